@@ -1,0 +1,44 @@
+# Shared build conventions for every library and test program.
+
+set(TARVEX_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-deprecated-declarations)
+
+if(TARVEX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tarvex_test(<prefix> LIBS <libs...>): one GoogleTest program per
+# tests/<topic>_test.cpp of the calling folder, named <prefix>_<topic>, so a
+# topic builds and runs on its own.
+function(tarvex_test prefix)
+    if(NOT TARVEX_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+    foreach(_src ${_srcs})
+        get_filename_component(_topic ${_src} NAME_WE)
+        string(REGEX REPLACE "_test$" "" _topic ${_topic})
+        set(_exe ${prefix}_${_topic})
+        add_executable(${_exe} ${_src} ${_support})
+        target_compile_options(${_exe} PRIVATE ${TARVEX_WARNINGS})
+        target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        target_link_libraries(${_exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+        target_compile_definitions(${_exe} PRIVATE
+            TARVEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 120 TEST_PREFIX "${_exe}."
+            PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    endforeach()
+endfunction()
+
+# tarvex_bench(<name> SOURCES <files> LIBS <libs>): a Google Benchmark program.
+function(tarvex_bench name)
+    if(NOT TARVEX_BENCHMARKS OR NOT benchmark_FOUND)
+        return()
+    endif()
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()

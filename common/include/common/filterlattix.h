@@ -1,0 +1,17 @@
+#pragma once
+// An edge-adaptive enlargement method working on 8-bit samples.
+
+#include "common/filter.h"
+
+class FilterLattix : public Filter {
+public:
+    void InitSettingsAndPresets() override;
+    uint32_t GetCode() const override;
+    float GetProgress() const override;
+    Filter* NewInstance() const override { return new FilterLattix; }
+    void Resample(gfx::ImageAccessor* source, const basalt::RectF& sourceRect,
+                  gfx::ImageAccessor* destination, const basalt::Rect& destRect, ResizeBase* run,
+                  bool useCache, int32_t cacheKey) override;
+    wxString GetDisplayName() const override;
+    wxString GetKey() const override;
+};

@@ -1,0 +1,94 @@
+#pragma once
+// Decoding a source image file completely into memory, either as one
+// IxaImage or, for images too large for one buffer, as a LineImage whose rows
+// live in blocks of about 256 KiB; and the process-wide list of recently
+// opened whole images, so that switching back to a source does not decode it
+// again.
+#include <cstdint>
+#include <wx/datetime.h>
+#include <wx/string.h>
+#include "basalt/image.h"
+#include "basalt/ptrlist.h"
+#include "imagecodec/imageinfo.h"
+
+namespace basalt {
+class IxaFile;
+class IxaThreadLock;
+}
+
+// A decoded image held row-block by row-block. Its resolution is 0.
+class LineImage : public codec::BasicImageInfo {
+public:
+    ~LineImage() override;
+    // Null when the size is not usable or any block cannot be allocated (then
+    // nothing stays allocated). alloc must hand out MemFree-able memory.
+    static LineImage* New(int32_t width, int32_t height, basalt::PixelFormat format,
+                          void* (*alloc)(uint64_t) = nullptr);
+    uint8_t* GetRow(int32_t y) const;
+    uint8_t* GetPixelAddress(int32_t x, int32_t y) const;
+    int32_t GetLineBytes() const { return m_rowBytes; }
+    int32_t GetRowsPerBlock() const { return m_rowsPerBlock; }
+    size_t GetBlockCount() const { return m_blocks.Count(); }
+    // (row bytes + 262144) / row bytes: a block holds 256 KiB plus at most one row.
+    static int32_t RowsPerBlock(int64_t rowBytes);
+
+private:
+    LineImage() = default;
+    basalt::DynList<void*> m_blocks;
+    int32_t m_rowBytes = 0;
+    int32_t m_rowsPerBlock = 1;
+};
+
+// What the opener allocates its targets with; tests make it fail.
+using OpenerAllocFn = void* (*)(uint64_t bytes);
+
+basalt::IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName,
+                                 OpenerAllocFn alloc = nullptr);
+LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName,
+                         OpenerAllocFn alloc = nullptr);
+
+// The source's file: an empty growable memory file for the source name
+// "plugin" (the host plug-in delivers its image by its own channel), else the
+// file on disk opened for reading; null when it cannot be opened.
+basalt::IxaFile* OpenSourceFile(const wxString& path, const wxString& sourceName);
+
+// Bytes of a held image: height x row stride (0 for none).
+int64_t GetHeldImageBytes(const basalt::IxaImage* image);
+
+struct CachedImage {
+    wxString path;
+    wxDateTime fileTime;
+    basalt::IxaImage* image = nullptr;
+    basalt::IxaImage* extraImage = nullptr;
+    ~CachedImage();
+};
+
+class CachedImageList {
+public:
+    static constexpr int64_t kDefaultBudget = 44040192;  // 42 MiB
+    explicit CachedImageList(int64_t budget = kDefaultBudget) : m_budget(budget) {}
+    CachedImage* Find(const wxString& path, const wxString& sourceName);
+    // Takes both images; pushes out the oldest entries until the new ones fit.
+    void Add(const wxString& path, const wxString& sourceName, basalt::IxaImage* image,
+             basalt::IxaImage* extra = nullptr);
+    static bool IsUsable(const CachedImage* entry);
+    void Clear();
+    int64_t GetTotalBytes() const { return m_total; }
+    int64_t GetBudget() const { return m_budget; }
+    size_t GetCount() const { return m_entries.Count(); }
+
+private:
+    basalt::DynList<CachedImage> m_entries;
+    int64_t m_total = 0;
+    int64_t m_budget;
+};
+
+// The process-wide list of opened images.
+CachedImageList& GetCachedImageList();
+
+// Guards the opened-image list and the source caches: a save run and the
+// preview must not fill them at the same time.
+basalt::IxaThreadLock& GetSourceCacheLock();
+
+// The time the list compares: invalid for named sources and unreadable files.
+wxDateTime GetSourceFileModTime(const wxString& path, const wxString& sourceName);

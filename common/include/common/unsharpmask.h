@@ -1,0 +1,90 @@
+#pragma once
+// Sharpens the rows a resize method produces, in order, on their way to the
+// destination, and can add a fixed pattern of fine noise to every written
+// row. Output lags input by the kernel's half-size r: each row is written
+// once the r rows below it have arrived. The result of the Gaussian mask is
+// held inside a band around the local minimum and maximum, which limits
+// halos. One object serves one destination rectangle.
+
+#include <cstdint>
+#include <vector>
+
+#include "basalt/geometry.h"
+#include "basalt/memory.h"
+#include "basalt/pixelformat.h"
+
+namespace gfx {
+class ImageAccessor;
+}
+
+class UnsharpMaskPostProcess {
+public:
+    static constexpr int kShift = 12;  // weights: 4096 = 1.0
+    static constexpr int kNoiseTableSize = 32768;
+
+    explicit UnsharpMaskPostProcess(gfx::ImageAccessor* destination);
+    virtual ~UnsharpMaskPostProcess();
+    UnsharpMaskPostProcess(const UnsharpMaskPostProcess&) = delete;
+    UnsharpMaskPostProcess& operator=(const UnsharpMaskPostProcess&) = delete;
+
+    void SetRadius(double radius) { m_radius = radius; }
+    void SetIntensity(double intensity) { m_intensity = intensity; }
+    void SetNoise(double noise) { m_noise = noise; }
+
+    // Builds the kernel and the ring for the rectangle, or leaves the object
+    // inactive (rows then pass straight through, with noise).
+    void Prepare(const basalt::Rect& rect, const basalt::PixelFormat& format);
+    // The next row of the rectangle (absolute row y); rows come in order,
+    // each once, starting with the rectangle's first.
+    void ProcessLine(int y, int width, const void* data);
+    // Frees the ring; rows still held are dropped.
+    void Finish();
+
+    bool IsActive() const { return m_active; }
+    int GetHalfSize() const { return m_halfSize; }
+    int GetSize() const { return m_size; }
+    double GetRadius() const { return m_radius; }
+    double GetIntensity() const { return m_intensity; }
+    int GetNoiseAmplitude() const { return m_noiseAmplitude; }
+    // k x k weights, row by row; empty when inactive.
+    const std::vector<int32_t>& GetWeights() const { return m_weights; }
+    // The process-wide noise pattern.
+    static const int32_t* GetNoiseTable();
+
+private:
+    template <typename Sample>
+    void PushRow(const Sample* row, int width);
+    template <typename Sample, typename Acc>
+    void ComputeOutputRow();
+    void ComputeOutputRow();
+    void WriteRow(int relativeRow, int width, const uint8_t* row);
+
+    double m_radius = 0;
+    double m_intensity = 0;
+    double m_noise = 0;
+    int m_noiseAmplitude = 0;
+    basalt::ByteBuffer m_noiseBuffer;
+    gfx::ImageAccessor* m_destination;
+    int m_originX = 0;
+    int m_originY = 0;
+    int m_width = 0;
+    int m_halfSize = 0;
+    int m_size = 0;
+    bool m_active = false;
+    int m_bytesPerPixel = 0;
+    int m_samplesPerPixel = 0;  // channels, counting unused words
+    int m_bitsPerSample = 8;
+    int m_rowBytes = 0;
+    int m_height = 0;
+    int m_lastRow = kNoRow;
+    bool m_wideAccumulator = false;
+    std::vector<int32_t> m_weights;
+    std::vector<uint8_t> m_ringStorage;
+    std::vector<uint8_t*> m_ring;  // k input rows, then the output row
+    std::vector<int32_t> m_acc32;
+    std::vector<int64_t> m_acc64;
+    std::vector<int32_t> m_min;
+    std::vector<int32_t> m_max;
+
+    static constexpr int kNoRow = -123456;
+};

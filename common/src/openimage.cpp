@@ -1,0 +1,314 @@
+#include "common/openimage.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "basalt/file.h"
+#include "basalt/filesys.h"
+#include "basalt/memory.h"
+#include "basalt/threadlock.h"
+#include "basalt/translate.h"
+#include "common/filesizetext.h"
+#include "common/globalprogress.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/formatcodec.h"
+#include "imagecodec/scanline.h"
+
+using basalt::IxaImage;
+using basalt::PixelFormat;
+
+namespace {
+
+constexpr int64_t kBlockBytes = 262144;
+
+void* DefaultAlloc(uint64_t bytes) { return basalt::MemAlloc(bytes); }
+
+int64_t PackedRowBytes(int64_t width, unsigned bitsPerPixel)
+{
+    return (width * int64_t(bitsPerPixel) + 7) / 8;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- LineImage
+
+int32_t LineImage::RowsPerBlock(int64_t rowBytes)
+{
+    if (rowBytes <= 0)
+        return 1;
+    return int32_t((rowBytes + kBlockBytes) / rowBytes);
+}
+
+LineImage::~LineImage()
+{
+    m_blocks.DeleteAll();
+}
+
+LineImage* LineImage::New(int32_t width, int32_t height, PixelFormat format, void* (*alloc)(uint64_t))
+{
+    if (!alloc)
+        alloc = DefaultAlloc;
+    const int64_t rowBytes = PackedRowBytes(width, format.GetBitsPerPixel());
+    if (width <= 0 || height <= 0 || rowBytes <= 0 || rowBytes > INT32_MAX)
+        return nullptr;
+    auto* image = new (std::nothrow) LineImage;
+    if (!image)
+        return nullptr;
+    image->Set(width, height, format, 0, 0);
+    image->m_rowBytes = int32_t(rowBytes);
+    image->m_rowsPerBlock = RowsPerBlock(rowBytes);
+    const int64_t blockBytes = int64_t(image->m_rowsPerBlock) * rowBytes;
+    const int64_t blocks = (int64_t(height) + image->m_rowsPerBlock) / image->m_rowsPerBlock;
+    for (int64_t i = 0; i < blocks; ++i) {
+        void* block = alloc(uint64_t(blockBytes));
+        if (!block) {
+            delete image;
+            return nullptr;
+        }
+        image->m_blocks.Add(block);
+    }
+    return image;
+}
+
+uint8_t* LineImage::GetRow(int32_t y) const
+{
+    auto* block = static_cast<uint8_t*>(m_blocks[uint64_t(y / m_rowsPerBlock)]);
+    return block + int64_t(y % m_rowsPerBlock) * m_rowBytes;
+}
+
+uint8_t* LineImage::GetPixelAddress(int32_t x, int32_t y) const
+{
+    return GetRow(y) + int64_t(x) * GetBitsPerPixel() / 8;
+}
+
+// ---------------------------------------------------------------- opener
+
+namespace {
+
+struct OpenerState {
+    wxString sourceName;
+    codec::FormatDecoder* decoder = nullptr;
+    IxaImage* image = nullptr;
+    LineImage* lineImage = nullptr;
+    codec::ScanLine* scanLine = nullptr;
+    OpenerAllocFn alloc = DefaultAlloc;
+};
+
+IxaImage* AllocWholeImage(int32_t width, int32_t height, PixelFormat format, OpenerAllocFn alloc)
+{
+    const int64_t stride = PackedRowBytes(width, format.GetBitsPerPixel());
+    if (width <= 0 || height <= 0 || stride <= 0 || stride > INT32_MAX)
+        return nullptr;
+    const int64_t bytes = stride * height;
+    if (bytes / height != stride)
+        return nullptr;
+    void* buffer = alloc(uint64_t(bytes));
+    if (!buffer)
+        return nullptr;
+    auto* image = new (std::nothrow) IxaImage(buffer, width, height, format, int(stride));
+    if (!image) {
+        basalt::MemFree(buffer);
+        return nullptr;
+    }
+    image->m_ownedBuffer = static_cast<uint8_t*>(buffer);
+    return image;
+}
+
+void LogOutOfMemory(int32_t width, int32_t height, PixelFormat format, bool whole)
+{
+    if (!wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
+        return;
+    const uint64_t bytes = uint64_t(uint32_t(width)) * uint64_t(uint32_t(height)) * format.GetBitsPerPixel() / 8;
+    wxLogger(wxLOG_Error, __FILE__, __LINE__, "_DoOpen", wxLOG_COMPONENT)
+        .Log("Out of memory (allocating %s%s, %u x %u pixels)", FormatFileSize(int64_t(bytes)),
+             whole ? "" : " of lines", unsigned(width), unsigned(height));
+}
+
+uint8_t* TargetRow(const OpenerState& state, int32_t y)
+{
+    return state.image ? state.image->GetRow(y) : state.lineImage->GetRow(y);
+}
+
+bool DecodeRows(OpenerState& state, int32_t height)
+{
+    BeginProgress(basalt::Translate("Opening image..."), true);
+    for (int32_t y = 0; y < height; ++y) {
+        state.scanLine->AttachData(TargetRow(state, y));
+        if (!UpdateProgress(float(y + 1) / float(height)) || !state.decoder->ReadNextLine(*state.scanLine)) {
+            EndProgress();
+            return false;
+        }
+    }
+    EndProgress();
+    return true;
+}
+
+bool DoOpen(OpenerState& state, basalt::IxaFile* file, bool whole)
+{
+    if (!state.sourceName.empty()) {
+        if (codec::FormatCodec* codec = codec::FindCodecByExtension(state.sourceName.utf8_str()))
+            state.decoder = codec->NewDecoder(file);
+    } else {
+        state.decoder = codec::CreateDecoderForFile(file);
+    }
+    if (!state.decoder) {
+        if (wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
+            wxLogger(wxLOG_Error, __FILE__, __LINE__, "_DoOpen", wxLOG_COMPONENT)
+                .Log("%s", basalt::Translate("Unrecognized file format"));
+        return false;
+    }
+    if (!state.decoder->Open())
+        return false;
+    const codec::ImageInfo& info = *state.decoder->GetImageInfo();
+    PixelFormat target = info.GetPixelFormat();
+    if (target.IsPaletted())
+        target = PixelFormat(basalt::PixelFormatRgb24);
+    const int32_t width = info.GetWidth(), height = info.GetHeight();
+    if (whole)
+        state.image = AllocWholeImage(width, height, target, state.alloc);
+    else
+        state.lineImage = LineImage::New(width, height, target, state.alloc);
+    if (!state.image && !state.lineImage) {
+        LogOutOfMemory(width, height, target, whole);
+        return false;
+    }
+    state.scanLine = new codec::ScanLine(width, target, TargetRow(state, 0),
+                                         info.GetPixelFormat().IsPaletted() ? info.GetPalette() : nullptr);
+    if (!DecodeRows(state, height)) {
+        basalt::DeleteIxaImage(state.image);
+        delete state.lineImage;
+        state.lineImage = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void FinishOpen(OpenerState& state)
+{
+    if (state.scanLine) {
+        state.scanLine->Reset();
+        delete state.scanLine;
+    }
+    codec::CloseAndDeleteDecoder(&state.decoder);
+}
+
+}  // namespace
+
+IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc)
+{
+    OpenerState state;
+    state.sourceName = sourceName;
+    if (alloc)
+        state.alloc = alloc;
+    DoOpen(state, file, true);
+    FinishOpen(state);
+    return state.image;
+}
+
+LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc)
+{
+    OpenerState state;
+    state.sourceName = sourceName;
+    if (alloc)
+        state.alloc = alloc;
+    DoOpen(state, file, false);
+    FinishOpen(state);
+    return state.lineImage;
+}
+
+basalt::IxaFile* OpenSourceFile(const wxString& path, const wxString& sourceName)
+{
+    if (sourceName == "plugin")
+        return basalt::MemFile::CreateEmpty();
+    basalt::FileSys* fileSys = basalt::wxIxaFileSys::New();
+    basalt::IxaFile* file = fileSys ? fileSys->OpenRead(path.utf8_str()) : nullptr;
+    basalt::DeleteFileSys(fileSys);
+    return file;
+}
+
+// ---------------------------------------------------------------- list
+
+int64_t GetHeldImageBytes(const IxaImage* image)
+{
+    if (!image)
+        return 0;
+    const int64_t stride = image->GetStride() < 0 ? -int64_t(image->GetStride()) : image->GetStride();
+    return int64_t(image->GetHeight()) * stride;
+}
+
+CachedImage::~CachedImage()
+{
+    delete image;
+    delete extraImage;
+}
+
+wxDateTime GetSourceFileModTime(const wxString& path, const wxString& sourceName)
+{
+    if (!sourceName.empty())
+        return wxInvalidDateTime;
+    wxLogNull quiet;
+    wxFileName name(path);
+    if (!name.FileExists())
+        return wxInvalidDateTime;
+    return name.GetModificationTime();
+}
+
+namespace {
+wxString FullPathOf(const wxString& path) { return wxFileName(path).GetFullPath(); }
+}  // namespace
+
+CachedImage* CachedImageList::Find(const wxString& path, const wxString& sourceName)
+{
+    if (path.empty())
+        return nullptr;
+    const wxDateTime time = GetSourceFileModTime(path, sourceName);
+    if (!time.IsValid())
+        return nullptr;
+    const wxString full = FullPathOf(path);
+    for (size_t i = 0; i < m_entries.Count(); ++i) {
+        CachedImage* entry = m_entries[i];
+        if (entry->fileTime.IsValid() && entry->fileTime == time && FullPathOf(entry->path) == full)
+            return entry;
+    }
+    return nullptr;
+}
+
+void CachedImageList::Add(const wxString& path, const wxString& sourceName, IxaImage* image, IxaImage* extra)
+{
+    const int64_t n = GetHeldImageBytes(image) + GetHeldImageBytes(extra);
+    while (m_total + n > m_budget && m_entries.Count() > 0) {
+        CachedImage* oldest = m_entries[0];
+        m_total -= GetHeldImageBytes(oldest->image) + GetHeldImageBytes(oldest->extraImage);
+        m_entries.DeleteAt(0);
+    }
+    auto* entry = new CachedImage;
+    entry->path = path;
+    entry->fileTime = GetSourceFileModTime(path, sourceName);
+    entry->image = image;
+    entry->extraImage = extra;
+    m_entries.Add(entry);
+    m_total += n;
+}
+
+bool CachedImageList::IsUsable(const CachedImage* entry)
+{
+    return entry && !entry->extraImage && entry->image && entry->image->GetWidth() != 0;
+}
+
+void CachedImageList::Clear()
+{
+    m_entries.DeleteAll();
+    m_total = 0;
+}
+
+CachedImageList& GetCachedImageList()
+{
+    static CachedImageList list;
+    return list;
+}
+
+basalt::IxaThreadLock& GetSourceCacheLock()
+{
+    static basalt::IxaThreadLock lock("sc::l");
+    return lock;
+}

@@ -1,0 +1,94 @@
+#include "support/testenv.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace commontest {
+
+namespace {
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+bool SaveEnv(const char* name, std::string& value)
+{
+    const char* current = std::getenv(name);
+    if (!current)
+        return false;
+    value = current;
+    return true;
+}
+
+void RestoreEnv(const char* name, bool had, const std::string& value)
+{
+    if (had)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+} // namespace
+
+void EnsureToolkit()
+{
+    static const bool started = wxInitialize();
+    (void)started;
+}
+
+bool InitGuiToolkit()
+{
+    static const bool started = [] {
+        wxApp::SetInstance(new GuiTestApp);
+        static char arg0[] = "common-test";
+        static char* argv[] = {arg0, nullptr};
+        int argc = 1;
+        if (!wxEntryStart(argc, argv))
+            return false;
+        wxTheApp->SetAppName("TarvexEngineTest");
+        return wxTheApp->CallOnInit();
+    }();
+    return started;
+}
+
+ScopedConfigHome::ScopedConfigHome()
+{
+    char pattern[] = "/tmp/tarvex-common-XXXXXX";
+    if (mkdtemp(pattern))
+        m_root = pattern;
+    std::filesystem::create_directories(m_root + "/.config");
+    m_hadHome = SaveEnv("HOME", m_oldHome);
+    m_hadConfig = SaveEnv("XDG_CONFIG_HOME", m_oldConfig);
+    setenv("HOME", m_root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_root + "/.config").c_str(), 1);
+}
+
+ScopedConfigHome::~ScopedConfigHome()
+{
+    RestoreEnv("HOME", m_hadHome, m_oldHome);
+    RestoreEnv("XDG_CONFIG_HOME", m_hadConfig, m_oldConfig);
+    std::error_code ignored;
+    if (!m_root.empty())
+        std::filesystem::remove_all(m_root, ignored);
+}
+
+std::string ScopedConfigHome::ProductFile() const
+{
+    return m_root + "/.config/Quorvane/Tarvex Engine Test.conf";
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace commontest

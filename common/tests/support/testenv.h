@@ -1,0 +1,48 @@
+#pragma once
+// What the engine's tests share: the toolkit started once per test program,
+// a private settings folder per test, and stand-in application services that
+// name the product's settings file.
+
+#include <string>
+
+#include "basalt/appservices.h"
+
+namespace commontest {
+
+// Starts the toolkit without a display, once per test program; tests that
+// use the settings store or thread identities call it first.
+void EnsureToolkit();
+// Starts the toolkit with its windowing system instead (run under Xvfb);
+// false when no display is available. Call before anything else starts it.
+bool InitGuiToolkit();
+
+class ScopedConfigHome {
+public:
+    ScopedConfigHome();
+    ~ScopedConfigHome();
+    ScopedConfigHome(const ScopedConfigHome&) = delete;
+    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+
+    const std::string& Root() const { return m_root; }
+    // The product's settings file.
+    std::string ProductFile() const;
+
+private:
+    std::string m_root;
+    std::string m_oldHome;
+    std::string m_oldConfig;
+    bool m_hadHome = false;
+    bool m_hadConfig = false;
+};
+
+class TestAppServices : public basalt::AppServices {
+public:
+    TestAppServices() { basalt::SetAppServices(this); }
+    ~TestAppServices() override { basalt::SetAppServices(nullptr); }
+    int GetProductId() const override { return 13; }
+    wxString GetProductSettingsName() const override { return "Tarvex Engine Test"; }
+};
+
+std::string ReadWholeFile(const std::string& path);
+
+} // namespace commontest

@@ -1,0 +1,44 @@
+#include "basalt/msgbox.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include "basalt/translate.h"
+
+namespace basalt {
+
+wxString GetAppDisplayName()
+{
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    return app ? app->GetAppDisplayName() : wxString();
+}
+
+bool AskYesNo(const wxString& question, wxWindow* parent, const wxString& caption)
+{
+    const wxString title = caption.empty() ? GetAppDisplayName() : caption;
+    return wxMessageBox(question, title, wxYES_NO | wxICON_QUESTION | wxCENTRE, parent) == wxYES;
+}
+
+void ShowMessageBox(int kind, const wxString& message, wxWindow* parent, const wxString& caption)
+{
+    long style = wxOK | wxCENTRE | wxICON_NONE;
+    wxString title = caption;
+    if (title.empty()) {
+        const bool error = kind == kErrorMessage;
+        title = GetAppDisplayName() + " - " + Translate(error ? "Error" : "Warning");
+        style = wxOK | wxCENTRE | (error ? wxICON_ERROR : wxICON_WARNING);
+    }
+    wxMessageBox(message, title, style, parent);
+}
+
+void ShowWarningMessage(const wxString& message, wxWindow* parent, const wxString& caption)
+{
+    ShowMessageBox(kWarningMessage, message, parent, caption);
+}
+
+void ShowWarningMessageAlt(const wxString& message, wxWindow* parent, const wxString& caption)
+{
+    ShowMessageBox(kWarningMessage, message, parent, caption);
+}
+
+} // namespace basalt

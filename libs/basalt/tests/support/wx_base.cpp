@@ -1,0 +1,12 @@
+#include "support/wx_base.h"
+
+#include <wx/init.h>
+
+namespace basalt::test {
+
+void InitWxBase()
+{
+    static wxInitializer initializer;
+}
+
+} // namespace basalt::test

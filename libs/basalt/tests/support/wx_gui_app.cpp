@@ -1,0 +1,48 @@
+#include "support/wx_gui_app.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/msgdlg.h>
+
+namespace basalt::test {
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+} // namespace
+
+bool InitWxGui()
+{
+    static const bool started = [] {
+        wxApp::SetInstance(new TestApp);
+        static char arg0[] = "basalt-test";
+        static char* argv[] = {arg0, nullptr};
+        int argc = 1;
+        if (!wxEntryStart(argc, argv))
+            return false;
+        wxTheApp->SetAppName("BasaltTest");
+        wxTheApp->SetAppDisplayName("Basalt Test");
+        return wxTheApp->CallOnInit();
+    }();
+    return started;
+}
+
+int MessageBoxAnswerer::Enter(wxDialog* dialog)
+{
+    ShownMessage shown;
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        shown.message = box->GetMessage();
+        shown.title = box->GetTitle();
+        shown.style = box->GetMessageDialogStyle();
+    } else {
+        shown.title = dialog->GetTitle();
+    }
+    m_shown.push_back(shown);
+    return m_answer;
+}
+
+} // namespace basalt::test

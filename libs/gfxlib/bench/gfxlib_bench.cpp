@@ -1,0 +1,159 @@
+// Film grain, unsharp masking and the down-sampler over a 12-megapixel
+// 16-bit image, through the multi-threaded manager on 1, 2, 4 and all
+// processor threads. Wall-clock time: the work happens on the workers.
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "basalt/image.h"
+#include "basalt/prng.h"
+#include "basalt/thread.h"
+#include "gfxlib/downsampler.h"
+#include "gfxlib/filmgrain.h"
+#include "gfxlib/filterdescriptor.h"
+#include "gfxlib/filterparams.h"
+#include "gfxlib/imageaccessor.h"
+#include "gfxlib/multithreadhost.h"
+#include "gfxlib/multithreadmanager.h"
+#include "gfxlib/unsharpmasking.h"
+
+namespace {
+
+using namespace gfx;
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+class BenchHost : public MultiThreadGfxFilterHost {
+public:
+    BenchHost(MultiThreadGfxFilterManager* manager, const char* descriptor, ImageAccessor* input)
+        : MultiThreadGfxFilterHost(manager, descriptor), m_input(input)
+    {
+    }
+    ImageAccessor* GetInput(int32_t input, int32_t) override { return input == 0 ? m_input : nullptr; }
+
+private:
+    ImageAccessor* m_input;
+};
+
+class BenchManager : public MultiThreadGfxFilterManager {
+public:
+    BenchManager(const char* descriptor, GfxFilterFactory factory, ImageAccessor* input)
+        : m_definition(descriptor), m_factory(factory), m_host(this, descriptor, input)
+    {
+    }
+    MultiThreadGfxFilterHost* GetHost() override { return &m_host; }
+    GfxFilter* CreateFilter(GfxFilterHost* host, int32_t, int32_t threadIndex) override
+    {
+        return m_factory(host, threadIndex);
+    }
+    const FilterDefinition* GetFilterDefinition(int32_t) override { return &m_definition; }
+    void ReleaseFilter(int32_t, GfxFilter* filter) override { delete filter; }
+    bool CheckAbort() override { return false; }
+    void OnProgress(int32_t, double) override {}
+    FilterParams& Params() { return m_host.GetParams(); }
+
+private:
+    FilterDefinition m_definition;
+    GfxFilterFactory m_factory;
+    BenchHost m_host;
+};
+
+// A photograph-like source: smooth gradients with noise.
+basalt::IxaImage& Source()
+{
+    static std::unique_ptr<basalt::IxaImage> image = [] {
+        std::unique_ptr<basalt::IxaImage> made(
+            basalt::IxaImage::New(kWidth, kHeight, basalt::PixelFormat(basalt::PixelFormatArgb64)));
+        basalt::Prng prng(1);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(made->GetRow(y));
+            for (int x = 0; x < kWidth; ++x) {
+                row[4 * x + 0] = static_cast<uint16_t>(x * 16 + prng.NextBelow(2048));
+                row[4 * x + 1] = static_cast<uint16_t>(y * 21 + prng.NextBelow(2048));
+                row[4 * x + 2] = static_cast<uint16_t>((x + y) * 9 + prng.NextBelow(2048));
+                row[4 * x + 3] = 65535;
+            }
+        }
+        return made;
+    }();
+    return *image;
+}
+
+int ThreadsOf(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? basalt::IxaThread::GetCPUCount() : static_cast<int>(state.range(0));
+}
+
+template <class Filter>
+void RunFilter(benchmark::State& state, int destWidth, int destHeight, void (*setParams)(FilterParams&))
+{
+    IxaImageAccessor input(&Source(), 0);
+    std::unique_ptr<basalt::IxaImage> dest(
+        basalt::IxaImage::New(destWidth, destHeight, basalt::PixelFormat(basalt::PixelFormatArgb64)));
+    IxaImageAccessor output(dest.get(), 0);
+    BenchManager manager(Filter::kDescriptor, CreateGfxFilter<Filter>, &input);
+    setParams(manager.Params());
+    const int threads = ThreadsOf(state);
+    manager.SetThreadCount(threads);
+    for (auto _ : state) {
+        manager.Run(0, output, basalt::Rect(0, 0, destWidth, destHeight));
+        benchmark::DoNotOptimize(dest->GetRow(destHeight / 2)[0]);
+    }
+    state.counters["threads"] = threads;
+    state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight * state.iterations() / 1e6,
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_FilmGrain(benchmark::State& state)
+{
+    RunFilter<FilmGrain>(state, kWidth, kHeight, [](FilterParams& p) { p.SetDoubleByName("Film Grain", 25); });
+}
+
+void BM_UnsharpMasking(benchmark::State& state)
+{
+    RunFilter<UnsharpMasking>(state, kWidth, kHeight, [](FilterParams& p) {
+        p.SetDoubleByName("radius", 2);
+        p.SetDoubleByName("intensity", 1);
+        p.SetDoubleByName("blur", 0.5);
+    });
+}
+
+// Reduction to a third in area: the common case of a general factor.
+void BM_DownSampler(benchmark::State& state)
+{
+    constexpr int kDestWidth = 2309;
+    constexpr int kDestHeight = 1732;
+    RunFilter<DownSampler>(state, kDestWidth, kDestHeight, [](FilterParams& p) {
+        SetScalerGeometry(p, 0, 0, kDestWidth, kDestHeight, 0.0, 0.0, kWidth, kHeight);
+    });
+}
+
+// 0 stands for all processor threads.
+void ThreadCounts(benchmark::internal::Benchmark* b)
+{
+    for (const int threads : {1, 2, 4, 0})
+        b->Arg(threads);
+    b->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FilmGrain)->Apply(ThreadCounts);
+BENCHMARK(BM_UnsharpMasking)->Apply(ThreadCounts);
+BENCHMARK(BM_DownSampler)->Apply(ThreadCounts);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer toolkit;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

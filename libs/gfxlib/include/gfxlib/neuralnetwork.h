@@ -1,0 +1,118 @@
+#pragma once
+// A small fully connected perceptron with sigmoid units, trained by
+// back-propagation with a learning rate and momentum, and kept as a
+// length-prefixed little-endian blob. NeuralNetworkBase is the interface a
+// device-side evaluator implements too; NeuralNetwork evaluates in double
+// precision on the processor.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gfx {
+
+class NeuralNetworkBase {
+public:
+    NeuralNetworkBase() = default;
+    virtual ~NeuralNetworkBase();
+    NeuralNetworkBase(const NeuralNetworkBase&) = delete;
+    NeuralNetworkBase& operator=(const NeuralNetworkBase&) = delete;
+
+    virtual void Train(const double* input, const double* target) = 0;
+    // The last layer's activations, valid until the next call.
+    virtual const double* Evaluate(const double* input) = 0;
+    // Batch evaluation: a device evaluator takes single-precision vectors at
+    // GetBatchStride apart and answers one output vector per input vector.
+    virtual int32_t GetBatchSize() const;
+    virtual float* GetBatchInput();
+    virtual int32_t GetBatchStride() const;
+    virtual const float* GetBatchOutput();
+    // false: evaluate vector by vector instead.
+    virtual bool EvaluateBatch();
+    virtual void Init(int32_t layerCount, const int32_t* sizes, uint32_t seed, double learningRate,
+                      double momentum) = 0;
+    // Writes the blob (prefix included) into buffer when given; returns its
+    // byte count.
+    virtual uint32_t Serialise(uint8_t* buffer) = 0;
+    // Called after the weights changed.
+    virtual void CommitWeights();
+    virtual int32_t GetInputCount() const = 0;
+    virtual int32_t GetOutputCount() const = 0;
+    virtual void SetBatchSize(int32_t count);
+};
+
+class NeuralNetwork : public NeuralNetworkBase {
+public:
+    // Windows evaluated together by EvaluateMany; fixed so that the inner
+    // loops have a known trip count and vectorise.
+    static constexpr size_t kLanes = 8;
+    static constexpr uint32_t kLoadSeed = 0x12345678u;
+
+    NeuralNetwork() = default;
+    ~NeuralNetwork() override;
+
+    void Train(const double* input, const double* target) override;
+    const double* Evaluate(const double* input) override;
+    void Init(int32_t layerCount, const int32_t* sizes, uint32_t seed, double learningRate,
+              double momentum) override;
+    uint32_t Serialise(uint8_t* buffer) override;
+    int32_t GetInputCount() const override;
+    int32_t GetOutputCount() const override;
+
+    // Reads a blob of size bytes into network (a NeuralNetwork or a class
+    // derived from it), or into a new NeuralNetwork when network is null.
+    // Returns null, leaving a given network untouched, when the blob is
+    // short, inconsistent or describes an implausible network.
+    static NeuralNetwork* LoadFromMemory(const void* blob, size_t size, NeuralNetwork* network = nullptr);
+
+    // Evaluates count input vectors of a network with a single output. The
+    // inputs are laid out by lanes: for every group of kLanes vectors, input
+    // k of lane s at group * n0 * kLanes + k * kLanes + s; count is rounded
+    // up to whole groups, whose extra lanes are computed and ignored.
+    // output[v] receives vector v's result (count values).
+    void EvaluateMany(const double* input, size_t count, double* output);
+
+    int32_t GetLayerCount() const { return static_cast<int32_t>(m_sizes.size()); }
+    int32_t GetLayerSize(int32_t layer) const { return m_sizes[static_cast<size_t>(layer)]; }
+    double GetLearningRate() const { return m_learningRate; }
+    double GetMomentum() const { return m_momentum; }
+    // Layer i >= 1: unit j's weights at j * n[i-1], then the biases.
+    std::vector<double>& Weights(int32_t layer) { return m_layers[static_cast<size_t>(layer)].weights; }
+    std::vector<double>& Biases(int32_t layer) { return m_layers[static_cast<size_t>(layer)].biases; }
+    std::vector<double>& WeightChanges(int32_t layer) { return m_layers[static_cast<size_t>(layer)].weightChanges; }
+    std::vector<double>& BiasChanges(int32_t layer) { return m_layers[static_cast<size_t>(layer)].biasChanges; }
+    const std::vector<double>& Activations(int32_t layer) const
+    {
+        return m_layers[static_cast<size_t>(layer)].activations;
+    }
+
+private:
+    struct Layer {
+        std::vector<double> activations;
+        std::vector<double> weights;  // units x inputs, row-major
+        std::vector<double> biases;
+        std::vector<double> errors;
+        std::vector<double> weightChanges;
+        std::vector<double> biasChanges;
+    };
+
+    void Clear();
+
+    std::vector<int32_t> m_sizes;
+    std::vector<Layer> m_layers;
+    double m_learningRate = 0.0;
+    double m_momentum = 0.0;
+    // Lane-major activations of EvaluateMany, two ping-pong buffers.
+    std::vector<double> m_laneA;
+    std::vector<double> m_laneB;
+};
+
+// The logistic function 1 / (e^-x + 1).
+double Sigmoid(double x);
+
+// The weights delivered with the system (49 inputs, five hidden layers of
+// 24 units, one output) as a version-1 blob.
+const uint8_t* BuiltinNetworkBlob();
+size_t BuiltinNetworkBlobSize();
+
+}  // namespace gfx

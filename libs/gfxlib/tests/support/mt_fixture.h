@@ -1,0 +1,190 @@
+#pragma once
+// A manager and host for running one filter over in-memory images on any
+// number of threads, as the engine does, with the toolkit started once per
+// test program.
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "basalt/image.h"
+#include "basalt/prng.h"
+#include "basalt/thread.h"
+#include "gfxlib/filter.h"
+#include "gfxlib/filterdescriptor.h"
+#include "gfxlib/filterparams.h"
+#include "gfxlib/imageaccessor.h"
+#include "gfxlib/multithreadhost.h"
+#include "gfxlib/multithreadmanager.h"
+
+namespace gfx::test {
+
+class WarmUpThread : public basalt::IxaThread {
+public:
+    void Run() override {}
+};
+
+class WxBaseEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        wxInitialize();
+        // The toolkit sets up its per-thread state the first time a thread
+        // starts. One thread started and joined here, before any worker,
+        // keeps ThreadSanitizer from mistaking that one-time set-up in the
+        // uninstrumented toolkit for a race between the first two workers.
+        auto* warmUp = new WarmUpThread;
+        warmUp->Start();
+        basalt::DeleteThread(warmUp);
+    }
+    void TearDown() override { wxUninitialize(); }
+};
+inline const auto* const g_wxBaseEnvironment = ::testing::AddGlobalTestEnvironment(new WxBaseEnvironment);
+
+class RunHost : public MultiThreadGfxFilterHost {
+public:
+    RunHost(MultiThreadGfxFilterManager* manager, const char* descriptor, ImageAccessor* input)
+        : MultiThreadGfxFilterHost(manager, descriptor), m_input(input)
+    {
+    }
+    ImageAccessor* GetInput(int32_t input, int32_t) override { return input == 0 ? m_input : nullptr; }
+
+private:
+    ImageAccessor* m_input;
+};
+
+// Runs filter index 0, made by the given factory, with the given descriptor.
+class RunManager : public MultiThreadGfxFilterManager {
+public:
+    RunManager(const char* descriptor, GfxFilterFactory factory, ImageAccessor* input)
+        : m_definition(descriptor), m_factory(factory), m_host(this, descriptor, input)
+    {
+    }
+
+    MultiThreadGfxFilterHost* GetHost() override { return &m_host; }
+    GfxFilter* CreateFilter(GfxFilterHost* host, int32_t, int32_t threadIndex) override
+    {
+        threadIndexes.push_back(threadIndex);
+        return m_factory(host, threadIndex);
+    }
+    const FilterDefinition* GetFilterDefinition(int32_t) override { return &m_definition; }
+    void ReleaseFilter(int32_t, GfxFilter* filter) override
+    {
+        ++released;
+        delete filter;
+    }
+    bool CheckAbort() override
+    {
+        const int checks = ++abortChecks;
+        return abortNow.load() || (abortAfterChecks >= 0 && checks > abortAfterChecks);
+    }
+    void OnProgress(int32_t row, double fraction) override
+    {
+        rows.push_back(row);
+        fractions.push_back(fraction);
+    }
+
+    FilterParams& Params() { return m_host.GetParams(); }
+
+    std::vector<int32_t> threadIndexes;
+    int released = 0;
+    std::atomic<int> abortChecks{0};
+    int abortAfterChecks = -1;  // never
+    std::atomic<bool> abortNow{false};
+    std::vector<int32_t> rows;
+    std::vector<double> fractions;
+
+private:
+    FilterDefinition m_definition;
+    GfxFilterFactory m_factory;
+    RunHost m_host;
+};
+
+using ImagePtr = std::unique_ptr<basalt::IxaImage>;
+
+// Zeroed, so that pixels a run leaves alone compare equal.
+inline ImagePtr NewImage(int width, int height, int formatId = basalt::PixelFormatArgb64)
+{
+    ImagePtr image(basalt::IxaImage::New(width, height, basalt::PixelFormat(formatId)));
+    EXPECT_TRUE(image && image->HasPixels());
+    for (int y = 0; image && y < height; ++y)
+        std::memset(image->GetRow(y), 0, image->GetBytesPerLine());
+    return image;
+}
+
+// Random samples with some smooth structure, so that filters meet both
+// flat areas and edges.
+inline ImagePtr PatternImage(int width, int height, uint32_t seed, int formatId = basalt::PixelFormatArgb64)
+{
+    ImagePtr image = NewImage(width, height, formatId);
+    basalt::Prng prng(seed);
+    const size_t samples = image->GetFormat().GetBytesPerPixel() / 2;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(image->GetRow(y));
+        for (int x = 0; x < width; ++x) {
+            for (size_t c = 0; c < samples; ++c) {
+                const uint32_t base = ((x / 7 + y / 5 + static_cast<int>(c)) % 3) * 30000u;
+                row[x * samples + c] = static_cast<uint16_t>(base + prng.NextBelow(5000));
+            }
+        }
+    }
+    return image;
+}
+
+inline ImagePtr ConstantImage(int width, int height, uint16_t value, int formatId = basalt::PixelFormatArgb64)
+{
+    ImagePtr image = NewImage(width, height, formatId);
+    const size_t samples = image->GetFormat().GetBytesPerPixel() / 2;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(image->GetRow(y));
+        std::fill(row, row + width * samples, value);
+    }
+    return image;
+}
+
+inline bool SameBytes(const basalt::IxaImage& a, const basalt::IxaImage& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetFormat() != b.GetFormat())
+        return false;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        if (std::memcmp(a.GetRow(y), b.GetRow(y), a.GetBytesPerLine()) != 0)
+            return false;
+    }
+    return true;
+}
+
+inline uint16_t Sample(const basalt::IxaImage& image, int x, int y, int c)
+{
+    const size_t samples = image.GetFormat().GetBytesPerPixel() / 2;
+    return reinterpret_cast<const uint16_t*>(image.GetRow(y))[x * samples + c];
+}
+
+// One run of a filter over source into a new destination of the given size.
+struct FilterRun {
+    const char* descriptor;
+    GfxFilterFactory factory;
+    std::function<void(FilterParams&)> setParams;
+
+    ImagePtr Run(basalt::IxaImage& source, int destWidth, int destHeight, int threads,
+                 const basalt::Rect* rect = nullptr, int32_t lineBudget = 0) const
+    {
+        IxaImageAccessor input(&source, 0);
+        ImagePtr dest = NewImage(destWidth, destHeight, source.GetFormat().formatId);
+        IxaImageAccessor output(dest.get(), 0);
+        RunManager manager(descriptor, factory, &input);
+        if (setParams)
+            setParams(manager.Params());
+        manager.SetThreadCount(threads);
+        if (lineBudget > 0)
+            manager.SetLineBudget(lineBudget);
+        manager.Run(0, output, rect ? *rect : basalt::Rect(0, 0, destWidth, destHeight));
+        return dest;
+    }
+};
+
+}  // namespace gfx::test

@@ -1,0 +1,51 @@
+// Writing an output under a temporary name that replaces the target only when
+// everything succeeded, so a failed or aborted save never harms an existing file.
+#pragma once
+
+#include <cstdint>
+
+#include "basalt/strings.h"
+
+namespace basalt {
+class FileSys;
+class IxaFile;
+}
+
+namespace codec {
+
+class FormatEncoder;
+
+class TemporaryOutputFile {
+public:
+    // The temporary file is the target's path with ".part" appended.
+    TemporaryOutputFile(basalt::FileSys* fileSys, const char* targetPath);
+    TemporaryOutputFile(const TemporaryOutputFile&) = delete;
+    TemporaryOutputFile& operator=(const TemporaryOutputFile&) = delete;
+    // Removes the temporary file unless it was committed.
+    ~TemporaryOutputFile();
+
+    // Creates the temporary file (replacing a stale one); null on failure.
+    // The caller hands the file to an encoder, which owns and closes it.
+    basalt::IxaFile* Create(uint32_t creatorCode, uint32_t typeCode);
+    // Replaces the target by the temporary file; false (and the target
+    // untouched) when the rename fails.
+    bool Commit();
+    // Removes the temporary file when it exists.
+    void Discard();
+    // Closes the encoder; commits when it reports a complete file, else
+    // discards. Returns whether the target now holds the new file.
+    bool FinishEncoder(FormatEncoder* encoder);
+
+    const basalt::string& GetTemporaryPath() const { return m_temporaryPath; }
+    const basalt::string& GetTargetPath() const { return m_targetPath; }
+    bool IsCommitted() const { return m_committed; }
+
+private:
+    basalt::FileSys* m_fileSys;
+    basalt::string m_targetPath;
+    basalt::string m_temporaryPath;
+    bool m_created;
+    bool m_committed;
+};
+
+}  // namespace codec

@@ -1,0 +1,88 @@
+#include <cstring>
+
+#include "imagecodec/bmpcodec.h"
+
+namespace codec {
+
+namespace {
+
+constexpr uint32_t kFileHeaderBytes = 14;
+constexpr uint32_t kInfoHeaderBytes = 40;
+constexpr uint32_t kGrayPaletteBytes = 256 * 4;
+
+void PutU16(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+
+void PutU32(uint8_t* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
+}
+
+int32_t PixelsPerMetre(double dpi) {
+    const double value = dpi * 100.0 / 2.54 + 0.5;
+    if (!(value > 0)) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    return int32_t(value);
+}
+
+uint64_t StoredRowBytes(uint64_t width, uint32_t bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
+
+}  // namespace
+
+int32_t BmpEncoder::GetPixelFormatCount() const { return 4; }
+
+const basalt::PixelFormat* BmpEncoder::GetPixelFormats() const {
+    static const basalt::PixelFormat formats[] = {basalt::PixelFormat(10), basalt::PixelFormat(20),
+                                                  basalt::PixelFormat(21), basalt::PixelFormat(22)};
+    return formats;
+}
+
+bool BmpEncoder::BeginWrite() {
+    const ImageInfo& info = *m_imageInfo;
+    const bool gray = info.GetPixelFormat().Is(10);
+    const uint32_t bitsPerPixel = info.GetBitsPerPixel();
+    const uint32_t paletteBytes = gray ? kGrayPaletteBytes : 0;
+    const uint32_t dataOffset = kFileHeaderBytes + kInfoHeaderBytes + paletteBytes;
+    const uint64_t imageBytes = StoredRowBytes(uint64_t(info.GetWidth()), bitsPerPixel) * uint64_t(info.GetHeight());
+    // The sizes are 32-bit fields: an image beyond them cannot be a valid file.
+    if (info.GetWidth() < 1 || info.GetHeight() < 1 || imageBytes + dataOffset > 0xFFFFFFFFull)
+        return Report(kCodecError, kMsgImageTooLarge);
+
+    uint8_t header[kFileHeaderBytes + kInfoHeaderBytes] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutU32(header + 2, uint32_t(dataOffset + imageBytes));
+    PutU32(header + 10, dataOffset);
+    PutU32(header + 14, kInfoHeaderBytes);
+    PutU32(header + 18, uint32_t(info.GetWidth()));
+    PutU32(header + 22, uint32_t(info.GetHeight()));  // positive: bottom row first
+    PutU16(header + 26, 1);
+    PutU16(header + 28, bitsPerPixel);
+    PutU32(header + 34, uint32_t(imageBytes));
+    PutU32(header + 38, uint32_t(PixelsPerMetre(info.GetXResolution())));
+    PutU32(header + 42, uint32_t(PixelsPerMetre(info.GetYResolution())));
+    PutU32(header + 46, gray ? 256 : 0);
+    if (!WriteBytes(header, sizeof header)) return Report(kCodecError, kMsgFileWriteError);
+    if (gray) {
+        uint8_t palette[kGrayPaletteBytes];
+        for (uint32_t i = 0; i < 256; ++i) {
+            palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = uint8_t(i);
+            palette[i * 4 + 3] = 0;
+        }
+        if (!WriteBytes(palette, kGrayPaletteBytes)) return Report(kCodecError, kMsgFileWriteError);
+    }
+    return true;
+}
+
+bool BmpEncoder::WriteLine(ScanLine& line) {
+    const uint64_t rowBytes = m_imageInfo->GetRowBytes();
+    const uint64_t stored = StoredRowBytes(uint64_t(m_imageInfo->GetWidth()), m_imageInfo->GetBitsPerPixel());
+    static const uint8_t zeros[4] = {};
+    if (!WriteBytes(line.GetData(), uint32_t(rowBytes)) ||
+        (stored > rowBytes && !WriteBytes(zeros, uint32_t(stored - rowBytes))))
+        return Report(kCodecError, kMsgFileWriteError);
+    return true;
+}
+
+}  // namespace codec

@@ -1,0 +1,49 @@
+#include <cstring>
+
+#include "imagecodec/jpegcodec.h"
+
+namespace codec {
+
+namespace {
+
+JpegErrorManager* ManagerOf(j_common_ptr info) { return reinterpret_cast<JpegErrorManager*>(info->err); }
+
+// The library's own text for the last message, at most JMSG_LENGTH_MAX bytes.
+void FormatLastMessage(j_common_ptr info, char (&text)[JMSG_LENGTH_MAX]) {
+    text[0] = 0;
+    info->err->format_message(info, text);
+    text[JMSG_LENGTH_MAX - 1] = 0;
+}
+
+[[noreturn]] void ExitWithError(j_common_ptr info) {
+    JpegErrorManager* manager = ManagerOf(info);
+    if (manager->reportErrors && manager->owner) {
+        char text[JMSG_LENGTH_MAX];
+        FormatLastMessage(info, text);
+        manager->owner->Report(kCodecError, text);
+    }
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings and trace messages go to the codec's warning callback instead of
+// the console; the library hands over only the first warning of an image.
+void OutputMessage(j_common_ptr info) {
+    JpegErrorManager* manager = ManagerOf(info);
+    if (!manager->owner) return;
+    char text[JMSG_LENGTH_MAX];
+    FormatLastMessage(info, text);
+    manager->owner->Report(kCodecWarning, text);
+}
+
+}  // namespace
+
+jpeg_error_mgr* InitJpegErrorManager(JpegErrorManager& manager, FormatBase* owner, bool reportErrors) {
+    jpeg_error_mgr* errors = jpeg_std_error(&manager.pub);
+    errors->error_exit = ExitWithError;
+    errors->output_message = OutputMessage;
+    manager.owner = owner;
+    manager.reportErrors = reportErrors;
+    return errors;
+}
+
+}  // namespace codec

@@ -1,0 +1,646 @@
+// BMP reading and writing: the written headers and rows, round trips, the
+// header forms and pixel formats read, RLE8, damaged files and agreement with
+// ImageMagick on real files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "basalt/file.h"
+#include "imagecodec/bmpcodec.h"
+#include "imagecodec/codecregistry.h"
+#include "support/fake_codec.h"
+#include "support/test_files.h"
+
+using basalt::PixelFormat;
+using namespace codec;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+struct Decoded {
+    bool opened = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    double xResolution = 0;
+    double yResolution = 0;
+    PixelFormat format;
+    std::vector<Bytes> palette;  // blue, green, red of each entry
+    std::vector<Bytes> rows;
+    std::vector<bool> rowRead;
+    bool partial = false;
+};
+
+Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
+    Decoded result;
+    BmpCodec codec;
+    basalt::IxaFile* file = testfiles::MemoryFile(bytes);
+    FormatDecoder* decoder = codec.NewDecoder(file);
+    result.opened = decoder->Open();
+    if (result.opened) {
+        const ImageInfo& info = *decoder->GetImageInfo();
+        result.width = info.GetWidth();
+        result.height = info.GetHeight();
+        result.xResolution = info.GetXResolution();
+        result.yResolution = info.GetYResolution();
+        result.format = info.GetPixelFormat();
+        if (const ImagePalette* palette = info.GetPalette())
+            for (int32_t i = 0; i < palette->GetCount(); ++i) {
+                uint8_t bgr[3];
+                palette->GetEntry(i, bgr);
+                result.palette.push_back({bgr[0], bgr[1], bgr[2]});
+            }
+        const PixelFormat format = wanted.Is(0) ? info.GetPixelFormat() : wanted;
+        for (int32_t y = 0; y < result.height; ++y) {
+            ScanLine line(result.width, format);
+            result.rowRead.push_back(decoder->ReadNextLine(line));
+            result.rows.emplace_back(line.GetData(), line.GetData() + line.GetRowBytes());
+        }
+        result.partial = decoder->IsPartial();
+    }
+    CloseAndDeleteDecoder(&decoder);
+    basalt::CloseIxaFile(file);
+    return result;
+}
+
+void Put16(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Put32(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+uint32_t Get32(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24); }
+uint32_t Get16(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+
+// A file built field by field; the pixel data offset follows the palette
+// unless one is given.
+struct BmpSpec {
+    uint32_t headerSize = 40;
+    int32_t width = 1;
+    int32_t height = 1;
+    uint16_t planes = 1;
+    uint16_t bits = 24;
+    uint32_t compression = 0;
+    int32_t xPixelsPerMetre = 0;
+    int32_t yPixelsPerMetre = 0;
+    uint32_t colorsUsed = 0;
+    std::vector<uint32_t> masks;  // written after the 40 fields (56-byte form: part of the header)
+    Bytes palette;
+    Bytes pixels;
+    int64_t dataOffset = -1;
+
+    Bytes Build() const {
+        Bytes info;
+        if (headerSize == 12) {
+            Put16(info, uint32_t(width));
+            Put16(info, uint32_t(height));
+            Put16(info, planes);
+            Put16(info, bits);
+        } else {
+            Put32(info, uint32_t(width));
+            Put32(info, uint32_t(height));
+            Put16(info, planes);
+            Put16(info, bits);
+            Put32(info, compression);
+            Put32(info, uint32_t(pixels.size()));
+            Put32(info, uint32_t(xPixelsPerMetre));
+            Put32(info, uint32_t(yPixelsPerMetre));
+            Put32(info, colorsUsed);
+            Put32(info, 0);
+            for (uint32_t mask : masks) Put32(info, mask);
+        }
+        const uint32_t offset =
+            dataOffset >= 0 ? uint32_t(dataOffset) : uint32_t(18 + info.size() + palette.size());
+        Bytes file = {'B', 'M'};
+        Put32(file, uint32_t(offset + pixels.size()));
+        Put32(file, 0);
+        Put32(file, offset);
+        Put32(file, headerSize);
+        file.insert(file.end(), info.begin(), info.end());
+        file.insert(file.end(), palette.begin(), palette.end());
+        if (file.size() < offset) file.resize(offset, 0);
+        file.insert(file.end(), pixels.begin(), pixels.end());
+        return file;
+    }
+};
+
+Bytes Pattern(size_t count, uint32_t seed) {
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = uint8_t(seed >> 16);
+    }
+    return bytes;
+}
+
+// Writes the rows (given top row first, in `format`) the way the engine
+// does for a bottom-up encoder: the last row first.
+Bytes Encode(int32_t width, const std::vector<Bytes>& rows, PixelFormat format, double dpi = 72,
+             bool* ok = nullptr) {
+    testfiles::MemorySink sink;
+    ImageInfo info;
+    info.Set(width, int32_t(rows.size()), format, dpi, dpi);
+    BmpEncoder encoder;
+    bool good = encoder.Open(sink.Take(), info);
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const Bytes& row = rows[rows.size() - 1 - n];
+        ScanLine line(width, format, const_cast<uint8_t*>(row.data()));
+        good = good && encoder.WriteNextLine(line);
+    }
+    good = encoder.Close() && good;
+    if (ok) *ok = good;
+    return sink.Bytes();
+}
+
+Bytes GrayRamp(uint32_t count, uint32_t entryBytes = 4) {
+    Bytes palette;
+    for (uint32_t i = 0; i < count; ++i) {
+        palette.insert(palette.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+        if (entryBytes == 4) palette.push_back(0);
+    }
+    return palette;
+}
+
+class BmpTest : public ::testing::Test {
+protected:
+    fakecodec::ScopedMessageLog m_log;
+    std::vector<std::string>& Errors() { return m_log.Log().errors; }
+};
+
+}  // namespace
+
+TEST(BmpCodecTest, NameExtensionsTypeCodeAndEncoderAnswers) {
+    BmpCodec codec;
+    EXPECT_STREQ(codec.GetName().c_str(), "BMP - Windows Bitmap");
+    EXPECT_STREQ(codec.GetExtensions().c_str(), "bmp;dib");
+    EXPECT_EQ(codec.GetTypeCode(), 0x424D5020u);
+    FormatEncoder* encoder = codec.CreateEncoder();
+    ASSERT_EQ(encoder->GetPixelFormatCount(), 4);
+    const int expected[] = {10, 20, 21, 22};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(encoder->GetPixelFormats()[i].Is(expected[i]));
+    EXPECT_TRUE(encoder->IsBottomUp());
+    EXPECT_TRUE(encoder->SupportsLargeImages());
+    DeleteEncoder(&encoder);
+    FormatDecoder* decoder = codec.CreateDecoder();
+    EXPECT_TRUE(decoder->QueryB());
+    delete decoder;
+}
+
+TEST_F(BmpTest, WrittenFileHasTheInfoHeaderAndPaddedBottomUpRows) {
+    struct Case {
+        int input;
+        uint16_t bits;
+        uint32_t rowBytes, stride, paletteBytes;
+    };
+    const Case cases[] = {
+        {20, 24, 9, 12, 0}, {19, 24, 9, 12, 0}, {21, 32, 12, 12, 0}, {22, 32, 12, 12, 0}, {10, 8, 3, 4, 1024},
+    };
+    for (const Case& c : cases) {
+        const PixelFormat format(c.input);
+        const int32_t width = 3, height = 2;
+        const std::vector<Bytes> rows = {Pattern(c.rowBytes, 1), Pattern(c.rowBytes, 2)};
+        bool ok = false;
+        const Bytes file = Encode(width, rows, format, 72, &ok);
+        ASSERT_TRUE(ok) << c.input;
+        const uint32_t dataOffset = 54 + c.paletteBytes;
+        ASSERT_EQ(file.size(), dataOffset + c.stride * height) << c.input;
+        EXPECT_EQ(file[0], 'B');
+        EXPECT_EQ(file[1], 'M');
+        EXPECT_EQ(Get32(file, 2), file.size());
+        EXPECT_EQ(Get32(file, 6), 0u);
+        EXPECT_EQ(Get32(file, 10), dataOffset) << c.input;
+        EXPECT_EQ(Get32(file, 14), 40u);
+        EXPECT_EQ(Get32(file, 18), 3u);
+        EXPECT_EQ(Get32(file, 22), 2u);  // positive: bottom-up
+        EXPECT_EQ(Get16(file, 26), 1u);
+        EXPECT_EQ(Get16(file, 28), c.bits);
+        EXPECT_EQ(Get32(file, 30), 0u);
+        EXPECT_EQ(Get32(file, 34), c.stride * height);
+        EXPECT_EQ(Get32(file, 38), 2835u);  // 72 dpi
+        EXPECT_EQ(Get32(file, 42), 2835u);
+        EXPECT_EQ(Get32(file, 46), c.paletteBytes ? 256u : 0u);
+        EXPECT_EQ(Get32(file, 50), 0u);
+        for (uint32_t i = 0; i < c.paletteBytes / 4; ++i)
+            ASSERT_EQ(Get32(file, 54 + 4 * i), i | (i << 8) | (i << 16)) << "gray palette entry " << i;
+        // The stored rows: the image's last row first, each padded with zeros.
+        for (int32_t n = 0; n < height; ++n) {
+            const size_t at = dataOffset + size_t(n) * c.stride;
+            Bytes stored(file.begin() + at, file.begin() + at + c.rowBytes);
+            Bytes expected = rows[height - 1 - n];
+            if (c.input == 19) expected = {expected[2], expected[1], expected[0], expected[5], expected[4],
+                                           expected[3], expected[8], expected[7], expected[6]};
+            EXPECT_EQ(stored, expected) << c.input;
+            EXPECT_EQ(Bytes(file.begin() + at + c.rowBytes, file.begin() + at + c.stride),
+                      Bytes(c.stride - c.rowBytes, 0));
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(BmpTest, WriteThenReadGivesTheInput) {
+    struct Case {
+        int input;
+        int readBack;
+        int32_t width;
+    };
+    // Format 21 is written as 32-bit pixels and read back with alpha.
+    const Case cases[] = {{10, 10, 5}, {20, 20, 5}, {20, 20, 4}, {22, 22, 3}, {21, 22, 2}, {10, 10, 1}};
+    for (const Case& c : cases) {
+        const PixelFormat format(c.input);
+        std::vector<Bytes> rows;
+        for (uint32_t y = 0; y < 3; ++y) rows.push_back(Pattern(ComputeRowBytes(c.width, format.GetBitsPerPixel()), y + 3));
+        for (double dpi : {72.0, 96.0, 300.0}) {
+            const Decoded back = Decode(Encode(c.width, rows, format, dpi));
+            ASSERT_TRUE(back.opened) << c.input;
+            EXPECT_TRUE(back.format.Is(c.readBack)) << c.input;
+            EXPECT_EQ(back.rows, rows) << c.input << " width " << c.width;
+            EXPECT_EQ(back.xResolution, dpi);
+            EXPECT_EQ(back.yResolution, dpi);
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(BmpTest, FailingWritesFailTheSave) {
+    const int32_t width = 3;
+    const std::vector<Bytes> rows = {Pattern(9, 1), Pattern(9, 2), Pattern(9, 3)};
+    // Full during the header, during the gray palette, during a row's pixels
+    // and during a row's padding.
+    const struct {
+        int format;
+        uint64_t capacity;
+    } cases[] = {{20, 20}, {10, 600}, {20, 54 + 12 + 5}, {20, 54 + 12 + 10}};
+    for (const auto& c : cases) {
+        Errors().clear();
+        ImageInfo info;
+        info.Set(width, 3, PixelFormat(c.format), 72, 72);
+        BmpEncoder encoder;
+        bool ok = encoder.Open(new testfiles::FailingFile(c.capacity), info);
+        for (const Bytes& row : rows) {
+            ScanLine line(width, PixelFormat(20), const_cast<uint8_t*>(row.data()));
+            ok = ok && encoder.WriteNextLine(line);
+        }
+        EXPECT_FALSE(encoder.Close()) << c.capacity;
+        EXPECT_FALSE(ok) << c.capacity;
+        ASSERT_FALSE(Errors().empty()) << c.capacity;
+        EXPECT_EQ(Errors()[0], "File write error") << c.capacity;
+    }
+}
+
+TEST_F(BmpTest, RowOrderFollowsTheSignOfTheHeight) {
+    BmpSpec spec;
+    spec.width = 1;
+    spec.height = 3;
+    spec.pixels = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0};
+    Decoded d = Decode(spec.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows, (std::vector<Bytes>{{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}));
+    spec.height = -3;
+    d = Decode(spec.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.height, 3);
+    EXPECT_EQ(d.rows, (std::vector<Bytes>{{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}));
+}
+
+TEST_F(BmpTest, PixelFormatFollowsDepthMasksAndPalette) {
+    struct Case {
+        const char* what;
+        BmpSpec spec;
+        int format;
+        Bytes row;  // the decoded row in the file's own format
+    };
+    Bytes notRamp = GrayRamp(256);
+    notRamp[4 * 7] = 99;
+    auto spec = [](uint32_t headerSize, uint16_t bits, uint32_t compression, std::vector<uint32_t> masks,
+                   Bytes palette, Bytes pixels) {
+        BmpSpec s;
+        s.headerSize = headerSize;
+        s.bits = bits;
+        s.compression = compression;
+        s.masks = std::move(masks);
+        s.palette = std::move(palette);
+        s.pixels = std::move(pixels);
+        return s;
+    };
+    const Case cases[] = {
+        {"8-bit gray ramp", spec(40, 8, 0, {}, GrayRamp(256), {7, 0, 0, 0}), 10, {7}},
+        {"8-bit other palette", spec(40, 8, 0, {}, notRamp, {7, 0, 0, 0}), 5, {7}},
+        {"16-bit without masks", spec(40, 16, 0, {}, {}, {0x34, 0x12, 0, 0}), 17, {0x34, 0x12}},
+        {"16-bit 565 masks", spec(40, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0x34, 0x12, 0, 0}), 18, {0x34, 0x12}},
+        {"16-bit 555 masks, alpha 0x8000", spec(56, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, {}, {1, 2, 0, 0}), 17,
+         {1, 2}},
+        {"16-bit 555 masks, no alpha", spec(56, 16, 3, {0x7C00, 0x03E0, 0x001F, 0}, {}, {1, 2, 0, 0}), 16, {1, 2}},
+        {"16-bit 444 masks, alpha 0xF000", spec(56, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, {}, {0x21, 0x43, 0, 0}),
+         15, {0x21, 0xB3}},
+        {"16-bit 444 masks, no alpha", spec(56, 16, 3, {0x0F00, 0x00F0, 0x000F, 0}, {}, {0x21, 0x43, 0, 0}), 14,
+         {0x21, 0x43}},
+        {"16-bit, 56-byte form, masks 0 and no compression", spec(56, 16, 0, {0, 0, 0, 0}, {}, {5, 6, 0, 0}), 17,
+         {5, 6}},
+        {"24-bit", spec(40, 24, 0, {}, {}, {1, 2, 3, 0}), 20, {1, 2, 3}},
+        {"32-bit, 40-byte form", spec(40, 32, 0, {}, {}, {1, 2, 3, 4}), 22, {1, 2, 3, 4}},
+        {"32-bit, 56-byte form, alpha mask 0", spec(56, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0}, {}, {1, 2, 3, 4}), 21,
+         {1, 2, 3, 4}},
+        {"32-bit bit fields", spec(40, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00}, {}, {9, 1, 2, 3}), 21,
+         {1, 2, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        const Decoded d = Decode(c.spec.Build());
+        ASSERT_TRUE(d.opened) << c.what;
+        EXPECT_TRUE(d.format.Is(c.format)) << c.what << " gives " << d.format.GetKey();
+        EXPECT_EQ(d.rows[0], c.row) << c.what;
+    }
+    // The palette of a paletted file reaches the image info.
+    const Decoded paletted = Decode(cases[1].spec.Build());
+    ASSERT_EQ(paletted.palette.size(), 256u);
+    EXPECT_EQ(paletted.palette[7], (Bytes{99, 7, 7}));
+    EXPECT_EQ(paletted.palette[200], (Bytes{200, 200, 200}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(BmpTest, PalettesOfEveryForm) {
+    // 1 and 4 bits: the first pixel moves to the low bits of each byte.
+    BmpSpec oneBit;
+    oneBit.bits = 1;
+    oneBit.width = 10;
+    oneBit.palette = {0, 0, 0, 0, 255, 255, 255, 0};
+    oneBit.pixels = {0x80, 0x40, 0, 0};
+    Decoded d = Decode(oneBit.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_TRUE(d.format.Is(2));
+    EXPECT_EQ(d.rows[0], (Bytes{0x01, 0x02}));
+    d = Decode(oneBit.Build(), PixelFormat(20));
+    EXPECT_EQ(Bytes(d.rows[0].begin(), d.rows[0].begin() + 6), (Bytes{255, 255, 255, 0, 0, 0}));
+    EXPECT_EQ(Bytes(d.rows[0].begin() + 27, d.rows[0].begin() + 30), (Bytes{255, 255, 255}));
+
+    BmpSpec fourBit;
+    fourBit.bits = 4;
+    fourBit.width = 3;
+    fourBit.colorsUsed = 3;  // entries the file does not give are black
+    fourBit.palette = {10, 20, 30, 0, 40, 50, 60, 0, 70, 80, 90, 0};
+    fourBit.pixels = {0x12, 0xF0, 0, 0};
+    d = Decode(fourBit.Build(), PixelFormat(20));
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows[0], (Bytes{40, 50, 60, 70, 80, 90, 0, 0, 0}));
+
+    // A colours-used count far beyond the depth reads 1 << bits entries only.
+    BmpSpec huge;
+    huge.bits = 8;
+    huge.colorsUsed = 0xFFFFFFFF;
+    huge.palette = GrayRamp(256);
+    huge.pixels = {200, 0, 0, 0};
+    d = Decode(huge.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_TRUE(d.format.Is(10));
+
+    // OS/2: 3-byte entries that end where the pixels start, 16-bit sizes.
+    BmpSpec os2;
+    os2.headerSize = 12;
+    os2.bits = 8;
+    os2.width = 2;
+    os2.palette = Bytes(16, 0xAA);  // something before the palette
+    Bytes entries = GrayRamp(256, 3);
+    entries[3 * 5] = 1;
+    os2.palette.insert(os2.palette.end(), entries.begin(), entries.end());
+    os2.pixels = {5, 6, 0, 0};
+    d = Decode(os2.Build(), PixelFormat(20));
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows[0], (Bytes{1, 5, 5, 6, 6, 6}));
+    EXPECT_EQ(d.xResolution, 96);
+
+    BmpSpec os2True;
+    os2True.headerSize = 12;
+    os2True.width = 1;
+    os2True.height = 2;
+    os2True.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
+    d = Decode(os2True.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows, (std::vector<Bytes>{{4, 5, 6}, {1, 2, 3}}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(BmpTest, ResolutionComesFromTheWindowsHeader) {
+    struct Case {
+        uint32_t headerSize;
+        int32_t x, y;
+        double dpiX, dpiY;
+    };
+    const Case cases[] = {
+        {40, 2835, 2835, 72, 72}, {40, 3780, 11811, 96, 300}, {40, 0, 0, 96, 96},     {40, 11811, 0, 300, 300},
+        {40, 0, 2835, 72, 72},    {40, -2835, -2835, 96, 96}, {56, 11811, 11811, 96, 96},
+    };
+    for (const Case& c : cases) {
+        BmpSpec spec;
+        spec.headerSize = c.headerSize;
+        spec.xPixelsPerMetre = c.x;
+        spec.yPixelsPerMetre = c.y;
+        if (c.headerSize == 56) spec.masks = {0, 0, 0, 0};
+        spec.pixels = {1, 2, 3, 0};
+        const Decoded d = Decode(spec.Build());
+        ASSERT_TRUE(d.opened);
+        EXPECT_EQ(d.xResolution, c.dpiX) << c.x << " " << c.y;
+        EXPECT_EQ(d.yResolution, c.dpiY) << c.x << " " << c.y;
+    }
+}
+
+TEST_F(BmpTest, Rle8RunsEscapesAndDeltas) {
+    BmpSpec spec;
+    spec.bits = 8;
+    spec.compression = 1;
+    spec.width = 8;
+    spec.height = 3;
+    spec.palette = GrayRamp(256);
+    spec.palette[4 * 9] = 1;  // not a ramp: indices are kept
+    // Bottom row: two 9s; delta 0,2,5,1 continues 5 to the right on the next
+    // row up; a 4 there; end of line; three literals with their pad byte; a
+    // run longer than the row is cut at its end; end of bitmap.
+    spec.pixels = {2, 9, 0, 2, 5, 1, 1, 4, 0, 0, 0, 3, 21, 22, 23, 0, 9, 5, 0, 1};
+    const Decoded d = Decode(spec.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_TRUE(d.format.Is(5));
+    const std::vector<Bytes> expected = {
+        {21, 22, 23, 5, 5, 5, 5, 5},
+        {0, 0, 0, 0, 0, 0, 0, 4},
+        {9, 9, 0, 0, 0, 0, 0, 0},
+    };
+    EXPECT_EQ(d.rows, expected);
+    EXPECT_FALSE(d.partial);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(BmpTest, BrokenHeadersAreRefusedWithTheirMessage) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* message;
+    };
+    auto with = [](auto change) {
+        BmpSpec spec;
+        spec.pixels = {1, 2, 3, 0};
+        change(spec);
+        return spec.Build();
+    };
+    Bytes badSignature = with([](BmpSpec&) {});
+    badSignature[1] = 'A';
+    Bytes cutInHeader = with([](BmpSpec&) {});
+    cutInHeader.resize(40);
+    Bytes cutInMasks = with([](BmpSpec& s) {
+        s.bits = 32;
+        s.compression = 3;
+    });
+    cutInMasks.resize(60);
+    const Case cases[] = {
+        {"empty", {}, "File truncated"},
+        {"bad signature", badSignature, "Unknown header"},
+        {"cut in the info header", cutInHeader, "File truncated"},
+        {"masks cut short", cutInMasks, "File truncated"},
+        {"version 4 header", with([](BmpSpec& s) { s.headerSize = 108; }), "Unknown image type"},
+        {"7 bits", with([](BmpSpec& s) { s.bits = 7; }), "Unknown image type"},
+        {"2 planes", with([](BmpSpec& s) { s.planes = 2; }), "Unknown image type"},
+        {"24 bits RLE8", with([](BmpSpec& s) { s.compression = 1; }), "Unknown image type"},
+        {"RLE4", with([](BmpSpec& s) { s.bits = 4; s.compression = 2; }), "Unknown image type"},
+        {"JPEG inside", with([](BmpSpec& s) { s.compression = 4; }), "Unknown image type"},
+        {"zero width", with([](BmpSpec& s) { s.width = 0; }), "Unknown image type"},
+        {"negative width", with([](BmpSpec& s) { s.width = -5; }), "Unknown image type"},
+        {"zero height", with([](BmpSpec& s) { s.height = 0; }), "Unknown image type"},
+        {"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; }), "Unknown image type"},
+        {"huge width", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; }), "Unknown image type"},
+        {"32-bit bit fields in another order",
+         with([](BmpSpec& s) {
+             s.bits = 32;
+             s.compression = 3;
+             s.masks = {0xFF0000, 0xFF00, 0xFF};
+         }),
+         "Unknown image type"},
+        {"palette cut short", with([](BmpSpec& s) {
+             s.bits = 8;
+             s.palette = Bytes(100, 1);
+             s.pixels = {};
+             s.dataOffset = 54 + 100;
+         }),
+         "File truncated"},
+    };
+    for (const Case& c : cases) {
+        Errors().clear();
+        EXPECT_FALSE(Decode(c.bytes).opened) << c.what;
+        ASSERT_EQ(Errors().size(), 1u) << c.what;
+        EXPECT_EQ(Errors()[0], c.message) << c.what;
+    }
+}
+
+TEST_F(BmpTest, CutOffFilesKeepTheRowsReadAndReportTheRest) {
+    // Uncompressed, bottom-up, 4 rows of which 2.5 are in the file.
+    BmpSpec spec;
+    spec.width = 1;
+    spec.height = 4;
+    spec.pixels = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3};
+    Decoded d = Decode(spec.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows, (std::vector<Bytes>{{0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {1, 1, 1}}));
+    EXPECT_EQ(d.rowRead, (std::vector<bool>{false, false, true, true}));
+    EXPECT_TRUE(d.partial);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "File truncated");
+
+    // RLE8 that stops inside its third row from the bottom.
+    Errors().clear();
+    BmpSpec rle;
+    rle.bits = 8;
+    rle.compression = 1;
+    rle.width = 2;
+    rle.height = 4;
+    rle.palette = GrayRamp(256);
+    rle.pixels = {2, 7, 0, 0, 2, 8, 0, 0, 1};
+    d = Decode(rle.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows, (std::vector<Bytes>{{0, 0}, {0, 0}, {8, 8}, {7, 7}}));
+    EXPECT_EQ(d.rowRead, (std::vector<bool>{false, false, true, true}));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "File truncated");
+
+    // Pixel data that starts beyond the end of the file.
+    Errors().clear();
+    spec.pixels = {};
+    spec.dataOffset = 5000;
+    Bytes far = spec.Build();
+    far.resize(60);
+    d = Decode(far);
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rowRead, (std::vector<bool>(4, false)));
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Real files against ImageMagick: the BMP sample of gdk-pixbuf-tests and BMP
+// variants ImageMagick writes from one of the package's images.
+
+namespace {
+
+const char* const kGdkTests = "/usr/libexec/installed-tests/gdk-pixbuf";
+const char* const kImageMagick = "/usr/bin/convert";
+
+Bytes RunForBytes(const std::string& command) {
+    Bytes out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+Bytes ImageMagickRgba(const std::string& path) {
+    return RunForBytes(std::string(kImageMagick) + " '" + path + "' -depth 8 rgba:- 2>/dev/null");
+}
+
+Bytes OurRgba(const Bytes& file, bool* opened) {
+    const Decoded d = Decode(file, PixelFormat(22));
+    *opened = d.opened && !d.partial;
+    Bytes rgba;
+    for (const Bytes& row : d.rows)
+        for (size_t i = 0; i + 4 <= row.size(); i += 4) rgba.insert(rgba.end(), {row[i + 2], row[i + 1], row[i], row[i + 3]});
+    return rgba;
+}
+
+}  // namespace
+
+TEST_F(BmpTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
+    const std::string sample = std::string(kGdkTests) + "/test-images/randomly-modified/valid.1.bmp";
+    const std::string source = std::string(kGdkTests) + "/test-images/reftests/tga/gtk-logo-24bpp-top-left.tga";
+    if (!std::filesystem::exists(sample) || !std::filesystem::exists(kImageMagick))
+        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+    const std::string folder = testfiles::MakeTempDir();
+    std::vector<std::string> files = {sample};
+    const struct {
+        const char* name;
+        const char* options;
+    } variants[] = {
+        {"rgb24.bmp", "BMP3:"},
+        {"palette8.bmp", "-type palette -compress None BMP3:"},
+        {"rle8.bmp", "-type palette -compress RLE BMP3:"},
+        {"colors16.bmp", "-colors 16 -type palette BMP3:"},
+        {"bilevel.bmp", "-type bilevel BMP3:"},
+        {"gray.bmp", "-colorspace gray -type palette -compress None BMP3:"},
+        {"os2-palette.bmp", "-type palette BMP2:"},
+        {"os2-rgb24.bmp", "-type truecolor BMP2:"},
+    };
+    for (const auto& v : variants) {
+        const std::string target = folder + "/" + v.name;
+        const std::string command = std::string(kImageMagick) + " '" + source + "' " + v.options + "'" + target + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        files.push_back(target);
+    }
+    for (const std::string& path : files) {
+        bool opened = false;
+        const Bytes ours = OurRgba(testfiles::ReadFileBytes(path), &opened);
+        ASSERT_TRUE(opened) << path;
+        const Bytes theirs = ImageMagickRgba(path);
+        ASSERT_EQ(ours.size(), theirs.size()) << path;
+        size_t differences = 0;
+        for (size_t i = 0; i < ours.size(); ++i) differences += ours[i] != theirs[i];
+        EXPECT_EQ(differences, 0u) << path;
+    }
+    testfiles::RemoveTree(folder);
+    EXPECT_TRUE(Errors().empty());
+}

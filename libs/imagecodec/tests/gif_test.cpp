@@ -1,0 +1,565 @@
+// GIF reading: the first image of a file with its colours, transparency and
+// interlacing, LZW data of every code size, cut-off and damaged files, and
+// agreement with ImageMagick on real files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "basalt/file.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/gifcodec.h"
+#include "support/fake_codec.h"
+#include "support/test_files.h"
+
+using basalt::PixelFormat;
+using namespace codec;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+struct Decoded {
+    bool opened = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    PixelFormat format;
+    int32_t alphaType = 0;
+    std::vector<Bytes> rows;
+    std::vector<bool> rowRead;
+    bool partial = false;
+};
+
+Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
+    Decoded result;
+    GifCodec codec;
+    basalt::IxaFile* file = testfiles::MemoryFile(bytes);
+    FormatDecoder* decoder = codec.NewDecoder(file);
+    result.opened = decoder->Open();
+    if (result.opened) {
+        const ImageInfo& info = *decoder->GetImageInfo();
+        result.width = info.GetWidth();
+        result.height = info.GetHeight();
+        result.format = info.GetPixelFormat();
+        result.alphaType = info.GetAlphaType();
+        const PixelFormat format = wanted.Is(0) ? info.GetPixelFormat() : wanted;
+        for (int32_t y = 0; y < result.height; ++y) {
+            ScanLine line(result.width, format);
+            result.rowRead.push_back(decoder->ReadNextLine(line));
+            result.rows.emplace_back(line.GetData(), line.GetData() + line.GetRowBytes());
+        }
+        result.partial = decoder->IsPartial();
+    }
+    CloseAndDeleteDecoder(&decoder);
+    basalt::CloseIxaFile(file);
+    return result;
+}
+
+// A plain LZW encoder as GIF uses it: variable code size up to 12 bits, a
+// clear code whenever the table is full.
+Bytes LzwEncode(const Bytes& indices, uint32_t minimumSize) {
+    const uint32_t clear = 1u << minimumSize;
+    uint32_t size = minimumSize + 1, next = clear + 2;
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> table;
+    Bytes out;
+    uint32_t bits = 0, bitCount = 0;
+    auto emit = [&](uint32_t code) {
+        bits |= code << bitCount;
+        bitCount += size;
+        while (bitCount >= 8) {
+            out.push_back(uint8_t(bits));
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    emit(clear);
+    int64_t prefix = -1;
+    for (uint8_t index : indices) {
+        if (prefix < 0) {
+            prefix = index;
+            continue;
+        }
+        const auto key = std::make_pair(uint32_t(prefix), index);
+        const auto found = table.find(key);
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        emit(uint32_t(prefix));
+        table[key] = next++;
+        if (next > (1u << size) && size < 12) ++size;
+        if (next == 4096) {
+            emit(clear);
+            table.clear();
+            size = minimumSize + 1;
+            next = clear + 2;
+        }
+        prefix = index;
+    }
+    if (prefix >= 0) emit(uint32_t(prefix));
+    emit(clear + 1);
+    if (bitCount > 0) out.push_back(uint8_t(bits));
+    return out;
+}
+
+void Put16(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+
+void PutSubBlocks(Bytes& out, const Bytes& data) {
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + at, data.begin() + at + n);
+    }
+    out.push_back(0);
+}
+
+// The palette entries of the tests: entry i is i, 255 - i, i ^ 0x55 (red, green, blue).
+Bytes TestColours(uint32_t count) {
+    Bytes colours;
+    for (uint32_t i = 0; i < count; ++i) colours.insert(colours.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x55)});
+    return colours;
+}
+
+struct Frame {
+    uint16_t width = 1;
+    uint16_t height = 1;
+    Bytes indices;
+    uint32_t minimumSize = 8;
+    int32_t transparent = -1;  // -1: no graphic control extension
+    bool interlaced = false;
+    Bytes localColours;        // empty: none
+};
+
+struct GifBuilder {
+    uint16_t screenWidth = 0;
+    uint16_t screenHeight = 0;
+    Bytes globalColours = TestColours(256);
+    std::vector<Frame> frames;
+    bool trailer = true;
+
+    Bytes Build() const {
+        Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+        Put16(out, screenWidth ? screenWidth : frames.at(0).width);
+        Put16(out, screenHeight ? screenHeight : frames.at(0).height);
+        out.push_back(globalColours.empty() ? 0 : uint8_t(0x80 | TableBits(globalColours)));
+        out.insert(out.end(), {0, 0});
+        out.insert(out.end(), globalColours.begin(), globalColours.end());
+        for (const Frame& f : frames) {
+            if (f.transparent >= 0) out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(f.transparent), 0});
+            out.push_back(0x2C);
+            Put16(out, 0);
+            Put16(out, 0);
+            Put16(out, f.width);
+            Put16(out, f.height);
+            uint8_t flags = f.interlaced ? 0x40 : 0;
+            if (!f.localColours.empty()) flags |= uint8_t(0x80 | TableBits(f.localColours));
+            out.push_back(flags);
+            out.insert(out.end(), f.localColours.begin(), f.localColours.end());
+            out.push_back(uint8_t(f.minimumSize));
+            PutSubBlocks(out, LzwEncode(f.indices, f.minimumSize));
+        }
+        if (trailer) out.push_back(0x3B);
+        return out;
+    }
+
+    // Colour tables hold 2 << n entries of three bytes.
+    static uint8_t TableBits(const Bytes& colours) {
+        uint8_t n = 0;
+        while ((2u << n) * 3 < colours.size()) ++n;
+        return n;
+    }
+};
+
+Bytes Indices(size_t count, uint32_t seed, uint32_t modulo) {
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Runs of equal values give the encoder strings to find.
+        bytes[i] = (seed >> 28) < 6 && i > 0 ? bytes[i - 1] : uint8_t((seed >> 16) % modulo);
+    }
+    return bytes;
+}
+
+// The rows of format 20 (blue, green, red) the test colours give for the indices.
+std::vector<Bytes> ExpectedRows(const Bytes& indices, uint32_t width, const Bytes& colours) {
+    std::vector<Bytes> rows;
+    for (size_t at = 0; at < indices.size(); at += width) {
+        Bytes row;
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* rgb = &colours[indices[at + x] * 3];
+            row.insert(row.end(), {rgb[2], rgb[1], rgb[0]});
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class GifTest : public ::testing::Test {
+protected:
+    fakecodec::ScopedMessageLog m_log;
+    std::vector<std::string>& Errors() { return m_log.Log().errors; }
+};
+
+}  // namespace
+
+TEST(GifCodecTest, ReadOnlyCodecWithItsNameExtensionAndTypeCode) {
+    GifCodec codec;
+    EXPECT_STREQ(codec.GetName().c_str(), "GIF - Graphics Interchange Format");
+    EXPECT_STREQ(codec.GetExtensions().c_str(), "gif");
+    EXPECT_EQ(codec.GetTypeCode(), MakeTypeCode('G', 'I', 'F', 'f'));
+    EXPECT_EQ(codec.CreateEncoder(), nullptr);
+    EXPECT_TRUE(codec.CanRead());
+    EXPECT_FALSE(codec.CanWrite());
+    FormatDecoder* decoder = codec.CreateDecoder();
+    EXPECT_TRUE(decoder->QueryB());
+    delete decoder;
+}
+
+TEST_F(GifTest, IndicesOfEveryCodeSizeDecodeToTheirColours) {
+    struct Case {
+        uint16_t width, height;
+        uint32_t minimumSize;
+        uint32_t colours;
+    };
+    // From one pixel to images long enough to fill the string table several times.
+    const Case cases[] = {{1, 1, 2, 4},    {7, 3, 2, 4},       {16, 16, 3, 8},   {33, 17, 4, 16},
+                          {100, 80, 8, 256}, {300, 200, 8, 256}, {257, 129, 5, 32}, {64, 64, 1, 2}};
+    for (const Case& c : cases) {
+        GifBuilder gif;
+        gif.globalColours = TestColours(c.colours < 2 ? 2 : c.colours);
+        Frame frame;
+        frame.width = c.width;
+        frame.height = c.height;
+        frame.minimumSize = c.minimumSize;
+        frame.indices = Indices(size_t(c.width) * c.height, c.width, c.colours);
+        gif.frames.push_back(frame);
+        const Decoded d = Decode(gif.Build());
+        ASSERT_TRUE(d.opened) << c.width << "x" << c.height;
+        EXPECT_TRUE(d.format.Is(20));
+        EXPECT_EQ(d.alphaType, 255);  // the info is set directly: alpha stays unknown
+        EXPECT_EQ(d.rows, ExpectedRows(frame.indices, c.width, gif.globalColours)) << c.width << "x" << c.height;
+        EXPECT_FALSE(d.partial);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(GifTest, AnimationOpensAsItsFirstFrame) {
+    GifBuilder gif;
+    gif.screenWidth = 10;
+    gif.screenHeight = 10;
+    Frame first;
+    first.width = 3;
+    first.height = 2;
+    first.indices = {1, 2, 3, 4, 5, 6};
+    Frame second;
+    second.width = 10;
+    second.height = 10;
+    second.indices = Bytes(100, 9);
+    second.transparent = 9;  // belongs to the second frame only
+    gif.frames = {first, second};
+    const Decoded d = Decode(gif.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.width, 3);
+    EXPECT_EQ(d.height, 2);
+    EXPECT_TRUE(d.format.Is(20));
+    EXPECT_EQ(d.rows, ExpectedRows(first.indices, 3, gif.globalColours));
+}
+
+TEST_F(GifTest, TransparentIndexGivesAlphaZeroExactlyThere) {
+    GifBuilder gif;
+    Frame frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.indices = {7, 1, 7, 2, 3, 7, 7, 0};
+    frame.transparent = 7;
+    gif.frames.push_back(frame);
+    const Decoded d = Decode(gif.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_TRUE(d.format.Is(22));
+    ASSERT_EQ(d.rows.size(), 2u);
+    for (size_t y = 0; y < 2; ++y)
+        for (size_t x = 0; x < 4; ++x) {
+            const uint8_t index = frame.indices[y * 4 + x];
+            const uint8_t* pixel = &d.rows[y][x * 4];
+            EXPECT_EQ(pixel[3], index == 7 ? 0 : 255) << x << "," << y;
+            EXPECT_EQ(pixel[2], index);  // red of the test colours
+        }
+    // A graphic control extension without the transparency flag changes nothing.
+    Bytes file = gif.Build();
+    const size_t flags = 13 + 768 + 3;  // after the extension's label and size
+    ASSERT_EQ(file[flags], 1);
+    file[flags] = 0;
+    EXPECT_TRUE(Decode(file).format.Is(20));
+}
+
+TEST_F(GifTest, InterlacedRowsLandInTheirPlaces) {
+    for (uint16_t height : {1, 2, 3, 5, 8, 9, 10, 17}) {
+        GifBuilder gif;
+        Frame frame;
+        frame.width = 2;
+        frame.height = height;
+        frame.interlaced = true;
+        // Stored in pass order: rows 0, 8, 16..., then 4, 12..., then 2, 6..., then 1, 3...
+        std::vector<uint32_t> order;
+        for (const auto& [start, step] : {std::pair{0u, 8u}, {4u, 8u}, {2u, 4u}, {1u, 2u}})
+            for (uint32_t y = start; y < height; y += step) order.push_back(y);
+        for (uint32_t y : order) frame.indices.insert(frame.indices.end(), {uint8_t(y), uint8_t(y)});
+        gif.frames.push_back(frame);
+        const Decoded d = Decode(gif.Build());
+        ASSERT_TRUE(d.opened) << height;
+        for (uint32_t y = 0; y < height; ++y) EXPECT_EQ(d.rows[y][2], y) << "height " << height << " row " << y;
+        EXPECT_FALSE(d.partial) << height;
+    }
+}
+
+TEST_F(GifTest, LocalColoursReplaceTheGlobalOnes) {
+    GifBuilder gif;
+    Frame frame;
+    frame.width = 3;
+    frame.indices = {0, 1, 3};
+    frame.minimumSize = 2;
+    frame.localColours = {10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3};
+    gif.frames.push_back(frame);
+    Decoded d = Decode(gif.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows[0], (Bytes{30, 20, 10, 60, 50, 40, 3, 2, 1}));
+    // Without any colour table every index is black.
+    gif.frames[0].localColours.clear();
+    gif.globalColours.clear();
+    d = Decode(gif.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows[0], Bytes(9, 0));
+}
+
+TEST_F(GifTest, FileWithoutTrailerOpens) {
+    GifBuilder gif;
+    Frame frame;
+    frame.width = 5;
+    frame.height = 5;
+    frame.indices = Indices(25, 3, 256);
+    gif.frames.push_back(frame);
+    gif.trailer = false;
+    const Decoded d = Decode(gif.Build());
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rows, ExpectedRows(frame.indices, 5, gif.globalColours));
+    EXPECT_FALSE(d.partial);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(GifTest, CutOffImageDataKeepsTheRowsDecoded) {
+    GifBuilder gif;
+    Frame frame;
+    frame.width = 40;
+    frame.height = 30;
+    frame.indices = Indices(1200, 5, 256);
+    gif.frames.push_back(frame);
+    const Bytes whole = gif.Build();
+    // Cut in the middle of the image data: the rows before the cut are right,
+    // the others are zero, the first of them reports the cut.
+    const Decoded d = Decode(Bytes(whole.begin(), whole.begin() + whole.size() / 2 + 400));
+    ASSERT_TRUE(d.opened);
+    EXPECT_TRUE(d.partial);
+    const std::vector<Bytes> expected = ExpectedRows(frame.indices, 40, gif.globalColours);
+    size_t good = 0;
+    while (good < d.rows.size() && d.rowRead[good]) {
+        EXPECT_EQ(d.rows[good], expected[good]) << good;
+        ++good;
+    }
+    EXPECT_GT(good, 5u);
+    EXPECT_LT(good, 30u);
+    for (size_t y = good; y < d.rows.size(); ++y) {
+        EXPECT_FALSE(d.rowRead[y]);
+        EXPECT_EQ(d.rows[y], Bytes(120, 0)) << y;
+    }
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "File truncated");
+}
+
+TEST_F(GifTest, DamagedImageDataStopsAtTheFirstImpossibleCode) {
+    GifBuilder gif;
+    Frame frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.minimumSize = 2;
+    frame.indices = {1, 2, 3, 0, 1, 2, 3, 0};
+    gif.frames.push_back(frame);
+    Bytes file = gif.Build();
+    // Image data by hand: clear (4), literal 1, then code 7 while the next
+    // free code is 6 - no encoder writes that.
+    const size_t data = 13 + 768 + 10 + 1;
+    file.resize(data);
+    const uint32_t codes = 4 | (1 << 3) | (7 << 6);
+    file.insert(file.end(), {2, uint8_t(codes), uint8_t(codes >> 8), 0, 0x3B});
+    const Decoded d = Decode(file);
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.rowRead, (std::vector<bool>{false, false}));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Read Error");
+}
+
+TEST_F(GifTest, FilesWithoutAnImageAreRefused) {
+    GifBuilder good;
+    Frame frame;
+    frame.indices = {0};
+    good.frames.push_back(frame);
+    const Bytes valid = good.Build();
+    Bytes zeroWidth = valid;
+    zeroWidth[13 + 768 + 5] = 0;
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"signature only", {'G', 'I', 'F'}},
+        {"header only", Bytes(valid.begin(), valid.begin() + 13)},
+        {"colour table cut short", Bytes(valid.begin(), valid.begin() + 100)},
+        {"trailer before any image", [&] {
+             Bytes b(valid.begin(), valid.begin() + 13 + 768);
+             b.push_back(0x3B);
+             return b;
+         }()},
+        {"extension running past the end", [&] {
+             Bytes b(valid.begin(), valid.begin() + 13 + 768);
+             b.insert(b.end(), {0x21, 0xFE, 200, 1, 2});
+             return b;
+         }()},
+        {"image of zero width", zeroWidth},
+        {"image descriptor cut short", Bytes(valid.begin(), valid.begin() + 13 + 768 + 5)},
+    };
+    for (const auto& c : cases) {
+        Errors().clear();
+        EXPECT_FALSE(Decode(c.bytes).opened) << c.what;
+        ASSERT_EQ(Errors().size(), 1u) << c.what;
+        EXPECT_EQ(Errors()[0], "Unknown error") << c.what;
+    }
+}
+
+TEST_F(GifTest, SignatureProbeAndHeaderModes) {
+    GifBuilder gif;
+    Frame frame;
+    frame.width = 6;
+    frame.height = 4;
+    frame.indices = Indices(24, 1, 256);
+    frame.transparent = 3;
+    gif.frames.push_back(frame);
+    UnregisterAllCodecs();
+    RegisterCodec(CreateGifCodec);
+    const Bytes notGif = {'G', 'I', 'X', '8', '9', 'a'};
+    for (const auto& [bytes, found] : {std::pair{gif.Build(), true}, std::pair{notGif, false}}) {
+        basalt::IxaFile* file = testfiles::MemoryFile(bytes);
+        EXPECT_EQ(FindCodecForFile(file) != nullptr, found);
+        EXPECT_EQ(file->Tell(), 0);
+        basalt::CloseIxaFile(file);
+    }
+    // Mode 1 gives the first image's size and format without its pixels.
+    basalt::IxaFile* file = testfiles::MemoryFile(gif.Build());
+    ImageInfo info;
+    ASSERT_TRUE(ReadImageInfo(file, info, kHeaderInfo, "gif"));
+    EXPECT_EQ(info.GetWidth(), 6);
+    EXPECT_EQ(info.GetHeight(), 4);
+    EXPECT_TRUE(info.GetPixelFormat().Is(22));
+    EXPECT_EQ(info.GetXResolution(), 96);
+    basalt::CloseIxaFile(file);
+    UnregisterAllCodecs();
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(GifTest, RowsAreDeliveredOnlyAsColourWithOrWithoutAlpha) {
+    GifBuilder gif;
+    Frame frame;
+    frame.width = 2;
+    frame.indices = {4, 5};
+    gif.frames.push_back(frame);
+    basalt::IxaFile* file = testfiles::MemoryFile(gif.Build());
+    GifCodec codec;
+    FormatDecoder* decoder = codec.NewDecoder(file);
+    ASSERT_TRUE(decoder->Open());
+    ScanLine gray(2, PixelFormat(10));
+    EXPECT_FALSE(decoder->ReadRow(0, gray));
+    ScanLine argb(2, PixelFormat(22));
+    ASSERT_TRUE(decoder->ReadRow(0, argb));
+    EXPECT_EQ(Bytes(argb.GetData(), argb.GetData() + 8), (Bytes{0x51, 251, 4, 255, 0x50, 250, 5, 255}));
+    // Through the framework any format is served by conversion.
+    ScanLine converted(2, PixelFormat(10));
+    EXPECT_TRUE(decoder->ReadNextLine(converted));
+    CloseAndDeleteDecoder(&decoder);
+    basalt::CloseIxaFile(file);
+}
+
+// ---------------------------------------------------------------------------
+// Real files against ImageMagick: the GIF samples of gdk-pixbuf-tests and of
+// the Go standard library's image tests.
+
+namespace {
+
+const char* const kImageMagick = "/usr/bin/convert";
+
+Bytes ImageMagickRgba(const std::string& path) {
+    const std::string command = std::string(kImageMagick) + " '" + path + "[0]' -depth 8 rgba:- 2>/dev/null";
+    Bytes out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GifTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
+    const std::string gdk = "/usr/libexec/installed-tests/gdk-pixbuf/";
+    const std::string suite = gdk + "test-images/gif-test-suite/";
+    const std::string go = "/usr/share/go-1.19/src/image/testdata/";
+    // Files whose first image covers the whole logical screen (ImageMagick
+    // gives the screen, this reader the image).
+    const std::vector<std::string> files = {
+        gdk + "aero.gif",
+        gdk + "test-animation.gif",
+        gdk + "1_partyanimsm2.gif",
+        gdk + "circular-table.gif",
+        suite + "4095-codes.gif",
+        suite + "4095-codes-clear.gif",
+        suite + "255-codes.gif",
+        suite + "depth1.gif",
+        suite + "depth4.gif",
+        suite + "depth8.gif",
+        suite + "four-colors.gif",
+        suite + "interlace.gif",
+        suite + "local-color-table.gif",
+        suite + "transparent.gif",
+        suite + "many-clears.gif",
+        suite + "large-codes.gif",
+        go + "video-001.gif",
+        go + "video-001.interlaced.gif",
+        go + "video-001.5bpp.gif",
+        go + "video-005.gray.gif",
+        go + "triangle-001.gif",
+    };
+    if (!std::filesystem::exists(kImageMagick)) GTEST_SKIP() << "ImageMagick not installed";
+    int compared = 0;
+    for (const std::string& path : files) {
+        if (!std::filesystem::exists(path)) continue;
+        const Decoded d = Decode(testfiles::ReadFileBytes(path), PixelFormat(22));
+        ASSERT_TRUE(d.opened) << path;
+        EXPECT_FALSE(d.partial) << path;
+        const Bytes theirs = ImageMagickRgba(path);
+        ASSERT_EQ(theirs.size(), size_t(d.width) * d.height * 4) << path;
+        size_t differences = 0;
+        for (int32_t y = 0; y < d.height; ++y)
+            for (int32_t x = 0; x < d.width; ++x) {
+                const uint8_t* ours = &d.rows[y][size_t(x) * 4];
+                const uint8_t* their = &theirs[(size_t(y) * d.width + x) * 4];
+                // Fully transparent pixels agree in alpha; their colour is nobody's.
+                const bool same = ours[3] == their[3] &&
+                                  (ours[3] == 0 || (ours[2] == their[0] && ours[1] == their[1] && ours[0] == their[2]));
+                differences += !same;
+            }
+        EXPECT_EQ(differences, 0u) << path;
+        ++compared;
+    }
+    if (compared == 0) GTEST_SKIP() << "no sample files installed";
+}

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs what is missing, builds every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs them all (under Xvfb, for the window tests).
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD="$ROOT/build/test"
+
+"$ROOT/scripts/install-deps.sh"
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+      -DTARVEX_SANITIZE=ON -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
+cmake --build "$BUILD"
+
+# Tests never touch the user's own settings or documents.
+TEST_HOME="$BUILD/test-home"
+rm -rf "$TEST_HOME"
+mkdir -p "$TEST_HOME/.config"
+export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config"
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1 LANG=C.UTF-8
+export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+cd "$BUILD"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" "$@"
