@@ -23,6 +23,42 @@ void FillNoiseTable()
 constexpr int32_t kLowerGain = 3276;  // 0.8 x 4096
 constexpr int32_t kUpperGain = 820;   // 4096 - 3276
 
+// The per-row loops are built for AVX2 as well as for the baseline; the
+// processor picks at load time. Both give the same integers.
+#define TX_HOT_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
+
+template <typename Sample, typename Acc>
+TX_HOT_LOOP void MultiplyAdd(Acc* acc, const Sample* src, Acc w, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s)
+        acc[s] += w * static_cast<Acc>(src[s]);
+}
+
+template <typename Sample>
+TX_HOT_LOOP void MinMax(int32_t* mn, int32_t* mx, const Sample* src, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s) {
+        const int32_t v = src[s];
+        mn[s] = std::min(mn[s], v);
+        mx[s] = std::max(mx[s], v);
+    }
+}
+
+// The sharpened value, held between 0.8 x the local minimum and 0.8 x the
+// local maximum + 0.2 x full scale.
+template <typename Sample, typename Acc>
+TX_HOT_LOOP void Band(Sample* out, const Acc* acc, const int32_t* mn, const int32_t* mx, int32_t full,
+                      size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s) {
+        const int32_t value = static_cast<int32_t>(std::clamp<Acc>(acc[s] >> UnsharpMaskPostProcess::kShift,
+                                                                    -(Acc(1) << 30), Acc(1) << 30));
+        const int32_t lower = (kLowerGain * mn[s]) >> UnsharpMaskPostProcess::kShift;
+        const int32_t upper = (kUpperGain * full + kLowerGain * mx[s]) >> UnsharpMaskPostProcess::kShift;
+        out[s] = static_cast<Sample>(value < lower ? lower : std::min(value, upper));
+    }
+}
+
 } // namespace
 
 UnsharpMaskPostProcess::UnsharpMaskPostProcess(gfx::ImageAccessor* destination)
@@ -164,11 +200,8 @@ void UnsharpMaskPostProcess::ComputeOutputRow()
         const Sample* row = reinterpret_cast<const Sample*>(m_ring[static_cast<size_t>(i)]);
         for (int j = 0; j < k; ++j) {
             const Acc w = m_weights[static_cast<size_t>(i) * k + j];
-            if (w == 0)
-                continue;
-            const Sample* src = row + static_cast<size_t>(j) * n;
-            for (size_t s = 0; s < samples; ++s)
-                acc[s] += w * static_cast<Acc>(src[s]);
+            if (w != 0)
+                MultiplyAdd<Sample, Acc>(acc, row + static_cast<size_t>(j) * n, w, samples);
         }
     }
     // The 5 x 5 neighbourhood of the band, kept inside the window when the
@@ -185,23 +218,12 @@ void UnsharpMaskPostProcess::ComputeOutputRow()
     }
     for (int i = lo; i <= hi; ++i) {
         const Sample* row = reinterpret_cast<const Sample*>(m_ring[static_cast<size_t>(i)]);
-        for (int j = lo; j <= hi; ++j) {
-            const Sample* src = row + static_cast<size_t>(j) * n;
-            for (size_t s = 0; s < samples; ++s) {
-                const int32_t v = src[s];
-                mn[s] = std::min(mn[s], v);
-                mx[s] = std::max(mx[s], v);
-            }
-        }
+        for (int j = lo; j <= hi; ++j)
+            MinMax<Sample>(mn, mx, row + static_cast<size_t>(j) * n, samples);
     }
-    const int64_t full = (int64_t(1) << m_bitsPerSample) - 1;
-    Sample* out = reinterpret_cast<Sample*>(m_ring[static_cast<size_t>(k)]);
-    for (size_t s = 0; s < samples; ++s) {
-        const int64_t value = static_cast<int64_t>(acc[s] >> kShift);
-        const int64_t lower = (kLowerGain * static_cast<int64_t>(mn[s])) >> kShift;
-        const int64_t upper = (kUpperGain * full + kLowerGain * static_cast<int64_t>(mx[s])) >> kShift;
-        out[s] = static_cast<Sample>(value < lower ? lower : std::min(value, upper));
-    }
+    const int32_t full = (1 << m_bitsPerSample) - 1;
+    Band<Sample, Acc>(reinterpret_cast<Sample*>(m_ring[static_cast<size_t>(k)]), acc, mn, mx, full,
+                      samples);
 }
 
 void UnsharpMaskPostProcess::ComputeOutputRow()

@@ -1,9 +1,16 @@
 #include "common/filtergeneralinterpolation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "basalt/translate.h"
+#include "common/kernelresampler.h"
 #include "common/methodtables.h"
+#include "common/previewcache.h"
+#include "common/resizeabort.h"
+#include "common/unsharpmask.h"
+#include "gfxlib/imageaccessor.h"
 
 void FilterGeneralInterpolation::InitSettingsAndPresets()
 {
@@ -12,14 +19,77 @@ void FilterGeneralInterpolation::InitSettingsAndPresets()
 
 float FilterGeneralInterpolation::GetProgress() const
 {
-    return 0.0f;
+    m_progressLock.Lock(__LINE__, __FILE__);
+    const float progress = m_pixelsTotal ? static_cast<float>(static_cast<double>(m_pixelsDone) /
+                                                              static_cast<double>(m_pixelsTotal))
+                                         : 0.0f;
+    m_progressLock.Unlock();
+    return progress;
 }
 
-void FilterGeneralInterpolation::Resample(gfx::ImageAccessor*, const basalt::RectF&,
-                                          gfx::ImageAccessor*, const basalt::Rect&, ResizeBase*,
-                                          bool, int32_t)
+void FilterGeneralInterpolation::SetProgress(uint64_t done, uint64_t total)
 {
-    // The kernel resampler is not written yet: the destination stays as it is.
+    m_progressLock.Lock(__LINE__, __FILE__);
+    m_pixelsDone = done;
+    m_pixelsTotal = total;
+    m_progressLock.Unlock();
+}
+
+void FilterGeneralInterpolation::AddProgress(uint64_t pixels)
+{
+    m_progressLock.Lock(__LINE__, __FILE__);
+    m_pixelsDone += pixels;
+    m_progressLock.Unlock();
+}
+
+void FilterGeneralInterpolation::Resample(gfx::ImageAccessor* source, const basalt::RectF& sourceRect,
+                                          gfx::ImageAccessor* destination,
+                                          const basalt::Rect& destRect, ResizeBase* run,
+                                          bool useCache, int32_t cacheKey)
+{
+    if (!source || !destination || destRect.width <= 0 || destRect.height <= 0)
+        return;
+    const basalt::PixelFormat& format = source->GetPixelFormat();
+    // The engine hands both accessors a format of 16-bit samples; the
+    // samples of a pixel include any unused word so rows keep their layout.
+    if (format.GetBitsPerChannel() != 16 || format.GetBytesPerPixel() < 2)
+        return;
+    const int samples = static_cast<int>(format.GetBytesPerPixel() / 2);
+    const int dw = destRect.width;
+    const int dh = destRect.height;
+
+    std::unique_ptr<UnsharpMaskPostProcess> unsharp;
+    if (IsOnByKey(L"nousm")) {
+        unsharp = std::make_unique<UnsharpMaskPostProcess>(destination);
+        unsharp->SetIntensity(0.75 * GetValueByKey(L"in"));
+        unsharp->SetRadius(0.75 * GetValueByKey(L"ra"));
+        unsharp->Prepare(destRect, destination->GetPixelFormat());
+    }
+
+    PreviewCache* cache = useCache ? Filter::GetPreviewCache() : nullptr;
+    int cached = 0;
+    if (cache)
+        cached = std::clamp(cache->Lookup(destination, {destRect.x, destRect.y}, cacheKey), 0, dh);
+    SetProgress(static_cast<uint64_t>(cached) * static_cast<uint64_t>(dw),
+                static_cast<uint64_t>(dw) * static_cast<uint64_t>(dh));
+
+    const KernelResampler resampler([this](double x) { return Kernel(x); }, GetTapCount());
+    auto sink = [&](int y, const uint16_t* row) {
+        if (unsharp)
+            unsharp->ProcessLine(y, dw, row);
+        else
+            destination->WritePixels(destRect.x, y, dw, row, nullptr);
+        AddProgress(static_cast<uint64_t>(dw));
+        return true;
+    };
+    auto aborted = [run] { return IsResizeAborted(run); };
+    const int rowsDone = resampler.Run(source, samples, sourceRect, destRect, cached,
+                                       KernelResampler::GetDefaultThreadCount(), sink, aborted);
+
+    if (unsharp)
+        unsharp->Finish();
+    if (cache && rowsDone > cached && (rowsDone == dh || !unsharp))
+        cache->Store(destination, {destRect.x, destRect.y, dw, rowsDone}, cacheKey);
 }
 
 namespace {

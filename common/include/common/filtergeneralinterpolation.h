@@ -3,11 +3,15 @@
 // resampler and differ only in their kernel function, tap count, identity
 // and presets.
 
+#include <cstdint>
+
+#include "basalt/threadlock.h"
 #include "common/filter.h"
 
 class FilterGeneralInterpolation : public Filter {
 public:
     void InitSettingsAndPresets() override;
+    // Pixels done / pixels total of the last or running resample.
     float GetProgress() const override;
     void Resample(gfx::ImageAccessor* source, const basalt::RectF& sourceRect,
                   gfx::ImageAccessor* destination, const basalt::Rect& destRect, ResizeBase* run,
@@ -16,6 +20,14 @@ public:
     // Weight of a source pixel at distance x (in source pixels).
     virtual double Kernel(double x) const = 0;
     virtual int GetTapCount() const = 0;
+
+private:
+    void SetProgress(uint64_t done, uint64_t total);
+    void AddProgress(uint64_t pixels);
+
+    uint64_t m_pixelsDone = 0;
+    uint64_t m_pixelsTotal = 1;
+    mutable basalt::IxaThreadLock m_progressLock{"fgi::p"};
 };
 
 #define TX_KERNEL_METHOD(Class)                                            \

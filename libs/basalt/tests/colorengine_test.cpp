@@ -17,6 +17,17 @@ using namespace basalt;
 
 namespace {
 
+// The profile's bytes; the profile is closed.
+std::vector<uint8_t> SaveAndCloseProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> data(size);
+    cmsSaveProfileToMem(profile, data.data(), &size);
+    cmsCloseProfile(profile);
+    return data;
+}
+
 // An RGB profile with Adobe RGB (1998) primaries, D65 white and the given gamma.
 std::vector<uint8_t> MakeRgbProfile(double gamma)
 {
@@ -26,12 +37,7 @@ std::vector<uint8_t> MakeRgbProfile(double gamma)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> data(size);
-    cmsSaveProfileToMem(profile, data.data(), &size);
-    cmsCloseProfile(profile);
-    return data;
+    return SaveAndCloseProfile(profile);
 }
 
 std::vector<uint8_t> MakeGrayProfile()
@@ -39,12 +45,7 @@ std::vector<uint8_t> MakeGrayProfile()
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> data(size);
-    cmsSaveProfileToMem(profile, data.data(), &size);
-    cmsCloseProfile(profile);
-    return data;
+    return SaveAndCloseProfile(profile);
 }
 
 // What Little CMS itself makes of RGB bytes in the profile, as sRGB.

@@ -15,31 +15,12 @@
 
 #include "basalt/file.h"
 #include "basalt/filesys.h"
+#include "support/temp_dir.h"
 
 using namespace basalt;
+using basalt::test::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "basalt-file-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 struct FileCloser {
     void operator()(IxaFile* file) const
@@ -142,7 +123,7 @@ protected:
         return MemFile::CreateOver(in->Map(), in->Length());
     }
 
-    TempDir m_dir;
+    TempDir m_dir{"basalt-file"};
     std::unique_ptr<FileSys> m_disk{wxIxaFileSys::New()};
     FilePtr m_mapped;
     int m_files = 0;
@@ -452,7 +433,7 @@ TEST(BufferedFile, ABackwardStepWithAFailingHeadReturnsOnlyContiguousBytes)
 TEST(DiskFile, AReadErrorIsNotAByteCount)
 {
     // A folder opens for reading, but every read of it fails.
-    TempDir dir;
+    TempDir dir("basalt-file");
     std::unique_ptr<FileSys> disk(wxIxaFileSys::New());
     FilePtr folder(disk->OpenRead(dir.Path().c_str()));
     ASSERT_TRUE(folder);
@@ -468,7 +449,7 @@ TEST(DiskFile, AReadErrorIsNotAByteCount)
 
 TEST(DiskFile, MapGivesTheContentAndCountsCalls)
 {
-    TempDir dir;
+    TempDir dir("basalt-file");
     std::unique_ptr<FileSys> disk(wxIxaFileSys::New());
     const std::string path = dir / "m.bin";
     FilePtr out(disk->Create(path.c_str()));
@@ -492,7 +473,7 @@ TEST(DiskFile, MapGivesTheContentAndCountsCalls)
 
 TEST(DiskFile, FilesBeyondFourGiBArePositionedIn64Bits)
 {
-    TempDir dir;
+    TempDir dir("basalt-file");
     const std::string path = dir / "sparse.bin";
     const int64_t marker = (int64_t(4) << 30) + 100;
     {

@@ -14,30 +14,12 @@
 
 #include "basalt/file.h"
 #include "basalt/filesys.h"
+#include "support/temp_dir.h"
 
 using namespace basalt;
+using basalt::test::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "basalt-filesys-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 std::set<std::string> AsSet(const Strings& list)
 {
@@ -145,7 +127,7 @@ protected:
         return AsSet(list);
     }
 
-    TempDir m_dir;
+    TempDir m_dir{"basalt-filesys"};
     std::unique_ptr<FileSys> m_fs;
     std::string m_root;
     bool m_memory = false;
@@ -291,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(All, FileSystems, ::testing::Values("disk", "memory"));
 
 TEST(DiskFileSys, MakesFoldersAndTellsTimes)
 {
-    TempDir dir;
+    TempDir dir("basalt-filesys");
     std::unique_ptr<FileSys> fs(wxIxaFileSys::New());
     const std::string folder = dir.Path() + "/made";
     EXPECT_TRUE(fs->MakeDir(folder.c_str()));
@@ -313,7 +295,7 @@ TEST(DiskFileSys, MakesFoldersAndTellsTimes)
 
 TEST(DiskFileSys, ListsByPatternAndLeavesHiddenFilesOut)
 {
-    TempDir dir;
+    TempDir dir("basalt-filesys");
     std::unique_ptr<FileSys> fs(wxIxaFileSys::New());
     for (const char* name : {"a.jpg", "b.JPG", "c.png", ".hidden.jpg"})
         fs->Create((dir.Path() + "/" + name).c_str())->Close();

@@ -12,6 +12,7 @@
 #include "basalt/image.h"
 #include "basalt/pixelconvert.h"
 #include "basalt/pixelformat.h"
+#include "support/image_fill.h"
 
 namespace basalt {
 namespace {
@@ -19,21 +20,8 @@ namespace {
 const PixelFormat kArgb32(PixelFormatArgb32);
 const PixelFormat kArgb64(PixelFormatArgb64);
 
-void FillRandom(IxaImage& image, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    const size_t bytes = image.GetBytesPerLine();
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (size_t i = 0; i < bytes; ++i)
-            image.GetRow(y)[i] = static_cast<uint8_t>(rng());
-}
-
-void FillRaw(IxaImage& image, uint64_t value)
-{
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            image.SetPixel64(x, y, value);
-}
+using test::FillRandom;
+using test::FillRaw;
 
 int CountDifferences(const IxaImage& a, const IxaImage& b)
 {

@@ -13,6 +13,7 @@
 #include "basalt/image.h"
 #include "basalt/pixelconvert.h"
 #include "basalt/pixelformat.h"
+#include "support/image_fill.h"
 
 namespace basalt {
 namespace {
@@ -22,21 +23,8 @@ constexpr uint32_t kCubic = IxaDrawKernelCubic;
 constexpr uint32_t kBSpline = IxaDrawKernelBSpline;
 const uint32_t kKernels[] = {0, kLinear, kCubic, kBSpline, 0x80, 0xE0};
 
-void FillRandom(IxaImage& image, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    const size_t bytes = image.GetBytesPerLine();
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (size_t i = 0; i < bytes; ++i)
-            image.GetRow(y)[i] = static_cast<uint8_t>(rng());
-}
-
-void FillRaw(IxaImage& image, uint64_t value)
-{
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            image.SetPixel64(x, y, value);
-}
+using test::FillRandom;
+using test::FillRaw;
 
 int64_t Fixed16(double v) { return static_cast<int64_t>(v * 65536 + 0.5); }
 

@@ -6,22 +6,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
 
 #include "basalt/condition.h"
 #include "basalt/stopwatch.h"
 #include "basalt/thread.h"
+#include "support/wx_base.h"
 
 using namespace basalt;
 
 namespace {
 
-class WxBase : public ::testing::Environment {
-public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-const auto* const g_wxBase = ::testing::AddGlobalTestEnvironment(new WxBase);
+const auto* const g_wxBase = ::testing::AddGlobalTestEnvironment(new basalt::test::WxBaseEnvironment);
 
 class Body : public IxaThread {
 public:

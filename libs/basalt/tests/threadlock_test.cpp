@@ -6,21 +6,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
 
 #include "basalt/thread.h"
 #include "basalt/threadlock.h"
+#include "support/wx_base.h"
 
 using namespace basalt;
 
 namespace {
 
-class WxBase : public ::testing::Environment {
-public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-const auto* const g_wxBase = ::testing::AddGlobalTestEnvironment(new WxBase);
+const auto* const g_wxBase = ::testing::AddGlobalTestEnvironment(new basalt::test::WxBaseEnvironment);
 
 // A thread whose body is a function.
 class Body : public IxaThread {

@@ -3,6 +3,7 @@
 // processor threads. Wall-clock time: the work happens on the workers.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <wx/init.h>
 
 #include <cstring>
@@ -84,6 +85,14 @@ basalt::IxaImage& Source()
     return *image;
 }
 
+double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 int ThreadsOf(const benchmark::State& state)
 {
     return state.range(0) == 0 ? basalt::IxaThread::GetCPUCount() : static_cast<int>(state.range(0));
@@ -100,11 +109,15 @@ void RunFilter(benchmark::State& state, int destWidth, int destHeight, void (*se
     setParams(manager.Params());
     const int threads = ThreadsOf(state);
     manager.SetThreadCount(threads);
+    const double cpuBefore = ProcessCpuMs();
     for (auto _ : state) {
         manager.Run(0, output, basalt::Rect(0, 0, destWidth, destHeight));
         benchmark::DoNotOptimize(dest->GetRow(destHeight / 2)[0]);
     }
     state.counters["threads"] = threads;
+    // Processor time of all threads per run: what the run costs the machine,
+    // whatever else shares it.
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
     state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight * state.iterations() / 1e6,
                                                    benchmark::Counter::kIsRate);
 }

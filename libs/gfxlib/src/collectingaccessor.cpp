@@ -16,9 +16,9 @@ using basalt::Rect;
 
 namespace {
 
-// A writer waiting for room looks at the abort flag at least this often,
-// even when nothing wakes it.
-constexpr uint32_t kRoomWaitMs = 100;
+// Writers waiting for room are woken by deliveries and by an abort; the
+// time-out is a safety net only.
+constexpr uint32_t kRoomWaitMs = 1000;
 
 }  // namespace
 
@@ -77,8 +77,9 @@ uint8_t* MultiHelperCollectingAccessor::BeginWrite(int32_t x, int32_t y, int32_t
     const int32_t bytesPerPixel = static_cast<int32_t>(m_format.GetBytesPerPixel());
     const basalt::PixelFormat format = m_format;
     const int64_t left = static_cast<int64_t>(x) - m_rect.x;
-    const bool inRect = count >= 0 && y >= m_rect.y && static_cast<int64_t>(y) < static_cast<int64_t>(m_rect.y) + m_rect.height &&
-                        left >= 0 && left + count <= m_rect.width;
+    const bool inRect = count >= 0 && y >= m_rect.y &&
+                        static_cast<int64_t>(y) < static_cast<int64_t>(m_rect.y) + m_rect.height && left >= 0 &&
+                        left + count <= m_rect.width;
 
     m_lock.Lock();
     bool spare = !inRect || y < m_nextRow;
@@ -94,12 +95,14 @@ uint8_t* MultiHelperCollectingAccessor::BeginWrite(int32_t x, int32_t y, int32_t
             }
             // Asked under the lock each time the writer wakes; while it must
             // go on waiting it leaves word when to wake it.
-            m_lock.Wait(kRoomWaitMs, [&] {
+            const bool woken = m_lock.Wait(kRoomWaitMs, [&] {
                 if (static_cast<int64_t>(m_nextRow) >= wakeAt || Aborted())
                     return true;
                 m_wakeAt = std::min(m_wakeAt, wakeAt);
                 return false;
             });
+            if (!woken)
+                ++m_timedOutWaits;
             std::printf("%p done waiting to open scanline %d section [%d,%d> \n", static_cast<void*>(filter), y, x,
                         x + count);
         }
@@ -118,6 +121,7 @@ uint8_t* MultiHelperCollectingAccessor::BeginWrite(int32_t x, int32_t y, int32_t
     }
     OpenWrite& write = TakeOpenWrite();
     write.used = true;
+    ++m_openCount;
     write.filter = filter;
     write.x = x;
     write.y = y;
@@ -126,8 +130,10 @@ uint8_t* MultiHelperCollectingAccessor::BeginWrite(int32_t x, int32_t y, int32_t
     uint8_t* buffer;
     if (spare) {
         buffer = SpareBuffer(write, static_cast<int64_t>(count < 0 ? 0 : count) * bytesPerPixel);
-        if (!buffer)
+        if (!buffer) {
             write.used = false;
+            --m_openCount;
+        }
         // Others waiting for room look at the abort flag again.
         m_lock.Broadcast();
     } else {
@@ -144,12 +150,18 @@ void MultiHelperCollectingAccessor::EndWrite(GfxFilter* filter)
         if (!write.used || write.filter != filter)
             continue;
         write.used = false;
-        if (write.spare)
-            break;
-        // The row of this write is not complete yet, so it is still held.
-        MultiHelperScanLine* line = Slot(write.y - m_nextRow);
-        line->spans.Add(write.x - m_rect.x, write.count);
-        if (write.y == m_nextRow)
+        --m_openCount;
+        bool completedTop = false;
+        if (!write.spare) {
+            // The row of this write is not complete yet, so it is still held.
+            MultiHelperScanLine* line = Slot(write.y - m_nextRow);
+            line->spans.Add(write.x - m_rect.x, write.count);
+            completedTop = write.y == m_nextRow && line->spans.IsComplete();
+        }
+        // The worker that completes the top row is the slowest one; when
+        // others are writing, the first of them to finish delivers instead,
+        // so that the copying does not hold back the whole band.
+        if (CanDeliver() && !(completedTop && m_openCount > 0))
             Deliver();
         break;
     }
@@ -160,6 +172,12 @@ void MultiHelperCollectingAccessor::EndWrite(GfxFilter* filter)
 // filling other rows meanwhile; one thread at a time delivers, and the rows
 // it delivers stay in their slots until they are written, which keeps the
 // room check honest.
+bool MultiHelperCollectingAccessor::CanDeliver()
+{
+    const MultiHelperScanLine* top = m_delivering ? nullptr : Slot(0);
+    return top && top->spans.IsComplete();
+}
+
 void MultiHelperCollectingAccessor::Deliver()
 {
     if (m_delivering)
@@ -219,6 +237,14 @@ void MultiHelperCollectingAccessor::GetDelivery(int32_t& next, int32_t& first, i
     m_lock.Unlock();
     first = m_rect.y;
     end = m_rect.y + m_rect.height;
+}
+
+int32_t MultiHelperCollectingAccessor::GetTimedOutWaits()
+{
+    m_lock.Lock();
+    const int32_t n = m_timedOutWaits;
+    m_lock.Unlock();
+    return n;
 }
 
 void MultiHelperCollectingAccessor::WakeWriters()

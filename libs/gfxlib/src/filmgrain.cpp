@@ -88,9 +88,10 @@ void FilmGrain::ProcessLine(int32_t x, int32_t y, int32_t count, ImageAccessor& 
     // Floor modulo: the pattern stays put for columns left of 0 too.
     const int64_t start = ((static_cast<int64_t>(prng.NextBelow(kTableSize)) + x) % kTableSize + kTableSize) %
                           kTableSize;
+    static_assert((kTableSize & (kTableSize - 1)) == 0, "the table index wraps by masking");
     const int32_t* table = m_table.data();
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t g = table[(start + k) % kTableSize];
+        const int32_t g = table[(start + k) & (kTableSize - 1)];
         const uint16_t* s = src + static_cast<size_t>(k) * samples;
         uint16_t* o = out + static_cast<size_t>(k) * samples;
         for (int32_t j = 0; j < colors; ++j) {

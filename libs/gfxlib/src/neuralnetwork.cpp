@@ -29,11 +29,6 @@ uint64_t ParameterCount(const int32_t* sizes, int32_t layerCount)
 
 }  // namespace
 
-double Sigmoid(double x)
-{
-    return 1.0 / (std::exp(-x) + 1.0);
-}
-
 NeuralNetworkBase::~NeuralNetworkBase() = default;
 
 int32_t NeuralNetworkBase::GetBatchSize() const { return 1; }

@@ -1,10 +1,10 @@
 // Evaluation of many input vectors at once. The vectors are interleaved by
-// lanes, so that every multiply-add runs over kLanes independent vectors
-// with a fixed trip count: the compiler turns the lane loops into vector
-// instructions while each vector keeps exactly the order of additions of
-// Evaluate, so both give the same bits.
+// lanes, so that every multiply-add runs over kLanes independent vectors in
+// vector registers while each vector keeps exactly the order of additions
+// and the exponential of Evaluate: both give the same bits.
 
-#include <cmath>
+#include <bit>
+#include <cstring>
 
 #include "gfxlib/neuralnetwork.h"
 
@@ -14,24 +14,67 @@ namespace {
 
 constexpr size_t L = NeuralNetwork::kLanes;
 
+// One value per lane. GCC and Clang split the type into whatever vector
+// registers the target has, so the lanes always run together.
+typedef double Lanes __attribute__((vector_size(L * sizeof(double))));
+typedef uint64_t LaneBits __attribute__((vector_size(L * sizeof(double))));
+typedef int64_t LaneMask __attribute__((vector_size(L * sizeof(double))));
+
+Lanes Broadcast(double v)
+{
+    Lanes r;
+    for (size_t s = 0; s < L; ++s)
+        r[s] = v;
+    return r;
+}
+
+// NetworkExp on all lanes, step for step the same arithmetic.
+Lanes ExpLanes(Lanes x)
+{
+    constexpr double kMagic = 6755399441055744.0;
+    const Lanes lo = Broadcast(-700.0);
+    const Lanes hi = Broadcast(700.0);
+    x = x < lo ? lo : (x > hi ? hi : x);
+    const Lanes t = x * 1.4426950408889634 + kMagic;
+    const Lanes n = t - kMagic;
+    const Lanes r = (x - n * 0.6931471803691238) - n * 1.9082149292705877e-10;
+    Lanes p = Broadcast(1.0 / 6227020800.0);
+    p = p * r + 1.0 / 479001600.0;
+    p = p * r + 1.0 / 39916800.0;
+    p = p * r + 1.0 / 3628800.0;
+    p = p * r + 1.0 / 362880.0;
+    p = p * r + 1.0 / 40320.0;
+    p = p * r + 1.0 / 5040.0;
+    p = p * r + 1.0 / 720.0;
+    p = p * r + 1.0 / 120.0;
+    p = p * r + 1.0 / 24.0;
+    p = p * r + 1.0 / 6.0;
+    p = p * r + 0.5;
+    p = p * r + 1.0;
+    p = p * r + 1.0;
+    LaneBits bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    const LaneBits magicBits = LaneBits{} + std::bit_cast<uint64_t>(kMagic);
+    const LaneBits exponent = (bits - magicBits + 1023) << 52;
+    Lanes scale;
+    std::memcpy(&scale, &exponent, sizeof scale);
+    return p * scale;
+}
+
 // out[j][s] = sigmoid(b[j] + sum_k in[k][s] w[j][k]) for one group of lanes.
 void LayerLanes(const double* in, size_t inputs, const double* weights, const double* biases, size_t units,
                 double* out)
 {
     for (size_t j = 0; j < units; ++j) {
         const double* w = weights + j * inputs;
-        double acc[L];
-        for (size_t s = 0; s < L; ++s)
-            acc[s] = biases[j];
+        Lanes acc = Broadcast(biases[j]);
         for (size_t k = 0; k < inputs; ++k) {
-            const double wk = w[k];
-            const double* a = in + k * L;
-            for (size_t s = 0; s < L; ++s)
-                acc[s] += a[s] * wk;
+            Lanes a;
+            std::memcpy(&a, in + k * L, sizeof a);
+            acc += a * w[k];
         }
-        double* o = out + j * L;
-        for (size_t s = 0; s < L; ++s)
-            o[s] = 1.0 / (std::exp(-acc[s]) + 1.0);
+        const Lanes o = 1.0 / (ExpLanes(-acc) + 1.0);
+        std::memcpy(out + j * L, &o, sizeof o);
     }
 }
 

@@ -18,10 +18,11 @@ namespace {
 
 constexpr double kCoordinateLimit = 1073741824.0;
 
-// trunc(v) when it is a usable coordinate, else fallback.
+// The pixel holding position v (floor: positions left of or above the
+// source count down, not toward 0), or fallback for an unusable position.
 int64_t Coordinate(double v, int64_t fallback)
 {
-    return std::isfinite(v) && std::fabs(v) < kCoordinateLimit ? static_cast<int64_t>(v) : fallback;
+    return std::isfinite(v) && std::fabs(v) < kCoordinateLimit ? static_cast<int64_t>(std::floor(v)) : fallback;
 }
 
 }  // namespace

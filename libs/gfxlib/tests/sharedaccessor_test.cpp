@@ -186,6 +186,25 @@ TEST_F(CollectingTest, RowIsDeliveredOnceAfterItsLastSegmentAndInOrder)
     }
 }
 
+// The writer that completes the top row leaves the copying to a writer
+// still at work, which delivers when it ends its own write.
+TEST_F(CollectingTest, DeliveryFallsToAWriterStillAtWork)
+{
+    for (const int32_t otherRow : {1, 7}) {  // a row of the rectangle, or one it cannot take
+        RecordingTarget target(10, 4);
+        MultiHelperCollectingAccessor c(&target, &manager, Rect(0, 0, 10, 4), 4);
+        auto* other = reinterpret_cast<uint16_t*>(c.BeginWrite(0, otherRow, 10, Key(1)));
+        ASSERT_NE(other, nullptr);
+        for (int32_t i = 0; i < 10; ++i)
+            other[i] = Value(i, otherRow);
+        WriteSegment(c, 0, 0, 10, 0);
+        EXPECT_EQ(target.Delivered(), 0u);
+        c.EndWrite(Key(1));
+        ASSERT_EQ(target.Delivered(), otherRow == 1 ? 2u : 1u);
+        EXPECT_EQ(target.rows[0].pixels[4], Value(4, 0));
+    }
+}
+
 TEST_F(CollectingTest, RectangleAwayFromColumnZero)
 {
     RecordingTarget target(200, 20);
@@ -243,6 +262,7 @@ TEST_F(CollectingTest, BandOfOneWaitsForTheRowAbove)
     WriteSegment(c, 0, 0, 10, 0);
     writer.reset();
     EXPECT_TRUE(opened.load());
+    EXPECT_EQ(c.GetTimedOutWaits(), 0);
     ASSERT_EQ(target.Delivered(), 2u);
     EXPECT_EQ(target.rows[1].pixels[9], Value(9, 1));
 }
@@ -260,9 +280,12 @@ TEST_F(CollectingTest, WaitingWriterNoticesAbort)
     });
     basalt::IxaThread::Sleep(30);
     EXPECT_FALSE(done.load());
+    // What the manager's polling loop does when it latches an abort.
     manager.abortNow = true;
+    c.WakeWriters();
     writer.reset();  // returns: the write went nowhere
     EXPECT_TRUE(done.load());
+    EXPECT_EQ(c.GetTimedOutWaits(), 0);
     EXPECT_EQ(target.Delivered(), 0u);
 }
 
@@ -293,6 +316,7 @@ TEST_F(CollectingTest, StressManyWritersOutOfOrder)
                 }));
             }
             workers.clear();
+            EXPECT_EQ(c.GetTimedOutWaits(), 0) << "a writer missed its wake-up";
             ASSERT_EQ(target.rows.size(), static_cast<size_t>(rect.height)) << band << " " << threads;
             for (int32_t i = 0; i < rect.height; ++i) {
                 const auto& row = target.rows[static_cast<size_t>(i)];

@@ -1,12 +1,17 @@
-// The nearest-neighbour scaler and the pass-through filter.
+// The nearest-neighbour scaler, the pass-through filter, and the
+// descriptors of the small filters.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 
+#include "gfxlib/downsampler.h"
+#include "gfxlib/filmgrain.h"
 #include "gfxlib/passthrough.h"
+#include "gfxlib/reducejpegartifacts.h"
 #include "gfxlib/simplescaler.h"
+#include "gfxlib/unsharpmasking.h"
 #include "support/mt_fixture.h"
 
 namespace gfx::test {
@@ -105,15 +110,34 @@ TEST(DummyFilter, CopiesItsInputByteForByte)
     }
 }
 
-TEST(DummyFilter, Descriptor)
+TEST(SmallFilters, Descriptors)
 {
-    FilterDefinition definition(DummyFilter::kDescriptor);
-    EXPECT_EQ(definition.GetId(), 0xA004);
-    EXPECT_TRUE(definition.GetName().IsEmpty());
-    FilterDefinition scaler(SimpleScaler::kDescriptor);
-    EXPECT_EQ(scaler.GetId(), 0xD008);
-    EXPECT_TRUE(scaler.HasFlag(FilterFlagOverPartition));
-    EXPECT_EQ(scaler.GetName(), "Nearest neighbour scaling");
+    const struct {
+        const char* descriptor;
+        int32_t id;
+        const char* name;
+        int32_t flags;
+        const char* defaults;  // name=value lines of the parameters
+    } cases[] = {
+        {DummyFilter::kDescriptor, 0xA004, "", 0, ""},
+        {SimpleScaler::kDescriptor, 0xD008, "Nearest neighbour scaling", FilterFlagOverPartition,
+         "Zephlin=0\nShowThreads=0\nsourceX=0\nsourceY=0\nsourceWidth=0\nsourceHeight=0\ndestX=0\ndestY=0\n"
+         "destWidth=0\ndestHeight=0\nslow=0\nRandomDelays=0"},
+        {DownSampler::kDescriptor, 0xA001, "DownSampler", 0,
+         "sourceX=0\nsourceY=0\nsourceWidth=0\nsourceHeight=0\ndestX=0\ndestY=0\ndestWidth=0\ndestHeight=0"},
+        {FilmGrain::kDescriptor, 0xA003, "Film Grain", 0, "Xoffset=0\nYoffset=0\nFilm Grain=25"},
+        {UnsharpMasking::kDescriptor, 0xA009, "Unsharp Masking", 0,
+         "Xoffset=0\nYoffset=0\nblur=0\nradius=2\nintensity=1"},
+        {ReduceJpegArtifacts::kDescriptor, 0xA00A, "Reduce Jpeg Artifacts", 0, "Amount=30"},
+    };
+    for (const auto& c : cases) {
+        FilterDefinition definition(c.descriptor);
+        EXPECT_EQ(definition.GetId(), c.id);
+        EXPECT_EQ(definition.GetName(), c.name);
+        EXPECT_EQ(definition.GetFlags(), c.flags) << c.name;
+        FilterParams params(definition.GetParamsText());
+        EXPECT_EQ(params.ToText(), c.defaults) << c.name;
+    }
 }
 
 }  // namespace

@@ -11,12 +11,17 @@
 #include "basalt/file.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/formatcodec.h"
+#include "imagecodec/metadata.h"
 
 namespace fuzzing {
 
 // Rows read per input at most, so that a header claiming a huge image does
 // not turn every run into a slow one.
 constexpr uint64_t kPixelBudget = 1u << 20;
+// Images opened at most: AddressSanitizer takes seconds over allocations of
+// hundreds of megabytes, which would drown the search in timeouts. The
+// decoders' refusal of sizes beyond their limits is covered by unit tests.
+constexpr uint64_t kOpenPixelLimit = 16u << 20;
 
 inline void ReadSomeRows(codec::FormatDecoder& decoder) {
     const codec::ImageInfo& info = *decoder.GetImageInfo();
@@ -40,7 +45,9 @@ inline void ReadSomeRows(codec::FormatDecoder& decoder) {
 }
 
 inline int RunDecoder(codec::CodecFactory factory, const uint8_t* data, size_t size) {
-    static codec::FormatCodec* const codec = factory();
+    // As registering a codec does in the application: the metadata library
+    // is made ready before any decoder runs.
+    static codec::FormatCodec* const codec = (codec::InitializeMetadataSupport(), factory());
     basalt::IxaFile* file = basalt::MemFile::CreateOver(const_cast<uint8_t*>(data), int64_t(size));
 
     codec::FormatDecoder* decoder = codec->NewDecoder(file);
@@ -48,17 +55,24 @@ inline int RunDecoder(codec::CodecFactory factory, const uint8_t* data, size_t s
     const bool recognised = decoder->ReadHeader(codec::kHeaderSignature);
     codec::CloseAndDeleteDecoder(&decoder);
     if (recognised) {
+        uint64_t pixels = 0;
         for (int32_t mode : {codec::kHeaderInfo, codec::kHeaderMetadata}) {
             file->Seek(0, 0);
             decoder = codec->NewDecoder(file);
             decoder->AdoptImageInfo(new codec::ImageInfo);
-            decoder->ReadHeader(mode);
+            if (decoder->ReadHeader(mode)) {
+                const codec::ImageInfo& info = *decoder->GetImageInfo();
+                pixels = uint64_t(info.GetWidth() > 0 ? info.GetWidth() : 0) *
+                         uint64_t(info.GetHeight() > 0 ? info.GetHeight() : 0);
+            }
             codec::CloseAndDeleteDecoder(&decoder);
         }
-        file->Seek(0, 0);
-        decoder = codec->NewDecoder(file);
-        if (decoder->Open()) ReadSomeRows(*decoder);
-        codec::CloseAndDeleteDecoder(&decoder);
+        if (pixels <= kOpenPixelLimit) {
+            file->Seek(0, 0);
+            decoder = codec->NewDecoder(file);
+            if (decoder->Open()) ReadSomeRows(*decoder);
+            codec::CloseAndDeleteDecoder(&decoder);
+        }
     }
     basalt::CloseIxaFile(file);
     return 0;

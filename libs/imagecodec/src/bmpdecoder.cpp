@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "basalt/file.h"
+#include "bufferedreader.h"
 #include "imagecodec/bmpcodec.h"
 #include "imagecodec/savesettings.h"
 
@@ -44,39 +45,6 @@ void FixBmpResolution(double& x, double& y) {
 double DpiFromPixelsPerMetre(int32_t pixelsPerMetre) {
     return double(int64_t(double(pixelsPerMetre) * 2.54 / 100.0 + 0.5));
 }
-
-// Reads the RLE8 stream through a buffer: it comes two bytes at a time.
-class ByteSource {
-public:
-    explicit ByteSource(basalt::IxaFile* file) : m_file(file), m_buffer(new uint8_t[kSize]) {}
-
-    bool Read(uint8_t* destination, uint32_t count) {
-        while (count > 0) {
-            if (m_position == m_fill && !Refill()) return false;
-            const uint32_t n = count < m_fill - m_position ? count : m_fill - m_position;
-            std::memcpy(destination, m_buffer.get() + m_position, n);
-            m_position += n;
-            destination += n;
-            count -= n;
-        }
-        return true;
-    }
-
-private:
-    static constexpr uint32_t kSize = 0x10000;
-
-    bool Refill() {
-        m_position = 0;
-        m_fill = m_file->Read(m_buffer.get(), kSize);
-        if (m_fill > kSize) m_fill = 0;
-        return m_fill > 0;
-    }
-
-    basalt::IxaFile* m_file;
-    std::unique_ptr<uint8_t[]> m_buffer;
-    uint32_t m_position = 0;
-    uint32_t m_fill = 0;
-};
 
 }  // namespace
 
@@ -278,14 +246,14 @@ basalt::PixelFormat BmpDecoder::ChoosePixelFormat() const {
 }
 
 bool BmpDecoder::DecodeRle8() {
-    if (!IsSaneWholeImageSize(int64_t(m_stride), m_height, 8)) return Report(kCodecError, kMsgImageTooLarge);
+    if (m_stride * uint64_t(m_height) > kMaxImageBytes) return Report(kCodecError, kMsgImageTooLarge);
     // Zeroed: pixels the stream skips or never reaches stay black.
     m_rleImage = static_cast<uint8_t*>(std::calloc(size_t(m_stride * uint64_t(m_height)), 1));
     if (!m_rleImage) return Report(kCodecError, kMsgUnknownError);
     m_rleRowsDecoded = 0;
     if (!SeekTo(m_dataOffset)) return true;  // no rows: ReadRow reports the truncation
 
-    ByteSource source(m_file);
+    BufferedReader source(m_file);
     const int64_t width = m_width;
     int64_t x = 0;
     int64_t y = 0;  // rows from the bottom

@@ -45,9 +45,9 @@ bool BmpEncoder::BeginWrite() {
     const uint32_t paletteBytes = gray ? kGrayPaletteBytes : 0;
     const uint32_t dataOffset = kFileHeaderBytes + kInfoHeaderBytes + paletteBytes;
     const uint64_t imageBytes = StoredRowBytes(uint64_t(info.GetWidth()), bitsPerPixel) * uint64_t(info.GetHeight());
+    if (info.GetWidth() < 1 || info.GetHeight() < 1) return Report(kCodecError, kMsgUnknownImageType);
     // The sizes are 32-bit fields: an image beyond them cannot be a valid file.
-    if (info.GetWidth() < 1 || info.GetHeight() < 1 || imageBytes + dataOffset > 0xFFFFFFFFull)
-        return Report(kCodecError, kMsgImageTooLarge);
+    if (imageBytes + dataOffset > 0xFFFFFFFFull) return Report(kCodecError, kMsgImageTooLarge);
 
     uint8_t header[kFileHeaderBytes + kInfoHeaderBytes] = {};
     header[0] = 'B';

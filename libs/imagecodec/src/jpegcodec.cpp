@@ -1,7 +1,5 @@
 #include "imagecodec/jpegcodec.h"
 
-#include <cmath>
-
 namespace codec {
 
 basalt::string JpgCodec::GetName() const { return "JPEG - JFIF Compliant"; }
@@ -15,14 +13,5 @@ basalt::string JpgCodec::GetExtensions() const { return "jpg;jpeg;jpe;jfif;jif";
 uint32_t JpgCodec::GetTypeCode() const { return MakeTypeCode('J', 'P', 'E', 'G'); }
 
 FormatCodec* CreateJpgCodec() { return new JpgCodec; }
-
-void FixResolution(double& x, double& y) {
-    // Also refuses NaN and negative values, which no file means.
-    const bool hasX = x >= 1.0;
-    const bool hasY = y >= 1.0;
-    if (hasX && !hasY) y = x;
-    else if (hasY && !hasX) x = y;
-    else if (!hasX && !hasY) x = y = 96.0;
-}
 
 }  // namespace codec

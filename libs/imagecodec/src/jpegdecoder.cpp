@@ -2,6 +2,8 @@
 #include <memory>
 #include <new>
 
+#include <jerror.h>
+
 #include "basalt/file.h"
 #include "imagecodec/jpegcodec.h"
 #include "imagecodec/metadata.h"
@@ -19,7 +21,8 @@ void LimitScans(j_common_ptr info) {
     if (!info->is_decompressor) return;
     const j_decompress_ptr decompressor = reinterpret_cast<j_decompress_ptr>(info);
     if (decompressor->input_scan_number > kMaxScans) {
-        info->err->msg_code = 0;
+        info->err->msg_code = JERR_BAD_SCAN_SCRIPT;
+        info->err->msg_parm.i[0] = decompressor->input_scan_number;
         info->err->error_exit(info);
     }
 }
@@ -96,11 +99,12 @@ bool JpgDecoder::StartDecompress() {
     m_error = new (std::nothrow) JpegErrorManager();
     m_decompressor = new (std::nothrow) jpeg_decompress_struct();
     m_source = new (std::nothrow) JpegSourceManager();
-    if (!m_error || !m_decompressor || !m_source) return false;
+    if (!m_error || !m_decompressor || !m_source) return Report(kCodecError, kMsgUnknownError);
     m_source->buffer = new (std::nothrow) uint8_t[JpegSourceManager::kBufferSize];
-    if (!m_source->buffer) return false;
+    if (!m_source->buffer) return Report(kCodecError, kMsgUnknownError);
     m_source->file = m_file;
-    m_decompressor->err = InitJpegErrorManager(*m_error, this, false);
+    // A file the library cannot read is reported with the library's own text.
+    m_decompressor->err = InitJpegErrorManager(*m_error, this, true);
     if (setjmp(m_error->jump)) {
         m_libraryFailed = true;
         return false;
@@ -116,7 +120,7 @@ bool JpgDecoder::StartDecompress() {
     jpeg_read_header(m_decompressor, TRUE);
     if (!IsSaneImageSize(m_decompressor->image_width, m_decompressor->image_height,
                          uint32_t(m_decompressor->num_components) * 8))
-        return false;
+        return Report(kCodecError, kMsgUnknownImageType);
     jpeg_start_decompress(m_decompressor);
     return true;
 }

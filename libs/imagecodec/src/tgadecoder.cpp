@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "basalt/file.h"
+#include "bufferedreader.h"
 #include "imagecodec/savesettings.h"
 #include "imagecodec/tgacodec.h"
 
@@ -21,42 +22,8 @@ constexpr uint8_t kColorMapped = 1;
 constexpr uint8_t kTrueColor = 2;
 constexpr uint8_t kGrayscale = 3;
 
-// Reads the pixel data through a buffer, so that run-length packets of one
-// pixel do not cost a file call each.
-class PixelSource {
-public:
-    explicit PixelSource(basalt::IxaFile* file) : m_file(file), m_buffer(new uint8_t[kSize]) {}
-
-    bool Read(uint8_t* destination, uint32_t count) {
-        while (count > 0) {
-            if (m_position == m_fill && !Refill()) return false;
-            const uint32_t n = count < m_fill - m_position ? count : m_fill - m_position;
-            std::memcpy(destination, m_buffer.get() + m_position, n);
-            m_position += n;
-            destination += n;
-            count -= n;
-        }
-        return true;
-    }
-
-private:
-    static constexpr uint32_t kSize = 0x10000;
-
-    bool Refill() {
-        m_position = 0;
-        m_fill = m_file->Read(m_buffer.get(), kSize);
-        if (m_fill > kSize) m_fill = 0;
-        return m_fill > 0;
-    }
-
-    basalt::IxaFile* m_file;
-    std::unique_ptr<uint8_t[]> m_buffer;
-    uint32_t m_position = 0;
-    uint32_t m_fill = 0;
-};
-
 // One row of run-length packets; a packet never continues into the next row.
-bool ReadRunLengthRow(PixelSource& source, uint8_t* raw, uint32_t width, uint32_t pixelBytes) {
+bool ReadRunLengthRow(BufferedReader& source, uint8_t* raw, uint32_t width, uint32_t pixelBytes) {
     uint32_t x = 0;
     while (x < width) {
         uint8_t packet;
@@ -184,7 +151,7 @@ bool TgaDecoder::DecodeImage() {
     const bool runLength = (m_header.imageType & kRunLengthBit) != 0;
     const bool topDown = (m_header.descriptor & kTopToBottomBit) != 0;
     std::vector<uint8_t> raw(size_t(width) * pixelBytes);
-    PixelSource source(m_file);
+    BufferedReader source(m_file);
     for (uint32_t fileRow = 0; fileRow < height; ++fileRow) {
         const bool read = runLength ? ReadRunLengthRow(source, raw.data(), width, pixelBytes)
                                     : source.Read(raw.data(), uint32_t(raw.size()));

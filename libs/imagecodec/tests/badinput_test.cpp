@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "imagecodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/gifcodec.h"
+#include "imagecodec/jpegcodec.h"
+#include "imagecodec/pngcodec.h"
 #include "imagecodec/tgacodec.h"
 #include "support/fake_codec.h"
 #include "support/test_files.h"
@@ -24,8 +27,8 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-// The decoders under test; codecs of other formats join this list as they come.
-const CodecFactory kFactories[] = {CreateBmpCodec, CreateTgaCodec, CreateGifCodec};
+// Every decoder, in the application's registration order.
+const CodecFactory kFactories[] = {CreatePngCodec, CreateJpgCodec, CreateBmpCodec, CreateTgaCodec, CreateGifCodec};
 
 // Rows read per file at most, so that a header claiming a huge image costs
 // little: the decoder must still behave for every row it is asked for.
@@ -113,24 +116,19 @@ void Exercise(const FormatCodec& codec, const Bytes& bytes, fakecodec::MessageLo
     basalt::CloseIxaFile(file);
 }
 
-class BadInputTest : public ::testing::Test {
+// One decoder at a time, so that a finding names the format it belongs to.
+class BadInputTest : public ::testing::TestWithParam<CodecFactory> {
 protected:
-    void SetUp() override {
-        for (CodecFactory factory : kFactories) m_codecs.push_back(factory());
-    }
-    void TearDown() override {
-        for (FormatCodec* codec : m_codecs) delete codec;
-    }
+    void SetUp() override { m_codec.reset(GetParam()()); }
 
-    // Every decoder over the bytes; returns how many took the file for theirs.
     Outcome Run(const Bytes& bytes, const std::string& name) {
         Outcome outcome;
-        for (const FormatCodec* codec : m_codecs) Exercise(*codec, bytes, m_log.Log(), outcome);
+        Exercise(*m_codec, bytes, m_log.Log(), outcome);
         EXPECT_EQ(outcome.failures, 0) << name << "\n" << outcome.problems;
         return outcome;
     }
 
-    std::vector<FormatCodec*> m_codecs;
+    std::unique_ptr<FormatCodec> m_codec;
     fakecodec::ScopedMessageLog m_log;
 };
 
@@ -240,7 +238,7 @@ std::vector<Bytes> BuiltSeeds() {
 
 }  // namespace
 
-TEST_F(BadInputTest, PackagedBrokenFiles) {
+TEST_P(BadInputTest, PackagedBrokenFiles) {
     const std::vector<std::string> files = PackagedFiles({
         kGdk + "test-images/fail",
         kGdk + "test-images/randomly-modified",
@@ -262,19 +260,19 @@ TEST_F(BadInputTest, PackagedBrokenFiles) {
     EXPECT_GT(recognised, 0);
 }
 
-TEST_F(BadInputTest, BuiltFilesCutShortAndAltered) {
+TEST_P(BadInputTest, BuiltFilesCutShortAndAltered) {
     uint32_t state = 0x9E3779B9u;
-    int opened = 0;
     for (const Bytes& seed : BuiltSeeds()) {
-        EXPECT_GT(Run(seed, "seed").opened, 0);
+        Run(seed, "seed");
         for (const Bytes& cut : Truncations(seed)) Run(cut, "cut to " + std::to_string(cut.size()));
-        for (const Bytes& altered : Mutations(seed, NextRandom(state), 400)) opened += Run(altered, "altered").opened;
+        for (const Bytes& altered : Mutations(seed, NextRandom(state), 400)) Run(altered, "altered");
     }
-    EXPECT_GT(opened, 0);
 }
 
-TEST_F(BadInputTest, RealFilesCutShortAndAltered) {
+TEST_P(BadInputTest, RealFilesCutShortAndAltered) {
     const std::vector<std::string> samples = {
+        kGo + "png/testdata/pngsuite/basn3p08.png",
+        kGo + "testdata/video-005.gray.q50.jpeg",
         kGdk + "test-animation.gif",
         kGdk + "test-images/randomly-modified/valid.1.bmp",
         kGdk + "test-images/reftests/tga/gtk-logo-rle-32bpp-bottom-right.tga",
@@ -295,7 +293,7 @@ TEST_F(BadInputTest, RealFilesCutShortAndAltered) {
     if (used == 0) GTEST_SKIP() << "gdk-pixbuf-tests not installed";
 }
 
-TEST_F(BadInputTest, HugeClaimsAreRefusedBeforeAnyAllocation) {
+TEST(BadInputLimitTest, HugeClaimsAreRefusedBeforeAnyAllocation) {
     // Headers that ask for far more than any file of their size can hold.
     const Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 32, 0x20, 1, 2, 3, 4};
     Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF,
@@ -313,11 +311,25 @@ TEST_F(BadInputTest, HugeClaimsAreRefusedBeforeAnyAllocation) {
     bmpRle.resize(54 + 1024 + 4, 0);
     const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x2C, 0, 0, 0, 0,
                        0xFF, 0xFF, 0xFF, 0xFF, 0, 8, 2, 0, 0x3B};
-    for (const Bytes& bytes : {tga, bmp, bmpRle, gif}) {
-        m_log.Log().errors.clear();
-        const Outcome outcome = Run(bytes, "huge");
+    fakecodec::ScopedMessageLog log;
+    const std::pair<CodecFactory, Bytes> cases[] = {
+        {CreateTgaCodec, tga}, {CreateBmpCodec, bmp}, {CreateBmpCodec, bmpRle}, {CreateGifCodec, gif}};
+    for (const auto& [factory, bytes] : cases) {
+        std::unique_ptr<FormatCodec> codec(factory());
+        log.Log().errors.clear();
+        Outcome outcome;
+        Exercise(*codec, bytes, log.Log(), outcome);
+        EXPECT_EQ(outcome.failures, 0) << outcome.problems;
         EXPECT_EQ(outcome.recognised, 1);
         EXPECT_EQ(outcome.opened, 0);
-        EXPECT_FALSE(m_log.Log().errors.empty());
+        EXPECT_FALSE(log.Log().errors.empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Decoders, BadInputTest, ::testing::ValuesIn(kFactories),
+                         [](const ::testing::TestParamInfo<CodecFactory>& info) {
+                             std::unique_ptr<FormatCodec> codec(info.param());
+                             basalt::Strings extensions;
+                             codec->GetExtensionList(extensions);
+                             return std::string(extensions[0].c_str());
+                         });

@@ -14,7 +14,9 @@
 #include "basalt/file.h"
 #include "imagecodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
+#include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/message_log_test.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -23,49 +25,10 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct Decoded {
-    bool opened = false;
-    int32_t width = 0;
-    int32_t height = 0;
-    double xResolution = 0;
-    double yResolution = 0;
-    PixelFormat format;
-    std::vector<Bytes> palette;  // blue, green, red of each entry
-    std::vector<Bytes> rows;
-    std::vector<bool> rowRead;
-    bool partial = false;
-};
+using Decoded = roundtrip::DecodedImage;
 
 Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    Decoded result;
-    BmpCodec codec;
-    basalt::IxaFile* file = testfiles::MemoryFile(bytes);
-    FormatDecoder* decoder = codec.NewDecoder(file);
-    result.opened = decoder->Open();
-    if (result.opened) {
-        const ImageInfo& info = *decoder->GetImageInfo();
-        result.width = info.GetWidth();
-        result.height = info.GetHeight();
-        result.xResolution = info.GetXResolution();
-        result.yResolution = info.GetYResolution();
-        result.format = info.GetPixelFormat();
-        if (const ImagePalette* palette = info.GetPalette())
-            for (int32_t i = 0; i < palette->GetCount(); ++i) {
-                uint8_t bgr[3];
-                palette->GetEntry(i, bgr);
-                result.palette.push_back({bgr[0], bgr[1], bgr[2]});
-            }
-        const PixelFormat format = wanted.Is(0) ? info.GetPixelFormat() : wanted;
-        for (int32_t y = 0; y < result.height; ++y) {
-            ScanLine line(result.width, format);
-            result.rowRead.push_back(decoder->ReadNextLine(line));
-            result.rows.emplace_back(line.GetData(), line.GetData() + line.GetRowBytes());
-        }
-        result.partial = decoder->IsPartial();
-    }
-    CloseAndDeleteDecoder(&decoder);
-    basalt::CloseIxaFile(file);
-    return result;
+    return roundtrip::DecodeImage(BmpCodec(), bytes, wanted);
 }
 
 void Put16(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
@@ -162,11 +125,7 @@ Bytes GrayRamp(uint32_t count, uint32_t entryBytes = 4) {
     return palette;
 }
 
-class BmpTest : public ::testing::Test {
-protected:
-    fakecodec::ScopedMessageLog m_log;
-    std::vector<std::string>& Errors() { return m_log.Log().errors; }
-};
+class BmpTest : public fakecodec::MessageLogTest {};
 
 }  // namespace
 
@@ -285,6 +244,33 @@ TEST_F(BmpTest, FailingWritesFailTheSave) {
         EXPECT_FALSE(ok) << c.capacity;
         ASSERT_FALSE(Errors().empty()) << c.capacity;
         EXPECT_EQ(Errors()[0], "File write error") << c.capacity;
+    }
+}
+
+TEST_F(BmpTest, ImagesBeyondTheSizeFieldsAreRefused) {
+    struct Case {
+        int32_t width, height;
+        int format;
+        bool ok;
+        const char* message;
+    };
+    // The file and image sizes are 32-bit fields: 70000 x 16000 32-bit pixels
+    // need more; the same in 8 bits fit.
+    const Case cases[] = {{70000, 16000, 22, false, "Image is too large for image format"},
+                          {70000, 16000, 10, true, ""},
+                          {0, 5, 20, false, "Unknown image type"}};
+    for (const Case& c : cases) {
+        Errors().clear();
+        testfiles::MemorySink sink;
+        ImageInfo info;
+        info.Set(c.width, c.height, PixelFormat(c.format), 72, 72);
+        BmpEncoder encoder;
+        EXPECT_EQ(encoder.Open(sink.Take(), info), c.ok) << c.width;
+        if (!c.ok) {
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_EQ(Errors()[0], c.message);
+            EXPECT_FALSE(encoder.Close());
+        }
     }
 }
 

@@ -13,7 +13,9 @@
 #include "basalt/file.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/gifcodec.h"
+#include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/message_log_test.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -22,40 +24,10 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct Decoded {
-    bool opened = false;
-    int32_t width = 0;
-    int32_t height = 0;
-    PixelFormat format;
-    int32_t alphaType = 0;
-    std::vector<Bytes> rows;
-    std::vector<bool> rowRead;
-    bool partial = false;
-};
+using Decoded = roundtrip::DecodedImage;
 
 Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    Decoded result;
-    GifCodec codec;
-    basalt::IxaFile* file = testfiles::MemoryFile(bytes);
-    FormatDecoder* decoder = codec.NewDecoder(file);
-    result.opened = decoder->Open();
-    if (result.opened) {
-        const ImageInfo& info = *decoder->GetImageInfo();
-        result.width = info.GetWidth();
-        result.height = info.GetHeight();
-        result.format = info.GetPixelFormat();
-        result.alphaType = info.GetAlphaType();
-        const PixelFormat format = wanted.Is(0) ? info.GetPixelFormat() : wanted;
-        for (int32_t y = 0; y < result.height; ++y) {
-            ScanLine line(result.width, format);
-            result.rowRead.push_back(decoder->ReadNextLine(line));
-            result.rows.emplace_back(line.GetData(), line.GetData() + line.GetRowBytes());
-        }
-        result.partial = decoder->IsPartial();
-    }
-    CloseAndDeleteDecoder(&decoder);
-    basalt::CloseIxaFile(file);
-    return result;
+    return roundtrip::DecodeImage(GifCodec(), bytes, wanted);
 }
 
 // A plain LZW encoder as GIF uses it: variable code size up to 12 bits, a
@@ -197,11 +169,7 @@ std::vector<Bytes> ExpectedRows(const Bytes& indices, uint32_t width, const Byte
     return rows;
 }
 
-class GifTest : public ::testing::Test {
-protected:
-    fakecodec::ScopedMessageLog m_log;
-    std::vector<std::string>& Errors() { return m_log.Log().errors; }
-};
+class GifTest : public fakecodec::MessageLogTest {};
 
 }  // namespace
 

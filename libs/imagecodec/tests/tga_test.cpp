@@ -12,7 +12,9 @@
 #include "basalt/file.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/tgacodec.h"
+#include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/message_log_test.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -21,40 +23,12 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-struct Decoded {
-    bool opened = false;
-    int32_t width = 0;
-    int32_t height = 0;
-    PixelFormat format;
-    std::vector<Bytes> rows;  // in the wanted format
-    std::vector<bool> rowRead;
-    bool partial = false;
-};
+using Decoded = roundtrip::DecodedImage;
 
 // Opens the bytes with the TGA decoder and reads every row, in the file's own
 // format or the wanted one.
 Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    Decoded result;
-    TgaCodec codec;
-    basalt::IxaFile* file = testfiles::MemoryFile(bytes);
-    FormatDecoder* decoder = codec.NewDecoder(file);
-    result.opened = decoder->Open();
-    if (result.opened) {
-        const ImageInfo& info = *decoder->GetImageInfo();
-        result.width = info.GetWidth();
-        result.height = info.GetHeight();
-        result.format = info.GetPixelFormat();
-        const PixelFormat format = wanted.Is(0) ? info.GetPixelFormat() : wanted;
-        for (int32_t y = 0; y < result.height; ++y) {
-            ScanLine line(result.width, format);
-            result.rowRead.push_back(decoder->ReadNextLine(line));
-            result.rows.emplace_back(line.GetData(), line.GetData() + line.GetRowBytes());
-        }
-        result.partial = decoder->IsPartial();
-    }
-    CloseAndDeleteDecoder(&decoder);
-    basalt::CloseIxaFile(file);
-    return result;
+    return roundtrip::DecodeImage(TgaCodec(), bytes, wanted);
 }
 
 Bytes Header(uint8_t imageType, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor,
@@ -106,11 +80,9 @@ Bytes Pattern(size_t count, uint32_t seed) {
     return bytes;
 }
 
-class TgaTest : public ::testing::Test {
+class TgaTest : public fakecodec::MessageLogTest {
 protected:
     void TearDown() override { SetExtendedPixelFormats(false); }
-    fakecodec::ScopedMessageLog m_log;
-    std::vector<std::string>& Errors() { return m_log.Log().errors; }
 };
 
 }  // namespace

@@ -9,4 +9,14 @@ void InitWxBase()
     static wxInitializer initializer;
 }
 
+void WxBaseEnvironment::SetUp()
+{
+    wxInitialize();
+}
+
+void WxBaseEnvironment::TearDown()
+{
+    wxUninitialize();
+}
+
 } // namespace basalt::test

@@ -5,6 +5,7 @@
 // device-side evaluator implements too; NeuralNetwork evaluates in double
 // precision on the processor.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -107,8 +108,41 @@ private:
     std::vector<double> m_laneB;
 };
 
+// e^x for |x| <= 700 (clamped beyond) to within a few units in the last
+// place, written without branches or calls so that loops over it vectorise.
+inline double NetworkExp(double x)
+{
+    constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52: rounds to an integer in the low bits
+    constexpr double kLog2e = 1.4426950408889634;
+    constexpr double kLn2Hi = 0.6931471803691238;
+    constexpr double kLn2Lo = 1.9082149292705877e-10;
+    x = x < -700.0 ? -700.0 : (x > 700.0 ? 700.0 : x);
+    const double t = x * kLog2e + kMagic;
+    const double n = t - kMagic;
+    const double r = (x - n * kLn2Hi) - n * kLn2Lo;
+    double p = 1.0 / 6227020800.0;
+    p = p * r + 1.0 / 479001600.0;
+    p = p * r + 1.0 / 39916800.0;
+    p = p * r + 1.0 / 3628800.0;
+    p = p * r + 1.0 / 362880.0;
+    p = p * r + 1.0 / 40320.0;
+    p = p * r + 1.0 / 5040.0;
+    p = p * r + 1.0 / 720.0;
+    p = p * r + 1.0 / 120.0;
+    p = p * r + 1.0 / 24.0;
+    p = p * r + 1.0 / 6.0;
+    p = p * r + 0.5;
+    p = p * r + 1.0;
+    p = p * r + 1.0;
+    const uint64_t exponent = (std::bit_cast<uint64_t>(t) - std::bit_cast<uint64_t>(kMagic) + 1023) << 52;
+    return p * std::bit_cast<double>(exponent);
+}
+
 // The logistic function 1 / (e^-x + 1).
-double Sigmoid(double x);
+inline double Sigmoid(double x)
+{
+    return 1.0 / (NetworkExp(-x) + 1.0);
+}
 
 // The weights delivered with the system (49 inputs, five hidden layers of
 // 24 units, one output) as a version-1 blob.

@@ -104,6 +104,9 @@ public:
     void GetDelivery(int32_t& next, int32_t& first, int32_t& end);
     // Wakes writers waiting for room, so that they notice an abort.
     void WakeWriters();
+    // Waits for room that ended by the safety time-out rather than by a
+    // wake-up: none, unless a wake-up went missing.
+    int32_t GetTimedOutWaits();
 
     int32_t GetBand() const { return m_band; }
     const basalt::Rect& GetRect() const { return m_rect; }
@@ -125,6 +128,8 @@ private:
     bool HasRoom(int32_t y) const { return static_cast<int64_t>(y) < static_cast<int64_t>(m_nextRow) + m_band; }
     OpenWrite& TakeOpenWrite();
     uint8_t* SpareBuffer(OpenWrite& write, int64_t bytes);
+    // With the lock held: the top row is complete and nobody delivers.
+    bool CanDeliver();
     // With the lock held: delivers every complete row at the top, unless
     // another thread is delivering already (it then delivers these too).
     void Deliver();
@@ -139,6 +144,8 @@ private:
     std::vector<OpenWrite> m_openWrites;
     bool m_delivering = false;
     int64_t m_wakeAt = INT64_MAX;  // the next row that lets a waiting writer go on
+    int32_t m_timedOutWaits = 0;
+    int32_t m_openCount = 0;  // writes begun and not yet ended
 };
 
 }  // namespace gfx

@@ -33,7 +33,7 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     FormatBase* owner;   // receives the library's messages
-    bool reportErrors;   // the encoder reports a failure's text, the decoder not
+    bool reportErrors;   // a failure's text goes to the error callback
 };
 
 // Installs the error manager's handlers: messages go to the owner's codec
@@ -129,7 +129,8 @@ bool IsJpegIccMarker(const jpeg_saved_marker_ptr marker);
 void WriteJpegIccProfile(jpeg_compress_struct* compressor, const uint8_t* data, uint32_t size);
 
 // A resolution whose integer part is 0 counts as not given; one given value
-// serves for both, none gives 96 x 96.
+// serves for both, none gives 96 x 96. Shared by the decoders; the
+// definition lives with the TIFF codec (tifcodec/tifcodec.cpp).
 void FixResolution(double& x, double& y);
 
 }  // namespace codec

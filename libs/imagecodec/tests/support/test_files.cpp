@@ -21,7 +21,9 @@ namespace {
 
 class VectorFile : public basalt::IxaFile {
 public:
-    explicit VectorFile(std::shared_ptr<std::vector<uint8_t>> bytes) : basalt::IxaFile(0), m_bytes(std::move(bytes)) {}
+    // Writes stop at the capacity, as on a full disk.
+    VectorFile(std::shared_ptr<std::vector<uint8_t>> bytes, uint64_t capacity)
+        : basalt::IxaFile(0), m_bytes(std::move(bytes)), m_capacity(capacity) {}
     uint32_t Read(void* destination, uint32_t count) override {
         const int64_t left = int64_t(m_bytes->size()) - m_position;
         const uint32_t n = left <= 0 ? 0 : (uint64_t(left) < count ? uint32_t(left) : count);
@@ -30,10 +32,13 @@ public:
         return n;
     }
     uint32_t Write(const void* source, uint32_t count) override {
-        if (m_bytes->size() < size_t(m_position) + count) m_bytes->resize(size_t(m_position) + count);
-        if (count) std::memcpy(m_bytes->data() + m_position, source, count);
-        m_position += count;
-        return count;
+        uint64_t end = uint64_t(m_position) + count;
+        if (end > m_capacity) end = m_capacity > uint64_t(m_position) ? m_capacity : uint64_t(m_position);
+        const uint32_t n = uint32_t(end - uint64_t(m_position));
+        if (m_bytes->size() < end) m_bytes->resize(end);
+        if (n) std::memcpy(m_bytes->data() + m_position, source, n);
+        m_position += n;
+        return n;
     }
     int64_t Tell() override { return m_position; }
     int64_t Seek(int64_t offset, int32_t origin) override {
@@ -49,17 +54,22 @@ protected:
 
 private:
     std::shared_ptr<std::vector<uint8_t>> m_bytes;
+    uint64_t m_capacity;
     int64_t m_position = 0;
 };
 
 }  // namespace
+
+basalt::IxaFile* CappedMemoryFile(std::shared_ptr<std::vector<uint8_t>> bytes, uint64_t capacity) {
+    return new VectorFile(std::move(bytes), capacity);
+}
 
 MemorySink::MemorySink() : m_bytes(std::make_shared<std::vector<uint8_t>>()) {}
 
 basalt::IxaFile* MemorySink::Take() {
     if (m_taken) throw std::logic_error("MemorySink::Take twice");
     m_taken = true;
-    return new VectorFile(m_bytes);
+    return new VectorFile(m_bytes, UINT64_MAX);
 }
 
 FailingFile::FailingFile(uint64_t capacity, bool thenSucceed)

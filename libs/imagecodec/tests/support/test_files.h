@@ -28,6 +28,10 @@ private:
     bool m_taken = false;
 };
 
+// A file over shared bytes, which outlive it: writes go into them up to
+// `capacity` bytes, then write nothing (a full disk).
+basalt::IxaFile* CappedMemoryFile(std::shared_ptr<std::vector<uint8_t>> bytes, uint64_t capacity);
+
 // Accepts `capacity` bytes, then writes nothing (a full disk); with
 // thenSucceed the first short write is followed by full writes again.
 class FailingFile : public basalt::IxaFile {

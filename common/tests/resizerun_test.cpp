@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+
+#include "basalt/file.h"
+#include "basalt/filesys.h"
+#include "basalt/settings.h"
+#include "common/filter.h"
+#include "common/filterdoc.h"
+#include "common/resizesavebase.h"
+#include "imagecodec/scanline.h"
+#include "imagecodec/bmpcodec.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/imageloader.h"
+#include "imagecodec/jpegcodec.h"
+#include "imagecodec/pngcodec.h"
+#include "imagecodec/tgacodec.h"
+#include "imagecodec/tiffcodec.h"
+#include "support/jobfixture.h"
+#include "support/logcapture.h"
+#include "support/rawcodec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The save dialog's run without a dialog; it can stop itself when a given
+// output row is about to be written, as a user's Stop half-way would.
+class SaveRun : public ResizeSaveBase {
+public:
+    int abortAtRow = -1;
+    codec::ScanLine* GetOutputScanLine(int32_t row) override
+    {
+        if (row == abortAtRow)
+            Abort();
+        return ResizeSaveBase::GetOutputScanLine(row);
+    }
+};
+
+void RegisterCodecsOnce()
+{
+    static const bool done = [] {
+        codec::RegisterCodec(codec::CreateBmpCodec);
+        codec::RegisterCodec(codec::CreateTgaCodec);
+        codec::RegisterCodec(codec::CreateJpgCodec);
+        codec::RegisterCodec(codec::CreatePngCodec);
+        codec::RegisterCodec(codec::CreateTifCodec);
+        return true;
+    }();
+    (void)done;
+}
+
+class ResizeRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commontest::EnsureToolkit();
+        rawcodec::RegisterRawCodec();
+        RegisterCodecsOnce();
+        // The job fixture may have registered the methods already.
+        if (Filter::GetMethodCount() == 0) {
+            std::unique_ptr<wxFileConfig> store(basalt::CreateProductConfig());
+            CreateResizeMethods(store.get());
+        }
+    }
+    void TearDown() override { Filter::UnregisterAll(); }
+
+    // A 40 x 30 pattern source, resized to 52 x 39, into name in folder.
+    static int MethodIndex(const char* key)
+    {
+        for (int i = 0; i < Filter::GetMethodCount(); ++i)
+            if (Filter::GetMethod(i)->GetKey() == key)
+                return i;
+        return -1;
+    }
+    // Lattix unless a method is given (the default method may be one that
+    // does not resample yet).
+    FilterDoc* Job(const std::string& folder, const std::string& name, const std::string& format, int method = -2)
+    {
+        if (method == -2)
+            method = MethodIndex("lattix");
+        FilterDoc* job = f.NewJob();
+        rawcodec::WritePatternFile(f.dir.Path("src.trw"), 40, 30, basalt::PixelFormat(basalt::PixelFormatBgr24));
+        EXPECT_TRUE(job->LoadImage(f.dir.Path("src.trw"), ""));
+        job->SetMethodByIndex(method);
+        job->SetWidth(SU_PIXELS, 52);
+        job->SetHeight(SU_PIXELS, 39);
+        job->SetOutputFormat(format);
+        job->SetOutputFileName(wxFileName(wxString::FromUTF8(folder), wxString::FromUTF8(name)));
+        return job;
+    }
+    static bool NoPartLeft(const std::string& folder)
+    {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".part")
+                return false;
+        return true;
+    }
+    static bool RunJob(FilterDoc* job, bool threaded = false, int abortAtRow = -1)
+    {
+        SaveRun run;
+        run.abortAtRow = abortAtRow;
+        run.Start(job, threaded);
+        run.Wait();
+        return run.GetResult();
+    }
+    commontest::JobFixture f;
+};
+
+void ExpectSize(const std::string& path, int width, int height)
+{
+    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+    basalt::IxaFile* file = disk->OpenRead(path.c_str());
+    ASSERT_NE(file, nullptr) << path;
+    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
+    file->Close();
+    ASSERT_NE(image, nullptr) << path;
+    EXPECT_EQ(image->GetWidth(), width) << path;
+    EXPECT_EQ(image->GetHeight(), height) << path;
+}
+
+}  // namespace
+
+TEST_F(ResizeRun, EveryWorkingMethodGivesTheRequestedSizeInEveryFormat)
+{
+    const std::string folder = f.dir.Root().string();
+    int tested = 0;
+    for (int m = 0; m < Filter::GetMethodCount(); ++m) {
+        const wxString key = Filter::GetMethod(m)->GetKey();
+        // Lattix XL and Lattix Max do not resample yet.
+        if (key == "lattixxl" || key == "lattixmax")
+            continue;
+        ++tested;
+        for (const char* format : {"bmp", "png", "jpg", "tif", "tga"}) {
+            const std::string name = "out" + std::to_string(m) + "." + format;
+            FilterDoc* job = Job(folder, name, format, m);
+            EXPECT_TRUE(RunJob(job, m % 2 == 0)) << key << " " << format;
+            ExpectSize(f.dir.Path(name), 52, 39);
+        }
+    }
+    EXPECT_EQ(tested, 10);
+    EXPECT_TRUE(NoPartLeft(folder));
+}
+
+TEST_F(ResizeRun, TheSourceFileItselfIsNeverOverwritten)
+{
+    const std::string folder = f.dir.Root().string();
+    FilterDoc* job = Job(folder, "src.trw", "bmp");
+    job->SetFileExistsAction(2);
+    const std::string before = Bytes(f.dir.Path("src.trw"));
+    commontest::LogCapture log;
+    EXPECT_FALSE(RunJob(job));
+    EXPECT_TRUE(log.Contains("source file itself")) << log.Joined();
+    EXPECT_EQ(Bytes(f.dir.Path("src.trw")), before);
+    EXPECT_TRUE(NoPartLeft(folder));
+}
+
+namespace {
+
+std::string Bytes(const std::string& path)
+{
+    return commontest::ReadWholeFile(path);
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
+}  // namespace
+
+TEST_F(ResizeRun, FailedRunsLeaveTheTargetUntouchedAndNoPart)
+{
+    struct Case {
+        const char* what;
+        bool threaded;
+        int abortAtRow;
+    };
+    const Case cases[] = {{"aborted inline", false, 10}, {"aborted threaded", true, 20}, {"aborted at once", true, 0}};
+    const std::string folder = f.dir.Root().string();
+    for (const auto& c : cases) {
+        for (const char* format : {"jpg", "bmp", "png"}) {
+            const std::string name = std::string("photo.") + format;
+            WriteText(f.dir.Path(name), "the photographer's original");
+            FilterDoc* job = Job(folder, name, format);
+            job->SetFileExistsAction(2);  // overwrite
+            commontest::LogCapture log;
+            EXPECT_FALSE(RunJob(job, c.threaded, c.abortAtRow)) << c.what << " " << format;
+            EXPECT_EQ(Bytes(f.dir.Path(name)), "the photographer's original") << c.what << " " << format;
+            EXPECT_TRUE(NoPartLeft(folder)) << c.what;
+        }
+    }
+}
+
+TEST_F(ResizeRun, AForeignPartFileIsNeitherOverwrittenNorRemoved)
+{
+    const std::string folder = f.dir.Root().string();
+    WriteText(f.dir.Path("photo.jpg"), "original");
+    WriteText(f.dir.Path("photo.jpg.part"), "someone else's");
+    FilterDoc* job = Job(folder, "photo.jpg", "jpg");
+    job->SetFileExistsAction(2);
+    commontest::LogCapture log;
+    EXPECT_FALSE(RunJob(job));
+    EXPECT_TRUE(log.Contains("Unable to create the file")) << log.Joined();
+    EXPECT_EQ(Bytes(f.dir.Path("photo.jpg")), "original");
+    EXPECT_EQ(Bytes(f.dir.Path("photo.jpg.part")), "someone else's");
+}
+
+TEST_F(ResizeRun, AFolderThatCannotHoldTheOutputFailsWithAMessage)
+{
+    const std::string missing = f.dir.Path("no such folder");
+    FilterDoc* job = Job(missing, "photo.png", "png");
+    commontest::LogCapture log;
+    EXPECT_FALSE(RunJob(job));
+    EXPECT_FALSE(log.records.empty());
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(ResizeRun, AFullDiskLeavesTheTargetUntouched)
+{
+    const std::string mount = f.dir.Path("small");
+    fs::create_directory(mount);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{mount};
+    const std::string target = mount + "/photo.bmp";
+    WriteText(target, "original");
+    // 52 x 39 x 3 is small: make the output big enough not to fit.
+    FilterDoc* job = Job(mount, "photo.bmp", "bmp");
+    job->SetWidth(SU_PIXELS, 400);
+    job->SetHeight(SU_PIXELS, 300);
+    job->SetFileExistsAction(2);
+    commontest::LogCapture log;
+    EXPECT_FALSE(RunJob(job, true));
+    EXPECT_FALSE(log.records.empty());
+    EXPECT_EQ(Bytes(target), "original");
+    EXPECT_TRUE(NoPartLeft(mount));
+}
+
+TEST_F(ResizeRun, FileExistsRules)
+{
+    const std::string folder = f.dir.Root().string();
+    WriteText(f.dir.Path("photo.jpg"), "original");
+    {
+        FilterDoc* job = Job(folder, "photo.jpg", "jpg");
+        job->SetFileExistsAction(0);  // skip
+        commontest::LogCapture log;
+        EXPECT_FALSE(RunJob(job));
+        EXPECT_TRUE(log.records.empty()) << log.Joined();
+        EXPECT_EQ(Bytes(f.dir.Path("photo.jpg")), "original");
+    }
+    WriteText(f.dir.Path("photo1.jpg"), "one");
+    WriteText(f.dir.Path("photo2.jpg"), "two");
+    {
+        FilterDoc* job = Job(folder, "photo.jpg", "jpg");
+        job->SetFileExistsAction(1);  // unique name
+        commontest::LogCapture log;
+        EXPECT_TRUE(RunJob(job)) << log.Joined();
+        ExpectSize(f.dir.Path("photo3.jpg"), 52, 39);
+        EXPECT_EQ(Bytes(f.dir.Path("photo.jpg")), "original");
+        EXPECT_EQ(Bytes(f.dir.Path("photo2.jpg")), "two");
+    }
+    {
+        FilterDoc* job = Job(folder, "photo.jpg", "jpg");
+        job->SetFileExistsAction(2);  // overwrite
+        EXPECT_TRUE(RunJob(job));
+        ExpectSize(f.dir.Path("photo.jpg"), 52, 39);
+    }
+    EXPECT_TRUE(NoPartLeft(folder));
+}
+
+TEST_F(ResizeRun, TheSourceFileItselfIsNeverOverwritten)
+{
+    const std::string folder = f.dir.Root().string();
+    FilterDoc* job = Job(folder, "src.trw", "bmp");
+    job->SetFileExistsAction(2);
+    const std::string before = Bytes(f.dir.Path("src.trw"));
+    commontest::LogCapture log;
+    EXPECT_FALSE(RunJob(job));
+    EXPECT_TRUE(log.Contains("source file itself")) << log.Joined();
+    EXPECT_EQ(Bytes(f.dir.Path("src.trw")), before);
+    EXPECT_TRUE(NoPartLeft(folder));
+}

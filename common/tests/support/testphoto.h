@@ -1,0 +1,11 @@
+#pragma once
+// A crop of a real photograph as 16-bit RGB, from a Debian package's
+// wallpapers; a smooth synthetic picture with edges and texture when the
+// package is not installed.
+
+#include <memory>
+
+#include "memoryaccessor.h"
+
+// Sets *real to whether the photo was found.
+std::unique_ptr<MemoryAccessor> LoadTestPhoto(int width, int height, bool* real = nullptr);

@@ -1,0 +1,372 @@
+#include "cache/memcache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <wx/log.h>
+
+#include "basalt/file.h"
+#include "basalt/memory.h"
+#include "basalt/pixelconvert.h"
+#include "basalt/threadlock.h"
+#include "basalt/translate.h"
+#include "common/tximage.h"
+
+namespace {
+
+class CacheLockGuard {
+public:
+    CacheLockGuard() { GetSourceCacheLock().Lock(__LINE__, __FILE__); }
+    ~CacheLockGuard() { GetSourceCacheLock().Unlock(); }
+    CacheLockGuard(const CacheLockGuard&) = delete;
+    CacheLockGuard& operator=(const CacheLockGuard&) = delete;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- entries
+
+SourceImageInfo::~SourceImageInfo() { CloseFile(); }
+
+uint8_t* SourceImageInfo::GetPixelAddress(int, int) const { return nullptr; }
+
+void SourceImageInfo::CloseFile()
+{
+    if (m_file)
+        basalt::CloseIxaFile(m_file);
+    m_file = nullptr;
+}
+
+void SourceImageInfo::Unload()
+{
+    CloseFile();
+    m_path.clear();
+    m_sourceName.clear();
+}
+
+void LineOrIxaImageInfo::Unload()
+{
+    SourceImageInfo::Unload();
+    m_opened = false;
+}
+
+void IxaImageInfo::Unload()
+{
+    LineOrIxaImageInfo::Unload();
+    m_image = nullptr;
+}
+
+void LineImageInfo::Unload()
+{
+    LineOrIxaImageInfo::Unload();
+    delete m_image;
+    m_image = nullptr;
+}
+
+bool LineOrIxaImageInfo::Load(const txImage& image)
+{
+    CloseFile();
+    m_opened = false;
+    m_path = image.GetPath();
+    m_sourceName = image.GetSourceName();
+    return OpenImage();
+}
+
+bool LineOrIxaImageInfo::OpenImage()
+{
+    if (m_opened)
+        return true;
+    m_opened = true;
+    if (DoLoad())
+        return true;
+    if (wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
+        wxLogger(wxLOG_Error, __FILE__, __LINE__, "OpenImage", wxLOG_COMPONENT)
+            .Log(basalt::Translate("Could not open file '%s'."), m_path);
+    m_path.clear();
+    return false;
+}
+
+bool LineOrIxaImageInfo::OpenFileIfNeeded()
+{
+    if (!m_file)
+        m_file = OpenSourceFile(m_path, m_sourceName);
+    return m_file != nullptr;
+}
+
+bool IxaImageInfo::DoLoad()
+{
+    m_image = nullptr;
+    CachedImageList& list = GetCachedImageList();
+    if (CachedImage* entry = list.Find(m_path, m_sourceName)) {
+        if (!CachedImageList::IsUsable(entry))
+            return false;
+        m_image = entry->image;
+        return true;
+    }
+    if (!OpenFileIfNeeded())
+        return false;
+    basalt::IxaImage* image = OpenWholeImage(m_file, m_sourceName);
+    CloseFile();
+    if (!image)
+        return false;
+    list.Add(m_path, m_sourceName, image);
+    m_image = image;
+    return true;
+}
+
+uint8_t* IxaImageInfo::GetPixelAddress(int x, int y) const
+{
+    if (!m_image)
+        return nullptr;
+    return m_image->GetRow(y) + int64_t(x) * m_image->GetFormat().GetBitsPerPixel() / 8;
+}
+
+LineImageInfo::~LineImageInfo() { delete m_image; }
+
+bool LineImageInfo::DoLoad()
+{
+    delete m_image;
+    m_image = nullptr;
+    if (!OpenFileIfNeeded())
+        return false;
+    m_image = OpenLineImage(m_file, m_sourceName);
+    CloseFile();
+    return m_image != nullptr;
+}
+
+uint8_t* LineImageInfo::GetPixelAddress(int x, int y) const
+{
+    return m_image ? m_image->GetPixelAddress(x, y) : nullptr;
+}
+
+// ---------------------------------------------------------------- image caches
+
+uint8_t* ImageCache::GetPixelAddress(int x, int y) const { return GetEntry(m_current)->GetPixelAddress(x, y); }
+
+bool ImageCache::Open(txImage& image, bool forceReload)
+{
+    CacheLockGuard guard;
+    if (!forceReload) {
+        for (uint32_t i = 0; i < GetCount(); ++i) {
+            if (GetEntry(i)->GetPath() != image.GetPath() || image.GetPath().empty())
+                continue;
+            if (i != m_current || !GetLineCache().IsRegisteredFor(image))
+                RegisterWithLineCache(image);
+            m_current = i;
+            return true;
+        }
+    }
+    const uint32_t previous = m_current;
+    m_current = (m_current + 1) % GetCount();
+    if (GetEntry(m_current)->Load(image)) {
+        RegisterWithLineCache(image);
+        return true;
+    }
+    m_current = previous;
+    return false;
+}
+
+// ---------------------------------------------------------------- line cache
+
+void LineCacheInfo::Reset()
+{
+    m_start = 0;
+    m_length = 0;
+    m_key = -1;
+}
+
+bool LineCacheInfo::ComputeMissing(CacheRequest& r, bool& secondPass)
+{
+    secondPass = false;
+    const int32_t s = m_start, n = m_length, last = s + n - 1, d = r.x + r.count - 1;
+    if (m_key != r.y || n <= 0) {
+        m_key = r.y;
+        m_start = r.x;
+        m_length = r.count;
+        return r.count > 0;
+    }
+    if (r.x >= s && d <= last) {
+        r.count = 0;
+        return false;
+    }
+    if (r.x < s) {
+        if (d > last)
+            secondPass = true;
+        m_start = r.x;
+        m_length = s + n - r.x;
+        r.count = s - r.x;
+        return true;
+    }
+    if (r.x > last) {
+        m_start = r.x;
+        m_length = r.count;
+        return true;
+    }
+    m_length = d + 1 - s;
+    r.x = s + n;
+    r.count = d + 1 - r.x;
+    return r.count > 0;
+}
+
+LineOrBlockCache::~LineOrBlockCache() { basalt::MemFree(m_rowBuffer); }
+
+void LineOrBlockCache::Setup(int32_t lineWidth, basalt::PixelFormat format, uint32_t budget)
+{
+    CacheLockGuard guard;
+    if (format.Is(basalt::PixelFormatNone) || format.GetBitsPerPixel() == 0) {
+        m_lineWidth = 0;
+        return;
+    }
+    if (budget != 0)
+        m_budget = budget;
+    m_format = format;
+    m_bitsPerPixel = format.GetBitsPerPixel();
+    if (lineWidth != 0)
+        m_lineWidth = lineWidth;
+    const uint64_t b = GetBytesPerLine();
+    if (b == 0) {
+        m_slotCount = 0;
+        return;
+    }
+    m_slotCount = uint32_t(std::min<uint64_t>(GetMaxSlots(), (b + m_budget - 1) / b));
+    const uint64_t needed = uint64_t(m_slotCount) * b;
+    if (needed > m_rowBufferSize) {
+        basalt::MemFree(m_rowBuffer);
+        m_rowBuffer = static_cast<uint8_t*>(basalt::MemAlloc(needed));
+        m_rowBufferSize = m_rowBuffer && needed <= UINT32_MAX ? uint32_t(needed) : 0;
+        if (!m_rowBufferSize) {
+            basalt::MemFree(m_rowBuffer);
+            m_rowBuffer = nullptr;
+            m_slotCount = 0;
+        }
+    }
+    for (uint32_t i = 0; i < GetMaxSlots(); ++i)
+        GetInfo(i)->Reset();
+}
+
+uint8_t* LineOrBlockCache::Fill(const txImage& image, CacheInfo* info, const CacheRequest& request)
+{
+    auto* slot = static_cast<LineCacheInfo*>(info);
+    uint8_t* target = slot->m_buffer + int64_t(request.x) * m_bitsPerPixel / 8;
+    image.ReadTransformedRow(request.x, request.y, request.count, target);
+    return target;
+}
+
+uint8_t* LineOrBlockCache::GetLine(const txImage&, const CacheRequest&) { return nullptr; }
+
+LineOrBlockCache::Owner LineOrBlockCache::OwnerOf(const txImage& image)
+{
+    Owner owner;
+    owner.image = &image;
+    owner.path = image.GetPath();
+    owner.format = image.GetWorkingFormat().GetKey();
+    owner.transformHash = image.GetTransform().ComputeHash();
+    owner.crop = image.GetTransform().GetCropPixelRect(true);
+    return owner;
+}
+
+bool LineOrBlockCache::IsRegisteredFor(const txImage& image) const
+{
+    return m_lineWidth != 0 && m_format == image.GetWorkingFormat() && m_owner == OwnerOf(image);
+}
+
+void LineOrBlockCache::SetRegisteredFor(const txImage& image) { m_owner = OwnerOf(image); }
+
+uint32_t LineCache::GetBytesPerLine() const
+{
+    return uint32_t((uint64_t(std::max(m_lineWidth, 0)) * m_bitsPerPixel + 7) / 8);
+}
+
+CacheInfo* LineCache::FindInfo(const CacheRequest& request)
+{
+    m_current = uint32_t(request.y) % m_slotCount;
+    LineCacheInfo& slot = m_slots[m_current];
+    if (slot.m_key != request.y) {
+        slot.m_buffer = m_rowBuffer + uint64_t(m_current) * GetBytesPerLine();
+        slot.Reset();
+    }
+    return &slot;
+}
+
+uint8_t* LineCache::GetLine(const txImage& image, const CacheRequest& request)
+{
+    CacheLockGuard guard;
+    // Requests outside the registered row would be written past the slot.
+    if (m_slotCount == 0 || !m_rowBuffer || request.y < 0 || request.x < 0 || request.count <= 0 ||
+        int64_t(request.x) + request.count > m_lineWidth)
+        return nullptr;
+    auto* slot = static_cast<LineCacheInfo*>(FindInfo(request));
+    CacheRequest span = request;
+    bool secondPass = false;
+    if (slot->ComputeMissing(span, secondPass)) {
+        Fill(image, slot, span);
+        if (secondPass)
+            Fill(image, slot, request);
+    }
+    return slot->m_buffer + int64_t(request.x) * m_bitsPerPixel / 8;
+}
+
+// ---------------------------------------------------------------- process-wide
+
+LineCache& GetLineCache()
+{
+    static LineCache* cache = new LineCache;
+    return *cache;
+}
+
+IxaImageCache& GetIxaImageCache()
+{
+    static IxaImageCache cache;
+    return cache;
+}
+
+LineImageCache& GetLineImageCache()
+{
+    static LineImageCache cache;
+    return cache;
+}
+
+void ClearSourceCaches()
+{
+    CacheLockGuard guard;
+    GetIxaImageCache().GetEntry(0)->Unload();
+    GetLineImageCache().GetEntry(0)->Unload();
+    GetCachedImageList().Clear();
+    GetLineCache().Setup(0, basalt::PixelFormat(), 0);
+}
+
+void SelectImageCache(txImage& image)
+{
+    const codec::ImageInfo& info = image.GetInfo();
+    const uint64_t size = uint64_t(std::max(0, info.GetWidth())) * uint64_t(std::max(0, info.GetHeight())) *
+                          image.GetSourcePixelFormat().GetBitsPerPixel() / 8;
+    if (size > uint64_t(kMaxWholeImageBytes))
+        image.SetCacheEntry(&GetLineImageCache());
+    else
+        image.SetCacheEntry(&GetIxaImageCache());
+}
+
+void RegisterWithLineCache(txImage& image)
+{
+    CacheLockGuard guard;
+    LineCache& cache = GetLineCache();
+    int width = 0, height = 0;
+    image.GetNominalCropSize(width, height);
+    cache.Setup(width, image.GetWorkingFormat(), 0);
+    cache.SetRegisteredFor(image);
+}
+
+const uint8_t* GetSourceLine(txImage& image, int x, int y, int count)
+{
+    return GetLineCache().GetLine(image, CacheRequest{x, y, count});
+}
+
+void ConvertSourcePixels(const uint8_t* source, basalt::PixelFormat from, uint8_t* target, basalt::PixelFormat to,
+                         int count)
+{
+    if (count <= 0)
+        return;
+    if (from == to)
+        std::memcpy(target, source, (uint64_t(count) * from.GetBitsPerPixel() + 7) / 8);
+    else
+        basalt::ConvertPixelLine(from, source, target, to, true, count);
+}

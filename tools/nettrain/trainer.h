@@ -1,0 +1,28 @@
+#pragma once
+// Mini-batch training with Adam in double precision of an all-sigmoid
+// network, started from and exported to gfx::NeuralNetwork.
+
+#include <cstdint>
+#include <vector>
+
+#include "gfxlib/neuralnetwork.h"
+#include "photo.h"
+
+namespace nettrain {
+
+struct TrainOptions {
+    uint32_t seed = 20261212;
+    int64_t steps = 40000;
+    int32_t windowsPerBatch = 64;  // each gives its 8 variants
+    int32_t threads = 3;
+    double learningRate = 2e-3;
+    double finalLearningRate = 2e-5;
+    double minRange = 0.01;  // windows flatter than this are left out
+};
+
+// Trains network (already initialised, 49 inputs, one output) on pairs
+// taken from the reduced photos and their originals.
+void Train(gfx::NeuralNetwork& network, const std::vector<Plane>& originals, const std::vector<Plane>& reduced,
+           const TrainOptions& options);
+
+}  // namespace nettrain
