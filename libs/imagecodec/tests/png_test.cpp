@@ -465,18 +465,12 @@ TEST_F(PngTest, FullDiskFailsTheSaveWithAMessage) {
         CodecDiskFullCallbackType retry = [](const char*) { return ++s_retries < 3; };
         SetCodecDiskFullCallback(c.retry ? retry : nullptr);
         auto* file = new testfiles::FailingFile(c.capacity, c.retry);
-        FormatEncoder* encoder = m_codec.CreateEncoder();
         const int32_t size = 100;
         const ImageInfo info = roundtrip::MakeInfo(size, size, PixelFormat(22));
         const std::vector<Bytes> rows = roundtrip::RandomRows(size, size, PixelFormat(22));
-        bool allWritten = encoder->Open(file, info);
-        for (int32_t y = 0; allWritten && y < size; ++y) {
-            Bytes copy = rows[size_t(y)];
-            ScanLine line(size, PixelFormat(22), copy.data());
-            allWritten = encoder->WriteNextLine(line);
-        }
-        EXPECT_EQ(encoder->Close(), c.complete) << c.capacity;
-        EXPECT_EQ(allWritten, c.complete) << c.capacity;
+        const roundtrip::Encoded encoded = roundtrip::EncodeToFile(m_codec, file, info, rows);
+        EXPECT_EQ(encoded.closed, c.complete) << c.capacity;
+        EXPECT_EQ(encoded.opened && encoded.allRowsWritten, c.complete) << c.capacity;
         if (!c.complete) {
             ASSERT_FALSE(log.Log().errors.empty());
             EXPECT_EQ(log.Log().errors[0], "File write error (disk full?)");
@@ -484,7 +478,6 @@ TEST_F(PngTest, FullDiskFailsTheSaveWithAMessage) {
             EXPECT_TRUE(log.Log().errors.empty());
             EXPECT_GT(s_retries, 0);
         }
-        DeleteEncoder(&encoder);
         SetCodecDiskFullCallback(nullptr);
     }
 }

@@ -91,14 +91,20 @@ void WriteRows(codec::FormatEncoder& encoder, const codec::ImageInfo& info, cons
 
 }  // namespace
 
-Encoded Encode(const codec::FormatCodec& format, const codec::ImageInfo& info, const std::vector<Bytes>& rows) {
+Encoded EncodeToFile(const codec::FormatCodec& format, basalt::IxaFile* file, const codec::ImageInfo& info,
+                     const std::vector<Bytes>& rows) {
     Encoded result;
-    testfiles::MemorySink sink;
     codec::FormatEncoder* encoder = format.CreateEncoder();
-    result.opened = encoder->Open(sink.Take(), info);
+    result.opened = encoder->Open(file, info);
     if (result.opened) WriteRows(*encoder, info, rows, result.allRowsWritten);
     result.closed = encoder->Close();
     codec::DeleteEncoder(&encoder);
+    return result;
+}
+
+Encoded Encode(const codec::FormatCodec& format, const codec::ImageInfo& info, const std::vector<Bytes>& rows) {
+    testfiles::MemorySink sink;
+    Encoded result = EncodeToFile(format, sink.Take(), info, rows);
     result.bytes = sink.Bytes();
     return result;
 }

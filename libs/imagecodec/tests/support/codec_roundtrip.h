@@ -59,6 +59,10 @@ struct Encoded {
     Bytes bytes;
 };
 
+// Encodes rows (in the info's pixel format) into the given file, which the
+// encoder takes over; bytes stay empty.
+Encoded EncodeToFile(const codec::FormatCodec& format, basalt::IxaFile* file, const codec::ImageInfo& info,
+                     const std::vector<Bytes>& rows);
 // Encodes rows (in the info's pixel format) into memory.
 Encoded Encode(const codec::FormatCodec& format, const codec::ImageInfo& info, const std::vector<Bytes>& rows);
 // Encodes onto disk through a ".part" file renamed over the path on success.
