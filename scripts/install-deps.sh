@@ -7,7 +7,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config libwxgtk3.2-dev libexiv2-
 liblcms2-dev libjpeg-dev libpng-dev libtiff-dev libexpat1-dev zlib1g-dev
 ocl-icd-opencl-dev opencl-headers pocl-opencl-icd xvfb xauth libgtest-dev
 libgmock-dev libbenchmark-dev imagemagick locales
-gdk-pixbuf-tests golang-1.19-src jmagick6-docs"
+gdk-pixbuf-tests golang-1.19-src jmagick6-docs
+mate-backgrounds exiv2"
 
 missing=""
 for p in $PACKAGES; do

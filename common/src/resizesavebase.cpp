@@ -1,7 +1,8 @@
 #include "common/resizesavebase.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/filename.h>
@@ -10,21 +11,35 @@
 
 #include "basalt/filesys.h"
 #include "common/filterdoc.h"
-#include "imagecodec/formatcodec.h"
-#include "imagecodec/outputfile.h"
+#include "common/interfaceservices.h"
+#include "common/txfilterhost.h"
 
 namespace {
 constexpr int kFileExistsSkip = 0;
 constexpr int kFileExistsUniqueName = 1;
 constexpr uint32_t kCreatorCode = 0x3842494D;  // '8BIM'
+
+bool PathExists(const std::string& path)
+{
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
 }  // namespace
 
-ResizeSaveBase::ResizeSaveBase() : m_fileSys(basalt::wxIxaFileSys::New()) {}
+ResizeSaveBase::ResizeSaveBase(bool threaded)
+    : ResizeBase(threaded, threaded), m_fileSys(basalt::wxIxaFileSys::New())
+{
+    const ProcessingPreferences preferences = GetProcessingPreferences();
+    txFilterRegistry::SetWorkerThreadCount(preferences.saveThreads == 0 ? -1 : preferences.saveThreads);
+    SetRenderThreadPriority(preferences.savePriority);
+}
 
 ResizeSaveBase::~ResizeSaveBase()
 {
-    Abort();
-    m_temporary.reset();
+    // The run's thread may still use this object's output state.
+    m_abort.store(true);
+    EndThread();
+    RemoveTemporary();
     basalt::DeleteFileSys(m_fileSys);
 }
 
@@ -57,43 +72,57 @@ bool ResizeSaveBase::Prepare()
 
 basalt::IxaFile* ResizeSaveBase::CreateOutputFile(uint32_t typeCode)
 {
-    if (!m_job->IsFileOutput())
-        return nullptr;
-    const wxString target = m_job->GetOutputFilePath();
-    m_temporary = std::make_unique<codec::TemporaryOutputFile>(m_fileSys, target.utf8_str());
+    const std::string target(m_job->GetOutputFilePath().utf8_str());
+    const std::string temporary = target + ".part";
     // A ".part" file that already exists belongs to someone else (another
     // run, a copy in progress): claim the name exclusively so it is never
     // overwritten or removed by this run.
-    const int fd = ::open(m_temporary->GetTemporaryPath(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     basalt::IxaFile* file = nullptr;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
         ::close(fd);
-        file = m_temporary->Create(kCreatorCode, typeCode);
+        m_temporaryPath = temporary;
+        m_targetPath = target;
+        file = m_fileSys->Create(temporary.c_str(), kCreatorCode, typeCode);
         if (!file)
-            ::unlink(m_temporary->GetTemporaryPath());
+            RemoveTemporary();
     }
-    if (!file) {
-        wxLogError(_("Unable to create the file '%s'."), wxString::FromUTF8(m_temporary->GetTemporaryPath()));
-        m_temporary.reset();
-    }
+    if (!file)
+        wxLogError(_("Unable to create the file '%s'."), wxString::FromUTF8(temporary));
     return file;
+}
+
+void ResizeSaveBase::RemoveTemporary()
+{
+    if (m_temporaryPath.empty())
+        return;
+    ::unlink(m_temporaryPath.c_str());
+    m_temporaryPath.clear();
 }
 
 void ResizeSaveBase::DoProcessCleanUp()
 {
-    if (!m_temporary)
+    if (m_temporaryPath.empty())
+        return;  // "plugin", or nothing was created
+    if (!m_result.load()) {
+        RemoveTemporary();
         return;
-    if (m_result.load()) {
-        // One rename replaces the target atomically; the target is never
-        // removed first, so a failed rename leaves it as it was.
-        if (!m_temporary->Commit()) {
-            wxLogError(_("Unable to rename '%s' to '%s'."), wxString::FromUTF8(m_temporary->GetTemporaryPath()),
-                       wxString::FromUTF8(m_temporary->GetTargetPath()));
-            m_result.store(false);
-            m_temporary->Discard();
-        }
-    } else {
-        m_temporary->Discard();
     }
-    m_temporary.reset();
+    // One rename replaces the target atomically; the target is never
+    // removed first, so a failed rename leaves it as it was.
+    if (::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) == 0) {
+        m_temporaryPath.clear();
+        return;
+    }
+    m_result.store(false);
+    if (PathExists(m_targetPath)) {
+        // Something in the way that cannot be replaced (a folder, a
+        // protected entry): the finished result stays beside it.
+        wxLogError(_("Unable to remove the file '%s'."), wxString::FromUTF8(m_targetPath));
+        m_temporaryPath.clear();
+    } else {
+        wxLogError(_("Unable to rename '%s' to '%s'."), wxString::FromUTF8(m_temporaryPath),
+                   wxString::FromUTF8(m_targetPath));
+        RemoveTemporary();
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/imageloader.h"
 #include "imagecodec/jpegcodec.h"
+#include "imagecodec/memcodec.h"
 #include "imagecodec/pngcodec.h"
 #include "imagecodec/tgacodec.h"
 #include "imagecodec/tiffcodec.h"
@@ -129,15 +131,12 @@ void ExpectSize(const std::string& path, int width, int height)
 
 }  // namespace
 
-TEST_F(ResizeRun, EveryWorkingMethodGivesTheRequestedSizeInEveryFormat)
+TEST_F(ResizeRun, EveryMethodGivesTheRequestedSizeInEveryFormat)
 {
     const std::string folder = f.dir.Root().string();
     int tested = 0;
     for (int m = 0; m < Filter::GetMethodCount(); ++m) {
         const wxString key = Filter::GetMethod(m)->GetKey();
-        // Lattix XL and Lattix Max do not resample yet.
-        if (key == "lattixxl" || key == "lattixmax")
-            continue;
         ++tested;
         for (const char* format : {"bmp", "png", "jpg", "tif", "tga"}) {
             const std::string name = "out" + std::to_string(m) + "." + format;
@@ -146,7 +145,7 @@ TEST_F(ResizeRun, EveryWorkingMethodGivesTheRequestedSizeInEveryFormat)
             ExpectSize(f.dir.Path(name), 52, 39);
         }
     }
-    EXPECT_EQ(tested, 10);
+    EXPECT_EQ(tested, 12);
     EXPECT_TRUE(NoPartLeft(folder));
 }
 
@@ -280,4 +279,178 @@ TEST_F(ResizeRun, TheSourceFileItselfIsNeverOverwritten)
     EXPECT_TRUE(log.Contains("source file itself")) << log.Joined();
     EXPECT_EQ(Bytes(f.dir.Path("src.trw")), before);
     EXPECT_TRUE(NoPartLeft(folder));
+}
+
+namespace {
+
+// The navigator's way of rendering into memory: its own rectangles, the
+// target's pixel format, and the scan line pointed at each target row.
+class MemoryRun : public ResizeBase {
+public:
+    MemoryRun(basalt::IxaImage* target, bool targetFormat) : m_useTargetFormat(targetFormat)
+    {
+        m_targetImage = target;
+    }
+    bool UsesPreviewCache() const override { return false; }
+    basalt::PixelFormat GetOutputPixelFormat() override
+    {
+        return m_useTargetFormat ? m_targetImage->GetFormat() : ResizeBase::GetOutputPixelFormat();
+    }
+    codec::ScanLine* GetOutputScanLine(int32_t row) override
+    {
+        codec::ScanLine* line = ResizeBase::GetOutputScanLine(row);
+        line->AttachData(m_targetImage->GetRow(row));
+        return line;
+    }
+
+protected:
+    bool Prepare() override
+    {
+        int width = 0, height = 0;
+        m_job->GetImage().GetCroppedSize(width, height);
+        m_sourceRect = basalt::RectF(0, 0, float(width), float(height));
+        m_destRect = basalt::Rect{0, 0, m_targetImage->GetWidth(), m_targetImage->GetHeight()};
+        return true;
+    }
+    void DoProcessCleanUp() override {}
+    basalt::IxaFile* CreateOutputFile(uint32_t) override { return nullptr; }
+
+private:
+    bool m_useTargetFormat;
+};
+
+std::unique_ptr<basalt::IxaImage> LoadFile(const std::string& path)
+{
+    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+    basalt::IxaFile* file = disk->OpenRead(path.c_str());
+    if (!file)
+        return nullptr;
+    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
+    file->Close();
+    return image;
+}
+
+// The "plugin" output: the rows go back to a host through the encoder, no
+// file is involved.
+std::atomic<int> g_pluginRows{0};
+std::atomic<int> g_pluginOpens{0};
+
+class PluginEncoder : public codec::FormatEncoder {
+public:
+    int32_t GetPixelFormatCount() const override { return 1; }
+    const basalt::PixelFormat* GetPixelFormats() const override
+    {
+        static const basalt::PixelFormat format(basalt::PixelFormatBgr24);
+        return &format;
+    }
+    bool BeginWrite() override
+    {
+        ++g_pluginOpens;
+        return true;
+    }
+    bool WriteLine(codec::ScanLine&) override
+    {
+        ++g_pluginRows;
+        return true;
+    }
+};
+
+class PluginCodec : public codec::FormatCodec {
+public:
+    basalt::string GetName() const override { return "Plug-in host"; }
+    codec::FormatDecoder* CreateDecoder() const override { return nullptr; }
+    codec::FormatEncoder* CreateEncoder() const override { return new PluginEncoder; }
+    basalt::string GetExtensions() const override { return "plugin"; }
+    uint32_t GetTypeCode() const override { return codec::MakeTypeCode('P', 'L', 'U', 'G'); }
+};
+
+}  // namespace
+
+TEST_F(ResizeRun, InMemoryOutputHoldsTheSamePixelsAsAFile)
+{
+    if (!codec::FindCodecByExtension("ixaimage"))
+        codec::RegisterCodec(codec::CreateIxaImageCodec);
+    const std::string folder = f.dir.Root().string();
+    for (const char* method : {"bicubic", "lanczos", "nn"}) {
+        FilterDoc* job = Job(folder, "reference.png", "png", MethodIndex(method));
+        ASSERT_TRUE(RunJob(job)) << method;
+        std::unique_ptr<basalt::IxaImage> reference = LoadFile(f.dir.Path("reference.png"));
+        ASSERT_NE(reference, nullptr) << method;
+
+        basalt::IxaImage target(52, 39, reference->GetFormat());
+        std::memset(target.GetFirstRow(), 0x5A, target.GetBytesPerLine());
+        MemoryRun run(&target, true);
+        run.Start(job, false);
+        EXPECT_TRUE(run.GetResult()) << method;
+        for (int y = 0; y < 39; ++y)
+            ASSERT_EQ(std::memcmp(target.GetRow(y), reference->GetRow(y), target.GetBytesPerLine()), 0)
+                << method << " row " << y;
+        fs::remove(f.dir.Path("reference.png"));
+    }
+    EXPECT_TRUE(NoPartLeft(folder));
+}
+
+TEST_F(ResizeRun, InMemoryOutputWiderThanTheTargetRowsIsRefused)
+{
+    if (!codec::FindCodecByExtension("ixaimage"))
+        codec::RegisterCodec(codec::CreateIxaImageCodec);
+    // The in-memory format offers only 24- and 32-bit formats: converted
+    // straight into 8-bit rows they would not fit.
+    basalt::IxaImage target(52, 39, basalt::PixelFormat(basalt::PixelFormatGray8));
+    std::vector<uint8_t> before(target.GetBytesPerLine() * 39);
+    for (int y = 0; y < 39; ++y) {
+        std::memset(target.GetRow(y), y, target.GetBytesPerLine());
+        std::memcpy(before.data() + y * target.GetBytesPerLine(), target.GetRow(y), target.GetBytesPerLine());
+    }
+    FilterDoc* job = Job(f.dir.Root().string(), "unused.bmp", "bmp");
+    MemoryRun run(&target, false);
+    run.Start(job, false);
+    EXPECT_FALSE(run.GetResult());
+    for (int y = 0; y < 39; ++y)
+        EXPECT_EQ(std::memcmp(target.GetRow(y), before.data() + y * target.GetBytesPerLine(),
+                              target.GetBytesPerLine()),
+                  0);
+}
+
+TEST_F(ResizeRun, PluginOutputCreatesNoFile)
+{
+    if (!codec::FindCodecByExtension("plugin"))
+        codec::RegisterCodec([]() -> codec::FormatCodec* { return new PluginCodec; });
+    const std::string folder = f.dir.Root().string();
+    // A file where a file output would go: neither the file-exists rule nor
+    // the clean-up may touch it.
+    WriteText(f.dir.Path("photo.jpg"), "original");
+    FilterDoc* job = Job(folder, "photo.jpg", "plugin");
+    job->SetFileExistsAction(0);  // skip, if it were a file output
+    const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    g_pluginRows = 0;
+    g_pluginOpens = 0;
+    commontest::LogCapture log;
+    for (bool threaded : {false, true}) {
+        g_pluginRows = 0;
+        EXPECT_TRUE(RunJob(job, threaded)) << log.Joined();
+        EXPECT_EQ(g_pluginRows, 39);
+    }
+    EXPECT_EQ(g_pluginOpens, 2);
+    EXPECT_TRUE(log.records.empty()) << log.Joined();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
+    EXPECT_EQ(Bytes(f.dir.Path("photo.jpg")), "original");
+}
+
+TEST_F(ResizeRun, ATargetThatCannotBeReplacedKeepsTheFinishedPart)
+{
+    // The target's name is taken by a folder with a file in it.
+    const std::string folder = f.dir.Root().string();
+    const std::string target = f.dir.Path("photo.png");
+    fs::create_directory(target);
+    WriteText(target + "/inside.txt", "keep");
+    FilterDoc* job = Job(folder, "photo.png", "png");
+    job->SetFileExistsAction(2);
+    commontest::LogCapture log;
+    EXPECT_FALSE(RunJob(job, true));
+    wxLog::FlushActive();  // a worker thread's messages reach the log through the main thread
+    EXPECT_TRUE(log.Contains("Unable to remove the file '" + target + "'.")) << log.Joined();
+    EXPECT_EQ(Bytes(target + "/inside.txt"), "keep");
+    // The finished result is kept beside it, complete.
+    ExpectSize(target + ".part", 52, 39);
 }

@@ -1,35 +1,49 @@
 #pragma once
-// A resize run: carries one job through one resize into an output. This
-// holds what the engine accessors bind to: the job, the encoder, the
-// output scan line, an optional in-memory target and the result and abort
-// flags, which worker threads poll while the owner may set them.
+// A resize run: carries one job through one resize into an output (a file
+// through the encoder of the job's output format, or an in-memory image).
+// It takes a private copy of the job's method, lets it resample the whole
+// image, closes the output and reports the outcome; while it runs it
+// reports progress, can be paused, resumed and aborted, and estimates the
+// remaining time.
+//
+// Threads: the main thread makes, pauses, resumes, aborts and destroys a
+// run and receives the progress ticks; a threaded run executes on a thread
+// of its own; an inline run executes on the thread that starts it. Flags
+// that other threads poll are atomics.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <thread>
+#include <mutex>
+
+#include <wx/stopwatch.h>
 
 #include "basalt/geometry.h"
 #include "basalt/pixelformat.h"
+#include "basalt/threadlock.h"
+#include "common/timeleftestimator.h"
+#include "common/txfilterhost.h"
 
 namespace basalt {
 class IxaImage;
+class IxaFile;
 }
 namespace codec {
 class FormatEncoder;
 class ScanLine;
-}
-namespace basalt {
-class IxaFile;
 }
 namespace gfx {
 class ImageAccessor;
 }
 class FilterDoc;
 class Filter;
+class FilterTimer;
 
 class ResizeBase {
 public:
-    ResizeBase();
+    // threaded: Start runs the resize on a thread of its own. withTimer: a
+    // progress timer reports progress every 250 ms (made on the main thread).
+    explicit ResizeBase(bool threaded = false, bool withTimer = false);
     virtual ~ResizeBase();
     ResizeBase(const ResizeBase&) = delete;
     ResizeBase& operator=(const ResizeBase&) = delete;
@@ -37,33 +51,65 @@ public:
     // The scan line a result row is converted into before it goes to the
     // encoder; in-memory subclasses point it at that row of their target.
     virtual codec::ScanLine* GetOutputScanLine(int32_t row);
-
-    // Runs the job: inline on the calling thread, or on a thread of its own
-    // (then Wait or Abort ends it). The outcome is GetResult.
-    void Start(FilterDoc* job, bool threaded);
-    // Waits for a threaded run's end.
-    void Wait();
-    // Fails the run and waits for its thread; a second call does nothing.
-    void Abort();
-    bool IsFinished() const { return m_finished.load(); }
-
+    // Whether the run's thread was asked to stop.
+    virtual bool TestDestroy();
     virtual bool UsesPreviewCache() const = 0;
     virtual basalt::PixelFormat GetOutputPixelFormat();
-    // Called on the run's thread when the run ended, for every outcome.
+    // The owner's hooks. OnStart from BeginRun; OnProgress on the main
+    // thread (true stops the run with result false); OnStop inside Destroy;
+    // OnFinished at the end of the run body on the run's own thread, for
+    // every outcome - an owner with an interface must hand it over to the
+    // main thread (queue an event) and never touch windows there.
+    virtual void OnStart() {}
+    virtual bool OnProgress(float progress, float completedPart);
+    virtual void OnStop() {}
     virtual void OnFinished() {}
 
-    // Polled by the methods before each row or block.
-    bool IsAborted() const { return m_abort.load(std::memory_order_relaxed); }
-    bool GetResult() const { return m_result.load(std::memory_order_relaxed); }
+    // Called once before Start: restarts the clock and enables progress.
+    void BeginRun();
+    // Runs the job: inline (returns when done) or on the run's thread.
+    void Start(FilterDoc* job, void* callerData);
+    // Sets whether the run gets a thread, then Start(job, nullptr).
+    void Start(FilterDoc* job, bool threaded);
+    // Waits until a threaded run's body has ended (without stopping it).
+    void Wait();
+    bool IsFinished() const { return m_finished.load(); }
+
+    // Asked by the methods before each row or block. An inline run on the
+    // main thread also reports progress and lets the toolkit process
+    // pending events here, at most every 100 ms.
+    bool IsAborted();
+    bool GetResult() const { return m_result.load(); }
     // A failed output write: the run fails and the method stops at its
     // next abort test.
     void FailOutput();
 
+    void Pause();
+    void Resume();
+    bool IsPaused() const { return m_paused.load(); }
+    // Fails the run and waits for its thread's end; a second call (or a call
+    // after the run failed by itself) does nothing.
+    void Abort();
+    // Ends the run and deletes the object; owners end every run with it.
+    // A heap object only; a second call does nothing.
+    void Destroy();
+
+    // Milliseconds since BeginRun, pauses excluded.
+    int64_t GetElapsedTime() const;
+    // Milliseconds left; 0 while unknown.
+    int64_t GetEstimatedTimeLeft();
+    // Asks the method copy for its progress and hands it to OnProgress.
+    void UpdateProgress();
+
     FilterDoc* GetJob() const { return m_job; }
+    void* GetCallerData() const { return m_callerData; }
     codec::FormatEncoder* GetEncoder() const { return m_encoder; }
     basalt::IxaImage* GetTargetImage() const { return m_targetImage; }
+    FilterTimer* GetProgressTimer() const { return m_timer; }
 
 protected:
+    // Declines the run (result false, nothing opened) when false. In-memory
+    // subclasses set the source and destination rectangles here.
     virtual bool Prepare() { return true; }
     // After the encoder was closed: finishes or removes the output.
     virtual void DoProcessCleanUp() = 0;
@@ -74,18 +120,45 @@ protected:
     bool DoProcess();
     bool DoProcessInit();
     void ReleaseOutput();
+    // OnStop, the timer, the thread and the method copy go; the run fails.
+    void Stop();
+    // Stops and deletes a remaining thread (never from the thread itself).
+    void EndThread();
+    bool IsOnRunThread() const;
 
+    // Held for the run's lifetime: the processing library's filters exist
+    // while any run does.
+    txFilterRegistryRef m_registryRef;
     FilterDoc* m_job = nullptr;
+    void* m_callerData = nullptr;
     gfx::ImageAccessor* m_sourceAccessor = nullptr;
     gfx::ImageAccessor* m_destAccessor = nullptr;
-    Filter* m_method = nullptr;
-    basalt::RectF m_sourceRect;
-    basalt::Rect m_destRect{0, 0, 0, 0};
-    std::thread m_thread;
-    std::atomic<bool> m_finished{false};
     codec::FormatEncoder* m_encoder = nullptr;
     codec::ScanLine* m_scanLine = nullptr;
+    // Set by an in-memory subclass before the run; null for file output.
     basalt::IxaImage* m_targetImage = nullptr;
-    std::atomic<bool> m_result{true};
+    bool m_deleting = false;
+    basalt::RectF m_sourceRect;
+    basalt::Rect m_destRect{0, 0, 0, 0};
     std::atomic<bool> m_abort{false};
+    wxStopWatch m_stopwatch;
+    std::atomic<int64_t> m_nextRefresh{0};
+    std::atomic<bool> m_result{true};
+    TimeLeftEstimator m_timeLeft;
+    // Made at the start of the resampling, deleted by Stop; guarded by the
+    // run lock against the main thread's progress queries.
+    Filter* m_method = nullptr;
+    FilterTimer* m_timer = nullptr;
+    basalt::IxaThreadLock m_runLock{"rb:f"};
+    std::atomic<bool> m_paused{false};
+    bool m_threaded;
+
+private:
+    class MyThread;
+    void RunBody();
+
+    std::atomic<MyThread*> m_thread{nullptr};
+    std::atomic<bool> m_finished{false};
+    std::mutex m_finishedMutex;
+    std::condition_variable m_finishedSignal;
 };

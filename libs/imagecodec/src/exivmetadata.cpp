@@ -1,8 +1,15 @@
 #include "imagecodec/exivmetadata.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "basalt/file.h"
 #include "imagecodec/imageinfo.h"
@@ -72,16 +79,67 @@ bool qvExiv::GetExifShort(uint16_t tag, int16_t& value) const {
     return true;
 }
 
-void qvExiv::WriteToFile(const char* path) {
-    if (!path || !*path) return;
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::string(path));
-    if (!image.get()) return;
+namespace {
+
+bool ReadWholeFile(const char* path, std::vector<Exiv2::byte>& bytes) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(file) : -1;
+    ok = ok && size > 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool WriteWholeFile(const char* path, const Exiv2::byte* data, size_t size) {
+    const int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = true;
+    while (ok && size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        ok = written > 0;
+        if (ok) {
+            data += written;
+            size -= size_t(written);
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+}  // namespace
+
+bool qvExiv::WriteToFile(const char* path) {
+    if (!path || !*path) return true;
+    // The metadata library rewrites a file in place and does not report a
+    // failed write (a full disk leaves the file cut off without an error),
+    // so it works on a copy in memory and the result is written back here
+    // with every write checked.
+    // Outputs that are not files on disk (memory files) get no metadata, as
+    // before.
+    struct stat info;
+    if (::stat(path, &info) != 0) return true;
+    std::vector<Exiv2::byte> bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));
+    if (!image.get()) return true;  // nothing the library can write into; the file is as it was
     image->readMetadata();
     image->setExifData(m_store.exif);
     image->setIptcData(m_store.iptc);
     image->setXmpData(m_store.xmp);
     image->setComment(m_store.comment);
     image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    const long size = io.size();
+    if (size <= 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
+    const Exiv2::DataBuf result = io.read(size);
+    if (result.size_ != size) return false;
+    return WriteWholeFile(path, result.pData_, size_t(result.size_));
 }
 
 namespace {

@@ -151,10 +151,11 @@ void JpgEncoder::WriteMetadata() {
             MetadataStore* store = metadata->GetExifData();
             if (cmykRule && store) store->iptc["Iptc.Application2.DigitizationDate"] = TodayText().c_str();
             metadata->UpdateFromImageInfo(*m_imageInfo);
-            metadata->WriteToFile(m_path.c_str());
+            if (!metadata->WriteToFile(m_path.c_str())) MarkWriteFailed();
         }
     } catch (...) {
-        // The file stays as the library wrote it.
+        // The metadata library refused the metadata before the file was
+        // touched: it stays as the compressor wrote it.
     }
     delete metadata;
 }

@@ -10,7 +10,7 @@ namespace codec {
 
 qvMetadata::~qvMetadata() = default;
 
-void qvMetadata::WriteToFile(const char* path) {}
+bool qvMetadata::WriteToFile(const char*) { return true; }
 
 qvMetadata* NewMetadata() { return new qvExiv; }
 

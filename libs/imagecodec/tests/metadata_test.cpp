@@ -1,5 +1,7 @@
 // Metadata: reading through the base library's files, copying, rewriting for
 // the output and writing back into a file.
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <tiffio.h>
@@ -291,7 +293,7 @@ TEST_F(MetadataTest, WriteToFileRoundTrip) {
     store.xmp["Xmp.dc.title"] = "round trip";
     qvExiv source(store);
     source.UpdateFromImageInfo(OutputInfo(300));
-    source.WriteToFile(path.c_str());
+    EXPECT_TRUE(source.WriteToFile(path.c_str()));
 
     const std::vector<uint8_t> written = testfiles::ReadFileBytes(path);
     basalt::IxaFile* file = testfiles::MemoryFile(written);
@@ -311,6 +313,31 @@ TEST_F(MetadataTest, WriteToFileRoundTrip) {
     const std::string text = dir + "/note.txt";
     testfiles::WriteFileBytes(text, {'h', 'i'});
     EXPECT_ANY_THROW(source.WriteToFile(text.c_str()));
+    testfiles::RemoveTree(dir);
+}
+
+// The metadata library itself does not report a rewrite that the disk cut
+// short; the writer must, so that a cut-off file never passes as complete.
+TEST_F(MetadataTest, ARewriteCutShortByTheDiskIsReported) {
+    const std::string dir = testfiles::MakeTempDir();
+    const std::string path = dir + "/out.jpg";
+    const std::vector<uint8_t> plain = PlainJpeg();
+    testfiles::WriteFileBytes(path, plain);
+    MetadataStore store = CameraStore();
+    store.xmp["Xmp.dc.title"] = std::string(4000, 'x');
+    qvExiv source(store);
+
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = plain.size() + 100;  // far less than the metadata needs
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = source.WriteToFile(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
     testfiles::RemoveTree(dir);
 }
 

@@ -31,7 +31,7 @@ public:
     bool GetExifShort(uint16_t tag, int16_t& value) const override;
     bool EmptyQuery() override { return false; }
     void EmptyAction() override {}
-    void WriteToFile(const char* path) override;
+    bool WriteToFile(const char* path) override;
     void UpdateFromImageInfo(const ImageInfo& info) override;
     MetadataStore* GetExifData() override { return &m_store; }
 

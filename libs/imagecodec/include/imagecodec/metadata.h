@@ -29,8 +29,9 @@ public:
     virtual bool EmptyQuery() = 0;
     virtual void EmptyAction() = 0;
     // Replaces the metadata of the file at the path (rewriting the file).
-    // Errors of the metadata library pass to the caller as exceptions.
-    virtual void WriteToFile(const char* path);
+    // False when the file could not be rewritten completely (it may then be
+    // cut off); an exception of the metadata library leaves it untouched.
+    virtual bool WriteToFile(const char* path);
     // Rewrites resolution and pixel dimensions for the output and drops the
     // thumbnail directory.
     virtual void UpdateFromImageInfo(const ImageInfo& info) = 0;

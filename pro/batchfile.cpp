@@ -1,0 +1,290 @@
+#include "batchfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/fileconf.h>
+#include <wx/file.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
+#include <wx/wfstream.h>
+
+#include "basalt/translate.h"
+#include "common/sizeunits.h"
+
+const char* const BatchFileFormat::kVersion = "1.1";
+
+namespace {
+
+const char* const kActionWords[] = {"Skip", "Unique Name", "Overwrite"};
+
+// A batch file holds text lines only; anything this large is not one, and
+// reading it whole would only exhaust memory.
+constexpr wxFileOffset kMaxBatchFileSize = 64 * 1024 * 1024;
+
+const char* const kItemsGroup = "/Items";
+const char* const kItemPrefix = "Item";
+
+// The digits after "Item"; empty when the name is not an item's.
+wxString ItemDigits(const wxString& name)
+{
+    if (!name.StartsWith(kItemPrefix))
+        return wxString();
+    const wxString digits = name.Mid(wxStrlen(kItemPrefix));
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](wxUniChar c) { return c >= '0' && c <= '9'; }))
+        return wxString();
+    return digits;
+}
+
+// Item numbers compared as numbers of any length.
+bool ItemNumberLess(const BatchFileItem& a, const BatchFileItem& b)
+{
+    auto significant = [](const wxString& name) {
+        wxString digits = ItemDigits(name);
+        const size_t first = digits.find_first_not_of('0');
+        return first == wxString::npos ? wxString() : digits.Mid(first);
+    };
+    const wxString x = significant(a.name);
+    const wxString y = significant(b.name);
+    if (x.length() != y.length())
+        return x.length() < y.length();
+    if (x != y)
+        return x < y;
+    return a.name < b.name;
+}
+
+void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items)
+{
+    if (!config.HasGroup(kItemsGroup))
+        return;
+    config.SetPath(kItemsGroup);
+    wxString name;
+    long cookie = 0;
+    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie)) {
+        if (ItemDigits(name).empty())
+            continue;
+        BatchFileItem item;
+        item.name = name;
+        item.hasCommand = config.Read(name + "/Cmd", &item.command);
+        items.push_back(item);
+    }
+    // An item written as a plain entry has no command line; it still counts
+    // as an item, so the reader can say it could not be read.
+    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie)) {
+        if (ItemDigits(name).empty() || config.HasGroup(name))
+            continue;
+        BatchFileItem item;
+        item.name = name;
+        items.push_back(item);
+    }
+    config.SetPath("/");
+    std::sort(items.begin(), items.end(), ItemNumberLess);
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The mode the new file gets: the old file's, else the usual one for new files.
+mode_t TargetMode(const wxString& path)
+{
+    struct stat info;
+    if (::stat(path.fn_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool IsUtf8(const std::vector<char>& bytes, size_t size)
+{
+    return size == 0 || wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), size) != wxCONV_FAILED;
+}
+
+// The length of a file cut inside its last character, without that
+// character: such a file is UTF-8 up to the cut, and reading it as another
+// encoding would garble every path in it.
+size_t LengthWithoutCutCharacter(const std::vector<char>& bytes)
+{
+    size_t lead = bytes.size();
+    size_t continuation = 0;
+    while (lead > 0 && continuation < 3 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
+        --lead;
+        ++continuation;
+    }
+    if (lead == 0 || IsUtf8(bytes, bytes.size()))
+        return bytes.size();
+    const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
+    const size_t needed = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (first < 0xC0 || continuation >= needed || !IsUtf8(bytes, lead - 1))
+        return bytes.size();
+    return lead - 1;
+}
+
+// Counts what the configuration parser reports about lines it cannot use,
+// so the reader can tell the user in its own words.
+class ParseProblemCounter : public wxLog {
+public:
+    ParseProblemCounter() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~ParseProblemCounter() override { wxLog::SetActiveTarget(m_previous); }
+    int problems = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            ++problems;
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+void LogSaveFailed() { wxLogError("%s", basalt::Translate("Saving batch failed.")); }
+
+}  // namespace
+
+wxString FileExistsActionWord(int action)
+{
+    if (action < kFileExistsSkip || action > kFileExistsOverwrite)
+        action = kFileExistsSkip;
+    return kActionWords[action];
+}
+
+int FileExistsActionFromWord(const wxString& word)
+{
+    for (int i = 0; i < 3; ++i)
+        if (word == kActionWords[i])
+            return i;
+    return -1;
+}
+
+BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
+{
+    *this = BatchFileFormat();
+    std::vector<char> bytes;
+    {
+        wxLogNull quiet;  // the caller reports the file
+        wxFile input;
+        if (!wxFileName::FileExists(path) || !input.Open(path))
+            return ReadStatus::kUnreadable;
+        const wxFileOffset size = input.Length();
+        if (size == wxInvalidOffset || size > kMaxBatchFileSize)
+            return ReadStatus::kUnreadable;
+        bytes.resize(static_cast<size_t>(size));
+        if (size > 0 && input.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(size))
+            return ReadStatus::kUnreadable;
+    }
+    // Read from memory, the configuration knows no file to write back to.
+    wxMemoryInputStream stream(bytes.data(), LengthWithoutCutCharacter(bytes));
+    std::optional<wxFileConfig> parsed;
+    {
+        ParseProblemCounter counter;
+        parsed.emplace(stream, wxConvAuto());
+        damagedLines = counter.problems > 0;
+    }
+    wxFileConfig& config = *parsed;
+
+    wxString versionText;
+    double version = 0;
+    if (!config.Read("/Version", &versionText) || !ParseNumber(versionText.Strip(wxString::both), version))
+        return ReadStatus::kUnreadable;
+    double newest = 0;
+    ParseNumber(kVersion, newest);
+    if (version > newest)
+        return ReadStatus::kIncompatible;
+
+    wxString format;
+    if (!config.Read("/PathFormat", &format))
+        pathFormat = wxPATH_MAC;  // written before paths were stored natively
+    else if (format == "win")
+        pathFormat = wxPATH_WIN;
+    else
+        pathFormat = wxPATH_UNIX;
+
+    ReadItems(config, items);
+
+    wxString text;
+    if (config.Read("/Settings/Output Folder", &text))
+        outputFolder = text;
+    bool flag = false;
+    if (config.Read("/Settings/Create Subfolders", &flag))
+        createSubfolders = flag;
+    if (config.Read("/Settings/Output Format", &text))
+        outputFormat = text;
+    if (config.Read("/Settings/File Exists Action", &text)) {
+        const int action = FileExistsActionFromWord(text);
+        if (action >= 0)
+            fileExistsAction = action;
+    }
+    return ReadStatus::kRead;
+}
+
+bool BatchFileFormat::Write(const wxString& path) const
+{
+    wxFileName target(path);
+    target.MakeAbsolute();
+    const wxString targetPath = target.GetFullPath();
+
+    wxStringInputStream nothing(wxString{});
+    wxFileConfig config(nothing, wxConvUTF8);
+    unsigned index = 0;
+    for (const BatchFileItem& item : items)
+        config.Write(wxString::Format("/Items/Item%u/Cmd", index++), item.command);
+    config.Write("/Settings/Output Folder", outputFolder.value_or(wxString()));
+    config.Write("/Settings/Create Subfolders", createSubfolders.value_or(false));
+    config.Write("/Settings/Output Format", outputFormat.value_or(wxString()));
+    config.Write("/Settings/File Exists Action", FileExistsActionWord(fileExistsAction.value_or(kFileExistsSkip)));
+    config.Write("/Version", kVersion);
+    config.Write("/PathFormat", "unix");
+    wxMemoryOutputStream text;
+    if (!config.Save(text, wxConvUTF8)) {
+        LogSaveFailed();
+        return false;
+    }
+
+    // The new file is written beside the target, so that one rename on the
+    // same file system replaces the old file completely or not at all.
+    const std::string pattern = (target.GetPathWithSep() + "txbXXXXXX").utf8_string();
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    const int fd = ::mkstemp(temporary.data());
+    const wxString temporaryPath = wxString::FromUTF8(temporary.data());
+    if (fd < 0) {
+        wxLogError(basalt::Translate("Unable to create the file '%s'."), temporaryPath);
+        LogSaveFailed();
+        return false;
+    }
+    std::vector<char> bytes(static_cast<size_t>(text.GetLength()));
+    text.CopyTo(bytes.data(), bytes.size());
+    const bool written = WriteAll(fd, bytes.data(), bytes.size()) &&
+                         ::fchmod(fd, TargetMode(targetPath)) == 0 && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(temporary.data());
+        LogSaveFailed();
+        return false;
+    }
+    if (::rename(temporary.data(), targetPath.fn_str()) != 0) {
+        wxLogError(basalt::Translate("Unable to rename '%s' to '%s'."), temporaryPath, targetPath);
+        ::unlink(temporary.data());
+        LogSaveFailed();
+        return false;
+    }
+    return true;
+}

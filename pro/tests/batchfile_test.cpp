@@ -1,0 +1,314 @@
+// The batch file on its own: what is read from it, what is written, and
+// that a failed save never touches the old file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include "batchfile.h"
+#include "support/batchenv.h"
+
+namespace fs = std::filesystem;
+using protest::ReadFile;
+using protest::WriteFile;
+
+namespace {
+
+class BatchFile : public ::testing::Test {
+protected:
+    void SetUp() override { protest::EnsureEngine(); }
+    BatchFileFormat::ReadStatus ReadText(const std::string& text)
+    {
+        WriteFile(dir.Path("b.txb"), text);
+        return file.Read(dir.Path("b.txb"));
+    }
+    // No file besides the expected ones is left in the folder.
+    size_t FileCount() const
+    {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Root()))
+            ++n;
+        return n;
+    }
+    protest::TempDir dir;
+    BatchFileFormat file;
+};
+
+TEST_F(BatchFile, VersionDecidesWhetherTheFileIsRead)
+{
+    using S = BatchFileFormat::ReadStatus;
+    const struct {
+        const char* text;
+        S expected;
+    } cases[] = {
+        {"Version=1.1\n", S::kRead},
+        {"Version=1.0\n", S::kRead},
+        {"Version=1\n", S::kRead},
+        {"Version=1.10\n", S::kRead},
+        {"Version=1.2\n", S::kIncompatible},
+        {"Version=1.11\n", S::kIncompatible},
+        {"Version=2\n", S::kIncompatible},
+        {"", S::kUnreadable},
+        {"Version=\n", S::kUnreadable},
+        {"Version=abc\n", S::kUnreadable},
+        {"Version=1.1x\n", S::kUnreadable},
+        {"Version=nan\n", S::kUnreadable},
+        {"[Settings]\nVersion=1.1\n", S::kUnreadable},
+        {"PathFormat=unix\n", S::kUnreadable},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadText(c.text), c.expected) << c.text;
+    EXPECT_EQ(file.Read(dir.Path("missing.txb")), S::kUnreadable);
+    fs::create_directory(dir.Path("folder.txb"));
+    EXPECT_EQ(file.Read(dir.Path("folder.txb")), S::kUnreadable);
+}
+
+TEST_F(BatchFile, PathFormatOfTheCommandLines)
+{
+    const struct {
+        const char* line;
+        wxPathFormat expected;
+    } cases[] = {
+        {"", wxPATH_MAC},  // written before the format was stored
+        {"PathFormat=win\n", wxPATH_WIN},
+        {"PathFormat=unix\n", wxPATH_UNIX},
+        {"PathFormat=mac\n", wxPATH_UNIX},
+        {"PathFormat=other\n", wxPATH_UNIX},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(ReadText(std::string("Version=1.1\n") + c.line), BatchFileFormat::ReadStatus::kRead);
+        EXPECT_EQ(file.pathFormat, c.expected) << c.line;
+    }
+}
+
+TEST_F(BatchFile, ItemsAreTakenInNumberOrderWhateverTheGaps)
+{
+    ASSERT_EQ(ReadText("Version=1.1\n"
+                       "[Items/Item10]\nCmd=ten\n"
+                       "[Items/Item3]\nCmd=three\n"
+                       "[Items/Item0]\nCmd=zero\n"
+                       "[Items/Item1]\nCmd=one\n"
+                       "[Items/Item9]\nCmd=nine\n"
+                       "[Items/Other]\nCmd=not an item\n"
+                       "[Items/Item4x]\nCmd=not an item either\n"),
+              BatchFileFormat::ReadStatus::kRead);
+    std::vector<std::string> commands;
+    for (const BatchFileItem& item : file.items) {
+        EXPECT_TRUE(item.hasCommand) << item.name;
+        commands.push_back(item.command.utf8_string());
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"zero", "one", "three", "nine", "ten"}));
+}
+
+TEST_F(BatchFile, ItemsWithoutACommandLineAreKeptAsUnreadable)
+{
+    ASSERT_EQ(ReadText("Version=1.1\n"
+                       "[Items]\nItem2=a plain entry\n"
+                       "[Items/Item0]\nCmd=zero\n"
+                       "[Items/Item1]\nCommand=misspelt key\n"
+                       "[Items/Item99999999999999999999999]\nCmd=huge number\n"),
+              BatchFileFormat::ReadStatus::kRead);
+    ASSERT_EQ(file.items.size(), 4u);
+    const struct {
+        const char* name;
+        bool hasCommand;
+    } expected[] = {{"Item0", true}, {"Item1", false}, {"Item2", false}, {"Item99999999999999999999999", true}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(file.items[i].name, expected[i].name);
+        EXPECT_EQ(file.items[i].hasCommand, expected[i].hasCommand) << expected[i].name;
+    }
+}
+
+TEST_F(BatchFile, TextEncodings)
+{
+    const std::string item = "[Items/Item0]\nCmd=-i \"/p/\xc3\xa9t\xc3\xa9.jpg\"\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* command;  // UTF-8
+    } cases[] = {
+        {"UTF-8", "Version=1.1\n" + item, "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+        {"UTF-8 with a byte-order mark", "\xef\xbb\xbfVersion=1.1\n" + item, "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+        {"Latin-1 of an older system", "Version=1.0\n[Items/Item0]\nCmd=-i \"/p/\xe9t\xe9.jpg\"\n",
+         "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+        // Cut inside the last character: what comes before it stays UTF-8.
+        {"UTF-8 cut inside a character", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/\xc3",
+         "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
+        ASSERT_EQ(file.items.size(), 1u) << c.what;
+        EXPECT_EQ(file.items[0].command, wxString::FromUTF8(c.command)) << c.what;
+    }
+}
+
+TEST_F(BatchFile, FileExistsActionWords)
+{
+    const struct {
+        const char* word;
+        int action;  // -1: the file gives none
+    } cases[] = {
+        {"Skip", kFileExistsSkip},
+        {"Unique Name", kFileExistsUniqueName},
+        {"Overwrite", kFileExistsOverwrite},
+        {"overwrite", -1},
+        {"Unique name", -1},
+        {"Overwrite ", -1},
+        {"2", -1},
+        {"", -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileExistsActionFromWord(wxString::FromUTF8(c.word)), c.action) << c.word;
+        // Values with an outer blank must be written quoted to survive.
+        ASSERT_EQ(ReadText(std::string("Version=1.1\n[Settings]\nFile Exists Action=\"") + c.word + "\"\n"),
+                  BatchFileFormat::ReadStatus::kRead);
+        EXPECT_EQ(file.fileExistsAction.value_or(-1), c.action) << c.word;
+    }
+    for (int action : {0, 1, 2})
+        EXPECT_EQ(FileExistsActionFromWord(FileExistsActionWord(action)), action);
+    EXPECT_EQ(FileExistsActionWord(7), "Skip");
+}
+
+TEST_F(BatchFile, WrittenFileReadsBackTheSame)
+{
+    BatchFileFormat written;
+    const char* commands[] = {
+        "-i \"/pics/a b.jpg\" -w 1200pixels -m lanczos -s \"-in 1 -ra 2.5\"",
+        "-i \"/pics/\xc3\xa9t\xc3\xa9.png\" --crop=\"0.1;0.2;0.5;0.5\" -m nn -s \"\"",
+        "-i \"/pics/c.tif\" --fliphorz --rotate=90",
+    };
+    for (const char* c : commands)
+        written.items.push_back({"", wxString::FromUTF8(c), true});
+    written.outputFolder = wxString::FromUTF8("/out/f\xc3\xbcr = [x] ; #y");
+    written.createSubfolders = true;
+    written.outputFormat = "png";
+    written.fileExistsAction = kFileExistsUniqueName;
+    ASSERT_TRUE(written.Write(dir.Path("b.txb")));
+
+    const std::string text = ReadFile(dir.Path("b.txb"));
+    EXPECT_NE(text.find("Version=1.1"), std::string::npos) << text;
+    EXPECT_NE(text.find("PathFormat=unix"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Items/Item2]"), std::string::npos) << text;
+
+    ASSERT_EQ(file.Read(dir.Path("b.txb")), BatchFileFormat::ReadStatus::kRead);
+    ASSERT_EQ(file.items.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(file.items[i].name, wxString::Format("Item%zu", i));
+        EXPECT_EQ(file.items[i].command, wxString::FromUTF8(commands[i]));
+    }
+    EXPECT_EQ(file.pathFormat, wxPATH_UNIX);
+    EXPECT_EQ(file.outputFolder, written.outputFolder);
+    EXPECT_EQ(file.createSubfolders, std::optional<bool>(true));
+    EXPECT_EQ(file.outputFormat, std::optional<wxString>("png"));
+    EXPECT_EQ(file.fileExistsAction, std::optional<int>(kFileExistsUniqueName));
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(BatchFile, SaveReplacesTheOldFileAndKeepsItsPermissions)
+{
+    const std::string path = dir.Path("b.txb");
+    WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    BatchFileFormat written;
+    written.items.push_back({"", "-i \"/a.jpg\"", true});
+    ASSERT_TRUE(written.Write(path));
+    EXPECT_NE(ReadFile(path).find("Item0"), std::string::npos);
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(FileCount(), 1u);
+}
+
+TEST_F(BatchFile, FailedSaveLeavesTheOldFileAsItWas)
+{
+    BatchFileFormat written;
+    for (int i = 0; i < 2000; ++i)
+        written.items.push_back({"", wxString::Format("-i \"/pictures/holiday/photo%04d.jpg\" -w 150%%", i), true});
+
+    // The target is a folder: the rename fails; the folder and what it holds stay.
+    const std::string folderTarget = dir.Path("taken.txb");
+    fs::create_directory(folderTarget);
+    WriteFile(folderTarget + "/inside", "kept");
+    {
+        protest::LogCapture log;
+        EXPECT_FALSE(written.Write(folderTarget));
+        EXPECT_TRUE(log.Contains("Unable to rename")) << log.Joined();
+        EXPECT_TRUE(log.Contains("Saving batch failed.")) << log.Joined();
+    }
+    EXPECT_EQ(ReadFile(folderTarget + "/inside"), "kept");
+    EXPECT_EQ(FileCount(), 1u) << "the temporary file is removed";
+
+    // The folder does not exist: no temporary file can be made.
+    {
+        protest::LogCapture log;
+        EXPECT_FALSE(written.Write(dir.Path("nowhere/b.txb")));
+        EXPECT_TRUE(log.Contains("Saving batch failed.")) << log.Joined();
+    }
+
+    // A full disk: the flush fails, the old batch stays byte for byte.
+    const std::string small = dir.Path("small");
+    fs::create_directory(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{small};
+    const std::string target = small + "/b.txb";
+    const std::string old = "Version=1.1\n[Items/Item0]\nCmd=-i \"/old.jpg\"\n";
+    WriteFile(target, old);
+    {
+        protest::LogCapture log;
+        EXPECT_FALSE(written.Write(target));
+        EXPECT_TRUE(log.Contains("Saving batch failed.")) << log.Joined();
+    }
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(small), fs::directory_iterator()), 1);
+
+    // A read-only file system: nothing can be created beside the target.
+    ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+    BatchFileFormat tiny;
+    {
+        protest::LogCapture log;
+        EXPECT_FALSE(tiny.Write(target));
+        EXPECT_TRUE(log.Contains("Unable to create the file")) << log.Joined();
+    }
+    EXPECT_EQ(ReadFile(target), old);
+}
+
+TEST_F(BatchFile, EveryCutOfAFileReadsAsAnErrorOrAPrefixOfItsItems)
+{
+    BatchFileFormat written;
+    for (int i = 0; i < 4; ++i)
+        written.items.push_back(
+            {"", wxString::Format(wxString::FromUTF8("-i \"/p/\xc3\xa9%d.jpg\" -m bell -s \"\""), i), true});
+    written.outputFolder = "/out";
+    written.outputFormat = "jpg";
+    written.fileExistsAction = kFileExistsOverwrite;
+    ASSERT_TRUE(written.Write(dir.Path("whole.txb")));
+    const std::string whole = ReadFile(dir.Path("whole.txb"));
+    ASSERT_FALSE(whole.empty());
+    size_t read = 0;
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        protest::LogCapture log;
+        const auto status = ReadText(whole.substr(0, length));
+        if (status != BatchFileFormat::ReadStatus::kRead) {
+            EXPECT_EQ(status, BatchFileFormat::ReadStatus::kUnreadable) << length;
+            continue;
+        }
+        ++read;
+        ASSERT_LE(file.items.size(), written.items.size()) << length;
+        // Every item read is the written one of its number; only the last
+        // may be cut short or lack its line.
+        for (size_t i = 0; i < file.items.size(); ++i) {
+            EXPECT_EQ(file.items[i].name, wxString::Format("Item%zu", i)) << length;
+            if (i + 1 < file.items.size()) {
+                EXPECT_EQ(file.items[i].command, written.items[i].command) << length;
+            }
+        }
+    }
+    EXPECT_GT(read, 0u);
+}
+
+}  // namespace

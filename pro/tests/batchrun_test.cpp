@@ -1,0 +1,135 @@
+// A batch of real photographs, saved, opened again and run job by job into
+// files, as the application's batch run does: every output is written with
+// the size its job asks for, and no source changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "basalt/file.h"
+#include "basalt/filesys.h"
+#include "basalt/image.h"
+#include "batch.h"
+#include "batchfile.h"
+#include "common/filter.h"
+#include "common/filterdoc.h"
+#include "common/resizesavebase.h"
+#include "common/sizeunits.h"
+#include "imagecodec/imageloader.h"
+#include "support/batchenv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The ten methods that resample in the engine.
+const char* const kMethods[] = {"lanczos", "bicubic", "bspline", "catmullrom", "mitchell",
+                                "bell",    "hermite", "bilinear", "nn",        "lattix"};
+const char* const kOutputFormats[] = {"jpg", "png", "tif", "bmp", "tga"};
+
+struct Decoded {
+    bool ok = false;
+    int width = 0;
+    int height = 0;
+};
+
+Decoded Decode(const std::string& path)
+{
+    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+    basalt::IxaFile* file = disk->OpenRead(path.c_str());
+    if (!file)
+        return {};
+    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
+    file->Close();
+    if (!image)
+        return {};
+    return {true, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight())};
+}
+
+TEST(BatchRun, TwoHundredPhotographsWithMixedMethodsAndFormatsRunToTheEnd)
+{
+    protest::EnsureEngine();
+    protest::ScopedConfigHome home;
+    protest::RecordingServices services;
+    protest::TempDir dir;
+    const std::vector<std::string> photos =
+        protest::MakeSmallPhotos(dir.Path("sources"), 200, {"jpg", "png", "tif", "bmp"});
+    if (photos.empty())
+        GTEST_SKIP() << "no photographs or no converter installed";
+    std::map<std::string, std::string> originals;
+    for (const std::string& p : photos)
+        originals[p] = protest::ReadFile(p);
+
+    // The batch as the user builds it: each photo with a method and a size.
+    const std::string batchPath = dir.Path("holiday.txb");
+    {
+        BatchDoc batch;
+        batch.SetBatchMode(true);
+        for (size_t i = 0; i < photos.size(); ++i) {
+            FilterDoc* job = batch.CreateJob(photos[i], "");
+            ASSERT_NE(job, nullptr) << photos[i];
+            job->SetMethodByIndex(protest::MethodIndex(kMethods[i % 10]));
+            if (i % 3 == 0)
+                job->SetWidth(SU_PIXELS, 96 + static_cast<double>(i % 7) * 40);
+            else if (i % 3 == 1)
+                job->SetHeight(SU_PERCENT, 75 + static_cast<double>(i % 4) * 25);
+            batch.AddJob(job, true);
+        }
+        batch.m_outputFolder = dir.Path("results");
+        batch.m_fileExistsAction = kFileExistsUniqueName;
+        batch.SetOutputFormat("png");
+        ASSERT_TRUE(batch.OnSaveDocument(batchPath));
+    }
+
+    BatchDoc batch;
+    {
+        protest::LogCapture log;
+        ASSERT_TRUE(batch.Open(batchPath));
+        EXPECT_TRUE(log.errors.empty()) << log.Joined();
+    }
+    ASSERT_EQ(batch.GetJobCount(), photos.size());
+    fs::create_directories(wxString(batch.m_outputFolder).utf8_string());
+
+    // The run: each job into the batch's folder; the formats alternate so
+    // that every writer takes part.
+    std::vector<std::string> outputs;
+    for (size_t i = 0; i < batch.GetJobCount(); ++i) {
+        FilterDoc* job = batch.GetJobs().Get(i);
+        const char* format = kOutputFormats[i % 5];
+        wxFileName output(job->GetFilename());
+        output.SetPath(batch.m_outputFolder);
+        output.SetExt(format);
+        job->SetOutputFormat(format);
+        job->SetOutputFileName(output);
+        job->SetFileExistsAction(batch.m_fileExistsAction);
+        unsigned width = 0, height = 0;
+        job->GetOutputPixelDimensions(width, height);
+        ASSERT_GT(width, 0u);
+        ASSERT_GT(height, 0u);
+
+        ResizeSaveBase run;
+        run.Start(job, i % 2 == 1);
+        run.Wait();
+        ASSERT_TRUE(run.GetResult()) << job->GetFilename() << " with " << kMethods[i % 10] << " to " << format;
+        const std::string written = job->GetOutputFilePath().utf8_string();
+        const Decoded decoded = Decode(written);
+        ASSERT_TRUE(decoded.ok) << written;
+        EXPECT_EQ(decoded.width, static_cast<int>(width)) << written;
+        EXPECT_EQ(decoded.height, static_cast<int>(height)) << written;
+        outputs.push_back(written);
+    }
+
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(std::unique(outputs.begin(), outputs.end()), outputs.end()) << "every job has its own output";
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(wxString(batch.m_outputFolder).utf8_string())) {
+        EXPECT_NE(entry.path().extension(), ".part");
+        ++files;
+    }
+    EXPECT_EQ(files, photos.size());
+    for (const auto& [path, bytes] : originals)
+        EXPECT_TRUE(protest::ReadFile(path) == bytes) << path << " changed";
+}
+
+}  // namespace

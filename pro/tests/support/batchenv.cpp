@@ -1,0 +1,258 @@
+#include "support/batchenv.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <wx/fileconf.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "basalt/settings.h"
+#include "common/filter.h"
+#include "imagecodec/bmpcodec.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/jpegcodec.h"
+#include "imagecodec/pngcodec.h"
+#include "imagecodec/tgacodec.h"
+#include "imagecodec/tiffcodec.h"
+
+extern char** environ;
+
+namespace protest {
+
+namespace {
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void RegisterEngine()
+{
+    static const bool registered = [] {
+        codec::RegisterCodec(codec::CreateTifCodec);
+        codec::RegisterCodec(codec::CreatePngCodec);
+        codec::RegisterCodec(codec::CreateJpgCodec);
+        codec::RegisterCodec(codec::CreateBmpCodec);
+        codec::RegisterCodec(codec::CreateTgaCodec);
+        CreateResizeMethods(nullptr);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+void EnsureEngine()
+{
+    static const bool started = wxInitialize();
+    (void)started;
+    RegisterEngine();
+}
+
+bool EnsureGuiEngine()
+{
+    static const bool started = [] {
+        if (!std::getenv("DISPLAY"))
+            return false;
+        wxApp::SetInstance(new GuiTestApp);
+        static char arg0[] = "pro-test";
+        static char* argv[] = {arg0, nullptr};
+        int argc = 1;
+        if (!wxEntryStart(argc, argv))
+            return false;
+        wxTheApp->SetAppName("TarvexBatchTest");
+        wxTheApp->SetAppDisplayName("Tarvex Batch Test");
+        return wxTheApp->CallOnInit();
+    }();
+    if (started)
+        RegisterEngine();
+    return started;
+}
+
+TempDir::TempDir()
+{
+    char pattern[] = "/tmp/tarvex-batch-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_root = made ? made : "/tmp";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+namespace {
+
+bool SaveEnv(const char* name, std::string& value)
+{
+    const char* current = std::getenv(name);
+    if (!current)
+        return false;
+    value = current;
+    return true;
+}
+
+void RestoreEnv(const char* name, bool had, const std::string& value)
+{
+    if (had)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+}  // namespace
+
+ScopedConfigHome::ScopedConfigHome()
+{
+    std::filesystem::create_directories(m_dir.Path(".config"));
+    m_hadHome = SaveEnv("HOME", m_oldHome);
+    m_hadConfig = SaveEnv("XDG_CONFIG_HOME", m_oldConfig);
+    setenv("HOME", m_dir.Root().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", m_dir.Path(".config").c_str(), 1);
+}
+
+ScopedConfigHome::~ScopedConfigHome()
+{
+    RestoreEnv("HOME", m_hadHome, m_oldHome);
+    RestoreEnv("XDG_CONFIG_HOME", m_hadConfig, m_oldConfig);
+}
+
+RecordingServices::RecordingServices() { basalt::SetAppServices(this); }
+
+RecordingServices::~RecordingServices() { basalt::SetAppServices(nullptr); }
+
+txMethodSettings* RecordingServices::GetCurrentMethodSettings()
+{
+    if (!currentMethod)
+        return BatchAppServices::GetCurrentMethodSettings();
+    auto* copy = new txMethodSettings(currentMethod->GetMethodId());
+    copy->AppendCopiesOf(*currentMethod);
+    return copy;
+}
+
+LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this)) { wxLog::SetLogLevel(wxLOG_Max); }
+
+LogCapture::~LogCapture() { wxLog::SetActiveTarget(m_previous); }
+
+void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&)
+{
+    if (level <= wxLOG_Error)
+        errors.push_back(msg.utf8_string());
+}
+
+bool LogCapture::Contains(const std::string& part) const { return Count(part) > 0; }
+
+size_t LogCapture::Count(const std::string& part) const
+{
+    size_t n = 0;
+    for (const std::string& e : errors)
+        n += e.find(part) != std::string::npos;
+    return n;
+}
+
+std::string LogCapture::Joined() const
+{
+    std::string all;
+    for (const std::string& e : errors)
+        all += e + "\n";
+    return all;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+bool Run(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const char* const kPhotos[] = {
+    "/usr/libexec/installed-tests/gdk-pixbuf/bug725582-testrotate.jpg",
+    "/usr/share/doc/jmagick6-docs/examples/img_iptc6376_icc560.jpg",
+    "/usr/share/doc/jmagick6-docs/examples/pics.jpg",
+    "/usr/libexec/installed-tests/gdk-pixbuf/icc-profile.jpeg",
+    "/usr/libexec/installed-tests/gdk-pixbuf/dpi.jpeg",
+    "/usr/share/doc/jmagick6-docs/examples/exif_orientation/exif_orientation_6.jpg",
+};
+
+}  // namespace
+
+std::vector<std::string> MakeSmallPhotos(const std::string& folder, size_t count,
+                                         const std::vector<std::string>& extensions, int width, int height)
+{
+    const std::string convert = "/usr/bin/convert";
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "!";
+    std::filesystem::create_directories(folder);
+    // One small copy per photograph and format, then as many files as asked
+    // for, cycling through them.
+    std::vector<std::vector<std::string>> bases;
+    for (const char* photo : kPhotos) {
+        if (!std::filesystem::exists(photo))
+            continue;
+        std::vector<std::string> perFormat;
+        for (const std::string& ext : extensions) {
+            const std::string base = folder + "/.base" + std::to_string(bases.size()) + "." + ext;
+            // Plain Windows 3 bitmaps: the form other programs read.
+            const std::string output = ext == "bmp" ? "BMP3:" + base : base;
+            if (!Run({convert, std::string(photo) + "[0]", "-resize", size, output}))
+                return {};
+            perFormat.push_back(base);
+        }
+        bases.push_back(perFormat);
+    }
+    std::vector<std::string> files;
+    if (bases.empty())
+        return files;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t format = i % extensions.size();
+        const std::string& base = bases[(i / extensions.size()) % bases.size()][format];
+        const std::string path = folder + "/photo" + std::to_string(i) + "." + extensions[format];
+        std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+        files.push_back(path);
+    }
+    for (const auto& perFormat : bases)
+        for (const std::string& base : perFormat)
+            std::filesystem::remove(base);
+    return files;
+}
+
+int MethodIndex(const char* key)
+{
+    for (int i = 0; i < Filter::GetMethodCount(); ++i)
+        if (Filter::GetMethod(i)->GetKey() == key)
+            return i;
+    return -1;
+}
+
+}  // namespace protest

@@ -1,0 +1,145 @@
+#pragma once
+// What the batch tests share: the toolkit, a private settings folder, the
+// codecs and resize methods registered once, stand-in application services
+// that record what the batch asks of the application, a batch whose dialogs
+// answer from a script, a log recorder and a private folder.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/log.h>
+
+#include "batch.h"
+#include "common/interfaceservices.h"
+#include "batchservices.h"
+
+namespace protest {
+
+// Starts the toolkit without a display, once per test program, and
+// registers the codecs and the resize methods.
+void EnsureEngine();
+// The same with the toolkit's windowing system (run under Xvfb); false when
+// no display is available. A program calls one of the two only.
+bool EnsureGuiEngine();
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string Path(const std::string& name) const { return (m_root / name).string(); }
+    const std::filesystem::path& Root() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+};
+
+// HOME and XDG_CONFIG_HOME point into a private folder while it lives.
+class ScopedConfigHome {
+public:
+    ScopedConfigHome();
+    ~ScopedConfigHome();
+    ScopedConfigHome(const ScopedConfigHome&) = delete;
+    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+
+private:
+    TempDir m_dir;
+    std::string m_oldHome, m_oldConfig;
+    bool m_hadHome, m_hadConfig;
+};
+
+class RecordingServices : public BatchAppServices {
+public:
+    RecordingServices();
+    ~RecordingServices() override;
+    wxString GetProductSettingsName() const override { return "Tarvex Batch Test"; }
+    void ShowOpenFileError(const wxString& fileName) override { openErrors.push_back(fileName); }
+    void AddToRecentBatches(const wxString& path) override { recentBatches.push_back(path); }
+    void UpdateFrameTitle() override { ++titleUpdates; }
+    // A copy of currentMethod when one is given, else the fallback's answer.
+    txMethodSettings* GetCurrentMethodSettings() override;
+
+    const txMethodSettings* currentMethod = nullptr;
+    std::vector<wxString> openErrors;
+    std::vector<wxString> recentBatches;
+    int titleUpdates = 0;
+};
+
+// Records the jobs the batch hands to the batch list view.
+class RecordingInterface : public InterfaceServices {
+public:
+    RecordingInterface() { SetInterfaceServices(this); }
+    ~RecordingInterface() override { SetInterfaceServices(nullptr); }
+    void AddJobToBatchView(wxView* view, wxDocument* job, bool selected) override
+    {
+        addedJobs.push_back({view, job, selected});
+    }
+    txMethodSettings* GetMethodViewSettings() override { return nullptr; }
+    bool ShowBatchSettingsDialog(wxDocument*) override { return false; }
+    void AskRunGpuOptimization() override {}
+    struct Added {
+        wxView* view;
+        wxDocument* job;
+        bool selected;
+    };
+    std::vector<Added> addedJobs;
+};
+
+// A batch whose save dialog and message boxes answer from the test.
+class ScriptedBatch : public BatchDoc {
+public:
+    using BatchDoc::BatchDoc;
+    wxString saveAnswer;  // empty: the user cancels the save dialog
+    int questionAnswer = wxYES;
+    int saveDialogs = 0;
+    std::vector<wxString> questions;
+    std::vector<long> questionIcons;
+    std::vector<wxString> warnings;
+
+protected:
+    wxString AskSaveFileName() override
+    {
+        ++saveDialogs;
+        return saveAnswer;
+    }
+    int AskYesNoCancel(const wxString& question, long icon) override
+    {
+        questions.push_back(question);
+        questionIcons.push_back(icon);
+        return questionAnswer;
+    }
+    void ShowWarningBox(const wxString& message) override { warnings.push_back(message); }
+};
+
+// Records error-level log messages while it lives.
+class LogCapture : public wxLog {
+public:
+    LogCapture();
+    ~LogCapture() override;
+    std::vector<std::string> errors;
+    bool Contains(const std::string& part) const;
+    size_t Count(const std::string& part) const;
+    std::string Joined() const;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
+
+private:
+    wxLog* m_previous;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// Small copies (width x height) of real photographs from Debian packages,
+// written into folder as name0.ext, name1.ext, ... cycling through the given
+// extensions; empty when no photograph or no converter is installed.
+std::vector<std::string> MakeSmallPhotos(const std::string& folder, size_t count,
+                                         const std::vector<std::string>& extensions, int width = 160,
+                                         int height = 120);
+
+// Index of the registered method with that key; -1 when none.
+int MethodIndex(const char* key);
+
+}  // namespace protest
