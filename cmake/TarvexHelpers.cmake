@@ -8,16 +8,31 @@ if(TARVEX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tarvex_test(<prefix> LIBS <libs...>): one GoogleTest program per
-# tests/<topic>_test.cpp of the calling folder, named <prefix>_<topic>, so a
-# topic builds and runs on its own.
+# tarvex_test(<prefix> LIBS <libs...> [SUPPORT_LIBRARY]): one GoogleTest
+# program per tests/<topic>_test.cpp of the calling folder, named
+# <prefix>_<topic>, so a topic builds and runs on its own. The helpers in
+# tests/support/*.cpp are compiled into every program; with SUPPORT_LIBRARY
+# they become the static library <prefix>_testsupport instead, which the
+# tests of another folder can link as well (its headers are included as
+# "support/<name>.h"). A helper in that library must be referred to by the
+# program: the linker drops unreferenced objects of a static library.
 function(tarvex_test prefix)
     if(NOT TARVEX_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "SUPPORT_LIBRARY" "" "LIBS" ${ARGN})
     file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
     file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+    set(_libs ${T_LIBS})
+    if(T_SUPPORT_LIBRARY AND _support)
+        set(_supportlib ${prefix}_testsupport)
+        add_library(${_supportlib} STATIC ${_support})
+        target_compile_options(${_supportlib} PRIVATE ${TARVEX_WARNINGS})
+        target_include_directories(${_supportlib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        target_link_libraries(${_supportlib} PUBLIC ${T_LIBS} GTest::gtest)
+        list(PREPEND _libs ${_supportlib})
+        set(_support "")
+    endif()
     foreach(_src ${_srcs})
         get_filename_component(_topic ${_src} NAME_WE)
         string(REGEX REPLACE "_test$" "" _topic ${_topic})
@@ -25,7 +40,7 @@ function(tarvex_test prefix)
         add_executable(${_exe} ${_src} ${_support})
         target_compile_options(${_exe} PRIVATE ${TARVEX_WARNINGS})
         target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-        target_link_libraries(${_exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+        target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(${_exe} PRIVATE
             TARVEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 120 TEST_PREFIX "${_exe}."

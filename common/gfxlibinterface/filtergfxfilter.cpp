@@ -51,17 +51,6 @@ private:
     int32_t m_rightEdge;
 };
 
-class ManagerLock {
-public:
-    explicit ManagerLock(basalt::IxaThreadLock& lock) : m_lock(lock) { m_lock.Lock(__LINE__, __FILE__); }
-    ~ManagerLock() { m_lock.Unlock(); }
-    ManagerLock(const ManagerLock&) = delete;
-    ManagerLock& operator=(const ManagerLock&) = delete;
-
-private:
-    basalt::IxaThreadLock& m_lock;
-};
-
 }  // namespace
 
 FilterGfxFilter::FilterGfxFilter()
@@ -76,7 +65,7 @@ FilterGfxFilter::~FilterGfxFilter()
 
 float FilterGfxFilter::GetProgress() const
 {
-    ManagerLock hold(m_managerLock);
+    basalt::IxaLockGuard hold(m_managerLock, __LINE__, __FILE__);
     if (m_manager == nullptr) {
         return 0.0f;
     }
@@ -87,7 +76,7 @@ float FilterGfxFilter::GetProgress() const
 
 float FilterGfxFilter::GetCompletedPart() const
 {
-    ManagerLock hold(m_managerLock);
+    basalt::IxaLockGuard hold(m_managerLock, __LINE__, __FILE__);
     if (m_manager == nullptr || m_destHeight <= 0) {
         return 0.0f;
     }
@@ -98,7 +87,7 @@ float FilterGfxFilter::GetCompletedPart() const
 
 void FilterGfxFilter::CreateManager(txFilterRegistryRef* registryRef, ResizeBase* run)
 {
-    ManagerLock hold(m_managerLock);
+    basalt::IxaLockGuard hold(m_managerLock, __LINE__, __FILE__);
     m_registryRef = registryRef;
     m_manager = new txFilterManager(registryRef, run);
     m_manager->SetThreadCount(txFilterRegistry::GetWorkerThreadCount());
@@ -107,7 +96,7 @@ void FilterGfxFilter::CreateManager(txFilterRegistryRef* registryRef, ResizeBase
 
 void FilterGfxFilter::DeleteManager()
 {
-    ManagerLock hold(m_managerLock);
+    basalt::IxaLockGuard hold(m_managerLock, __LINE__, __FILE__);
     delete m_manager;
     m_manager = nullptr;
     m_registryRef = nullptr;

@@ -5,21 +5,6 @@
 #include "common/txfilterhost.h"
 #include "gfxlib/filter.h"
 
-namespace {
-
-class ProgressLock {
-public:
-    explicit ProgressLock(basalt::IxaThreadLock& lock) : m_lock(lock) { m_lock.Lock(__LINE__, __FILE__); }
-    ~ProgressLock() { m_lock.Unlock(); }
-    ProgressLock(const ProgressLock&) = delete;
-    ProgressLock& operator=(const ProgressLock&) = delete;
-
-private:
-    basalt::IxaThreadLock& m_lock;
-};
-
-}  // namespace
-
 txFilterManager::txFilterManager(txFilterRegistryRef* registryRef, ResizeBase* run)
     : m_registryRef(registryRef), m_run(run)
 {
@@ -58,14 +43,14 @@ bool txFilterManager::CheckAbort()
 
 void txFilterManager::OnProgress(int32_t row, double fraction)
 {
-    ProgressLock hold(m_progressLock);
+    basalt::IxaLockGuard hold(m_progressLock, __LINE__, __FILE__);
     m_lastRow = row;
     m_lastFraction = fraction;
 }
 
 void txFilterManager::GetProgress(double* fraction, int32_t* row) const
 {
-    ProgressLock hold(m_progressLock);
+    basalt::IxaLockGuard hold(m_progressLock, __LINE__, __FILE__);
     if (fraction != nullptr) {
         *fraction = m_lastFraction;
     }

@@ -61,6 +61,14 @@ double StoredToRatio(long stored)
     return static_cast<double>(static_cast<float>(stored) * (1.0f / kRatioUnit));
 }
 
+// Every setter marks the record changed, so that Save stores it.
+template <class Field>
+void Change(Field& field, Field value, bool& changed)
+{
+    field = value;
+    changed = true;
+}
+
 GpuBenchmarkInfo* g_currentDevice = nullptr;
 
 } // namespace
@@ -82,41 +90,17 @@ wxString GpuBenchmarkInfo::GetGroup() const
     return group;
 }
 
-void GpuBenchmarkInfo::SetSupported(int32_t value)
-{
-    m_supported = value;
-    m_changed = true;
-}
+void GpuBenchmarkInfo::SetSupported(int32_t value) { Change(m_supported, value, m_changed); }
 
-void GpuBenchmarkInfo::SetOptimalParallelism(int32_t value)
-{
-    m_optimalParallelism = value;
-    m_changed = true;
-}
+void GpuBenchmarkInfo::SetOptimalParallelism(int32_t value) { Change(m_optimalParallelism, value, m_changed); }
 
-void GpuBenchmarkInfo::SetMinimalParallelism(int32_t value)
-{
-    m_minimalParallelism = value;
-    m_changed = true;
-}
+void GpuBenchmarkInfo::SetMinimalParallelism(int32_t value) { Change(m_minimalParallelism, value, m_changed); }
 
-void GpuBenchmarkInfo::SetUse(bool value)
-{
-    m_use = value;
-    m_changed = true;
-}
+void GpuBenchmarkInfo::SetUse(bool value) { Change(m_use, value, m_changed); }
 
-void GpuBenchmarkInfo::SetSpeedRatio(double value)
-{
-    m_speedRatio = value;
-    m_changed = true;
-}
+void GpuBenchmarkInfo::SetSpeedRatio(double value) { Change(m_speedRatio, value, m_changed); }
 
-void GpuBenchmarkInfo::SetDriverError(bool value)
-{
-    m_driverError = value;
-    m_changed = true;
-}
+void GpuBenchmarkInfo::SetDriverError(bool value) { Change(m_driverError, value, m_changed); }
 
 int32_t GpuBenchmarkInfo::GetOptimalLattixMaxWidth(int32_t scale, bool byClass) const
 {
@@ -130,14 +114,12 @@ int32_t GpuBenchmarkInfo::GetMinimalLattixMaxWidth(int32_t scale, bool byClass) 
 
 void GpuBenchmarkInfo::SetOptimalLattixMaxWidth(int32_t scale, int32_t value)
 {
-    m_optimalWidths[ExactClass(scale)] = value;
-    m_changed = true;
+    Change(m_optimalWidths[ExactClass(scale)], value, m_changed);
 }
 
 void GpuBenchmarkInfo::SetMinimalLattixMaxWidth(int32_t scale, int32_t value)
 {
-    m_minimalWidths[ExactClass(scale)] = value;
-    m_changed = true;
+    Change(m_minimalWidths[ExactClass(scale)], value, m_changed);
 }
 
 float GpuBenchmarkInfo::GetSpeedRatioForScale(int32_t scale, bool interpolate) const
@@ -159,8 +141,7 @@ float GpuBenchmarkInfo::GetSpeedRatioForScale(int32_t scale, bool interpolate) c
 
 void GpuBenchmarkInfo::SetSpeedRatioForScale(int32_t scale, double value)
 {
-    m_classRatios[ExactClass(scale)] = value;
-    m_changed = true;
+    Change(m_classRatios[ExactClass(scale)], value, m_changed);
 }
 
 bool GpuBenchmarkInfo::IsComplete() const

@@ -256,20 +256,13 @@ wxDateTime GetSourceFileModTime(const wxString& path, const wxString& sourceName
 namespace {
 wxString FullPathOf(const wxString& path) { return wxFileName(path).GetFullPath(); }
 
-class ListLockGuard {
-public:
-    ListLockGuard() { GetSourceCacheLock().Lock(__LINE__, __FILE__); }
-    ~ListLockGuard() { GetSourceCacheLock().Unlock(); }
-    ListLockGuard(const ListLockGuard&) = delete;
-    ListLockGuard& operator=(const ListLockGuard&) = delete;
-};
 }  // namespace
 
 CachedImage* CachedImageList::Find(const wxString& path, const wxString& sourceName)
 {
     if (path.empty())
         return nullptr;
-    ListLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     const wxDateTime time = GetSourceFileModTime(path, sourceName);
     if (!time.IsValid())
         return nullptr;
@@ -284,7 +277,7 @@ CachedImage* CachedImageList::Find(const wxString& path, const wxString& sourceN
 
 void CachedImageList::Add(const wxString& path, const wxString& sourceName, IxaImage* image, IxaImage* extra)
 {
-    ListLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     const int64_t n = GetHeldImageBytes(image) + GetHeldImageBytes(extra);
     while (m_total + n > m_budget && m_entries.Count() > 0) {
         CachedImage* oldest = m_entries[0];
@@ -307,7 +300,7 @@ bool CachedImageList::IsUsable(const CachedImage* entry)
 
 void CachedImageList::Clear()
 {
-    ListLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     m_entries.DeleteAll();
     m_total = 0;
 }

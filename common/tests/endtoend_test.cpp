@@ -23,31 +23,25 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include <wx/fileconf.h>
 #include <wx/filename.h>
 
 #include "basalt/file.h"
 #include "basalt/filesys.h"
 #include "basalt/image.h"
 #include "basalt/imagerect.h"
-#include "basalt/settings.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
 #include "common/tximage.h"
-#include "imagecodec/bmpcodec.h"
-#include "imagecodec/codecregistry.h"
+#include "imagecodec/formatcodec.h"
 #include "imagecodec/imageloader.h"
-#include "imagecodec/jpegcodec.h"
-#include "imagecodec/pngcodec.h"
 #include "imagecodec/scanline.h"
-#include "imagecodec/tgacodec.h"
-#include "imagecodec/tiffcodec.h"
+#include "support/enginerun.h"
 #include "support/exivtool.h"
-#include "support/jobfixture.h"
 #include "support/logcapture.h"
 
 namespace fs = std::filesystem;
+using commontest::MethodIndex;
 using commontest::ToolMetadata;
 
 namespace {
@@ -86,19 +80,6 @@ const char* const kMethods[] = {"lattixmax", "lattixxl", "lattix",  "lanczos", "
 bool RunsInTheProcessingLibrary(const std::string& key)
 {
     return key == "lattixxl" || key == "lattixmax";
-}
-
-void RegisterCodecsOnce()
-{
-    static const bool done = [] {
-        codec::RegisterCodec(codec::CreateBmpCodec);
-        codec::RegisterCodec(codec::CreateTgaCodec);
-        codec::RegisterCodec(codec::CreateJpgCodec);
-        codec::RegisterCodec(codec::CreatePngCodec);
-        codec::RegisterCodec(codec::CreateTifCodec);
-        return true;
-    }();
-    (void)done;
 }
 
 // A decoded file as 8-bit RGB; null when it cannot be read.
@@ -242,27 +223,8 @@ void WriteText(const std::string& path, const std::string& text)
     fclose(file);
 }
 
-class PhotoRuns : public ::testing::Test {
+class PhotoRuns : public commontest::ResizeRunTest {
 protected:
-    void SetUp() override
-    {
-        commontest::EnsureToolkit();
-        RegisterCodecsOnce();
-        if (Filter::GetMethodCount() == 0) {
-            std::unique_ptr<wxFileConfig> store(basalt::CreateProductConfig());
-            CreateResizeMethods(store.get());
-        }
-    }
-    void TearDown() override { Filter::UnregisterAll(); }
-
-    static int MethodIndex(const std::string& key)
-    {
-        for (int i = 0; i < Filter::GetMethodCount(); ++i)
-            if (Filter::GetMethod(i)->GetKey() == key)
-                return i;
-        return -1;
-    }
-
     // A job on the photo, cropped to area (width 0: whole), scaled (twice
     // unless asked otherwise), written as folder/name in format. Null when
     // the photo is missing.
@@ -289,8 +251,6 @@ protected:
         job->SetFileExistsAction(2);  // overwrite
         return job;
     }
-
-    commontest::JobFixture f;
 };
 
 // ---------------------------------------------------------------- metadata rules

@@ -32,9 +32,13 @@
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/jpegcodec.h"
 #include "support/memoryaccessor.h"
+#include "support/rowstop.h"
 #include "support/testenv.h"
 
 namespace {
+
+using commontest::StopAfterRows;
+using commontest::StopWhenEnoughRows;
 
 // Every test starts and ends with no registry reference held.
 class FilterRegistryTest : public ::testing::Test {
@@ -503,19 +507,6 @@ TEST_F(MethodRunTest, WithoutTheCacheNothingIsLookedUpOrStored)
     EXPECT_EQ(method.calls, 1);
     EXPECT_EQ(method.firstRow, 0);
     EXPECT_EQ(Filter::GetPreviewCache()->GetCount(), 1);
-}
-
-// Stops once the destination holds that many rows; asked on the calling
-// thread, which writes the rows of a single-threaded run itself.
-struct StopAfterRows {
-    const MemoryAccessor* out;
-    size_t rows;
-};
-
-bool StopWhenEnoughRows(ResizeBase* run)
-{
-    const auto* stop = reinterpret_cast<const StopAfterRows*>(run);
-    return stop->out->WrittenRows().size() >= stop->rows;
 }
 
 TEST_F(MethodRunTest, AbortedRunStoresItsFinishedRowsInTheCache)

@@ -25,12 +25,15 @@
 #include "gfxlib/filterparams.h"
 #include "imagecodec/codecregistry.h"
 #include "support/memoryaccessor.h"
+#include "support/rowstop.h"
 #include "support/testenv.h"
 #include "support/testphoto.h"
 
 namespace {
 
 using commontest::ScopedConfigHome;
+using commontest::StopAfterRows;
+using commontest::StopWhenEnoughRows;
 using commontest::TestAppServices;
 
 // A working copy of the registered method with that preset's values.
@@ -160,8 +163,9 @@ TEST_F(LattixMethodsTest, XLDestinationGetsPostProcessOrNoise)
         EXPECT_EQ(postProcess != nullptr, c.postProcess);
         EXPECT_EQ(adapter.GetPostProcess(), postProcess.get());
         EXPECT_EQ(adapter.GetNoise(), c.noiseAmplitude != 0);
-        if (c.noiseAmplitude != 0)
+        if (c.noiseAmplitude != 0) {
             EXPECT_EQ(adapter.GetNoiseAmplitude(), c.noiseAmplitude);
+        }
         if (postProcess) {
             EXPECT_DOUBLE_EQ(postProcess->GetRadius(), c.radius);
             // Prepare adds one to the intensity it was given.
@@ -476,37 +480,52 @@ TEST_F(LattixMethodsTest, FlatImageStaysFlat)
     }
 }
 
-// Stops the run once the destination has that many rows. Asked on the
-// thread that called Resample only, which is also the writer when the run
-// is single-threaded.
-struct StopAfterRows {
-    const MemoryAccessor* out;
-    size_t rows;
-};
-
-bool StopWhenEnoughRows(ResizeBase* run)
+// Each run case in turn, with a fresh method, on that many worker threads.
+template <class Body>
+void ForEachRunCase(int threads, const Body& body)
 {
-    const auto* stop = reinterpret_cast<const StopAfterRows*>(run);
-    return stop->out->WrittenRows().size() >= stop->rows;
+    txFilterRegistry::SetWorkerThreadCount(threads);
+    for (const MethodCase& c : kRunCases) {
+        SCOPED_TRACE(Describe(c, threads));
+        auto method = MakeMethod(c);
+        body(*method);
+    }
+}
+
+// The whole source resized into the whole of out; stop is what the abort
+// query is asked about in the run's place.
+template <class Stop>
+void ResampleWithStop(FilterGfxFilter& method, MemoryAccessor& source, MemoryAccessor& out, Stop& stop,
+                      bool useCache = false, int32_t cacheKey = 0)
+{
+    method.Resample(&source, {0, 0, float(source.GetWidth()), float(source.GetHeight())}, &out,
+                    {0, 0, out.GetWidth(), out.GetHeight()}, reinterpret_cast<ResizeBase*>(&stop), useCache,
+                    cacheKey);
+}
+
+// Each run case on one thread from the photo into 60 x 40, asked to stop
+// once 20 rows have arrived; check looks at the destination afterwards.
+template <class Check>
+void ForEachRunStoppedHalfWay(MemoryAccessor& photo, bool useCache, int32_t cacheKey, const Check& check)
+{
+    SetResizeAbortQuery(StopWhenEnoughRows);
+    ForEachRunCase(1, [&](FilterGfxFilter& method) {
+        MemoryAccessor out(60, 40);
+        StopAfterRows stop{&out, 20};
+        ResampleWithStop(method, photo, out, stop, useCache, cacheKey);
+        check(out);
+    });
 }
 
 TEST_F(LattixMethodsTest, StopRequestHalfWayEndsASingleThreadedRun)
 {
     auto photo = LoadTestPhoto(24, 18);
-    SetResizeAbortQuery(StopWhenEnoughRows);
-    txFilterRegistry::SetWorkerThreadCount(1);
-    for (const MethodCase& c : kRunCases) {
-        SCOPED_TRACE(Describe(c, 1));
-        auto method = MakeMethod(c);
-        MemoryAccessor out(60, 40);
-        StopAfterRows stop{&out, 20};
-        method->Resample(photo.get(), {0, 0, 24, 18}, &out, {0, 0, 60, 40}, reinterpret_cast<ResizeBase*>(&stop),
-                         false, 0);
+    ForEachRunStoppedHalfWay(*photo, false, 0, [](const MemoryAccessor& out) {
         // Asked before every row: at most a row or two (a post-process
         // lags) beyond the request.
         EXPECT_GE(out.WrittenRows().size(), 20u);
         EXPECT_LE(out.WrittenRows().size(), 22u);
-    }
+    });
 }
 
 struct StopCount {
@@ -523,19 +542,15 @@ TEST_F(LattixMethodsTest, StopRequestEndsAMultiThreadedRun)
 {
     auto photo = LoadTestPhoto(24, 18);
     SetResizeAbortQuery(StopAtOnce);
-    txFilterRegistry::SetWorkerThreadCount(4);
-    for (const MethodCase& c : kRunCases) {
-        SCOPED_TRACE(Describe(c, 4));
-        auto method = MakeMethod(c);
+    ForEachRunCase(4, [&](FilterGfxFilter& method) {
         // Large enough that the workers cannot be done before the manager
         // first asks.
         MemoryAccessor out(960, 720);
         StopCount stop;
-        method->Resample(photo.get(), {0, 0, 24, 18}, &out, {0, 0, 960, 720}, reinterpret_cast<ResizeBase*>(&stop),
-                         false, 0);
+        ResampleWithStop(method, *photo, out, stop);
         EXPECT_GE(stop.answered, 1);
         EXPECT_LT(out.WrittenRows().size(), 720u);
-    }
+    });
 }
 
 TEST_F(LattixMethodsTest, AbortedPreviewCachesOnlyRowsThatArrived)
@@ -543,16 +558,8 @@ TEST_F(LattixMethodsTest, AbortedPreviewCachesOnlyRowsThatArrived)
     // With unsharp masking the rows reach the destination a few rows after
     // the scaler made them; the cache must not take the missing ones.
     auto photo = LoadTestPhoto(24, 18);
-    SetResizeAbortQuery(StopWhenEnoughRows);
-    txFilterRegistry::SetWorkerThreadCount(1);
-    for (const MethodCase& c : kRunCases) {
-        SCOPED_TRACE(Describe(c, 1));
-        auto method = MakeMethod(c);
-        MemoryAccessor out(60, 40);
-        StopAfterRows stop{&out, 20};
-        const int32_t key = 0x5eed;
-        method->Resample(photo.get(), {0, 0, 24, 18}, &out, {0, 0, 60, 40}, reinterpret_cast<ResizeBase*>(&stop),
-                         true, key);
+    const int32_t key = 0x5eed;
+    ForEachRunStoppedHalfWay(*photo, true, key, [key](const MemoryAccessor& out) {
         std::set<int> written(out.WrittenRows().begin(), out.WrittenRows().end());
         MemoryAccessor again(60, 40);
         const int32_t cached = Filter::GetPreviewCache()->Lookup(&again, {0, 0}, key);
@@ -562,7 +569,7 @@ TEST_F(LattixMethodsTest, AbortedPreviewCachesOnlyRowsThatArrived)
             for (int x = 0; x < 60; ++x)
                 ASSERT_EQ(again.Get(x, y, 0), out.Get(x, y, 0)) << x << "," << y;
         }
-    }
+    });
 }
 
 }  // namespace

@@ -8,29 +8,23 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <wx/fileconf.h>
 #include <wx/filename.h>
 
 #include "basalt/file.h"
 #include "basalt/filesys.h"
-#include "basalt/settings.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
 #include "imagecodec/scanline.h"
-#include "imagecodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/imageloader.h"
-#include "imagecodec/jpegcodec.h"
 #include "imagecodec/memcodec.h"
-#include "imagecodec/pngcodec.h"
-#include "imagecodec/tgacodec.h"
-#include "imagecodec/tiffcodec.h"
-#include "support/jobfixture.h"
+#include "support/enginerun.h"
 #include "support/logcapture.h"
 #include "support/rawcodec.h"
 
 namespace fs = std::filesystem;
+using commontest::MethodIndex;
 
 namespace {
 
@@ -47,42 +41,10 @@ public:
     }
 };
 
-void RegisterCodecsOnce()
-{
-    static const bool done = [] {
-        codec::RegisterCodec(codec::CreateBmpCodec);
-        codec::RegisterCodec(codec::CreateTgaCodec);
-        codec::RegisterCodec(codec::CreateJpgCodec);
-        codec::RegisterCodec(codec::CreatePngCodec);
-        codec::RegisterCodec(codec::CreateTifCodec);
-        return true;
-    }();
-    (void)done;
-}
-
-class ResizeRun : public ::testing::Test {
+// The job fixture registers the raw test codec the sources are written in.
+class ResizeRun : public commontest::ResizeRunTest {
 protected:
-    void SetUp() override
-    {
-        commontest::EnsureToolkit();
-        rawcodec::RegisterRawCodec();
-        RegisterCodecsOnce();
-        // The job fixture may have registered the methods already.
-        if (Filter::GetMethodCount() == 0) {
-            std::unique_ptr<wxFileConfig> store(basalt::CreateProductConfig());
-            CreateResizeMethods(store.get());
-        }
-    }
-    void TearDown() override { Filter::UnregisterAll(); }
-
     // A 40 x 30 pattern source, resized to 52 x 39, into name in folder.
-    static int MethodIndex(const char* key)
-    {
-        for (int i = 0; i < Filter::GetMethodCount(); ++i)
-            if (Filter::GetMethod(i)->GetKey() == key)
-                return i;
-        return -1;
-    }
     // Lattix unless a method is given (the default method may be one that
     // does not resample yet).
     FilterDoc* Job(const std::string& folder, const std::string& name, const std::string& format, int method = -2)
@@ -114,7 +76,6 @@ protected:
         run.Wait();
         return run.GetResult();
     }
-    commontest::JobFixture f;
 };
 
 void ExpectSize(const std::string& path, int width, int height)

@@ -11,18 +11,6 @@
 #include "basalt/translate.h"
 #include "common/tximage.h"
 
-namespace {
-
-class CacheLockGuard {
-public:
-    CacheLockGuard() { GetSourceCacheLock().Lock(__LINE__, __FILE__); }
-    ~CacheLockGuard() { GetSourceCacheLock().Unlock(); }
-    CacheLockGuard(const CacheLockGuard&) = delete;
-    CacheLockGuard& operator=(const CacheLockGuard&) = delete;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------- entries
 
 SourceImageInfo::~SourceImageInfo() { CloseFile(); }
@@ -144,7 +132,7 @@ uint8_t* ImageCache::GetPixelAddress(int x, int y) const { return GetEntry(m_cur
 
 bool ImageCache::Open(txImage& image, bool forceReload)
 {
-    CacheLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     if (!forceReload) {
         for (uint32_t i = 0; i < GetCount(); ++i) {
             if (GetEntry(i)->GetPath() != image.GetPath() || image.GetPath().empty())
@@ -211,7 +199,7 @@ LineOrBlockCache::~LineOrBlockCache() { basalt::MemFree(m_rowBuffer); }
 
 void LineOrBlockCache::Setup(int32_t lineWidth, basalt::PixelFormat format, uint32_t budget)
 {
-    CacheLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     if (format.Is(basalt::PixelFormatNone) || format.GetBitsPerPixel() == 0) {
         m_lineWidth = 0;
         return;
@@ -289,7 +277,7 @@ CacheInfo* LineCache::FindInfo(const CacheRequest& request)
 
 uint8_t* LineCache::GetLine(const txImage& image, const CacheRequest& request)
 {
-    CacheLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     // Requests outside the registered row would be written past the slot.
     if (m_slotCount == 0 || !m_rowBuffer || request.y < 0 || request.x < 0 || request.count <= 0 ||
         int64_t(request.x) + request.count > m_lineWidth)
@@ -327,7 +315,7 @@ LineImageCache& GetLineImageCache()
 
 void ClearSourceCaches()
 {
-    CacheLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     GetIxaImageCache().GetEntry(0)->Unload();
     GetLineImageCache().GetEntry(0)->Unload();
     GetCachedImageList().Clear();
@@ -347,7 +335,7 @@ void SelectImageCache(txImage& image)
 
 void RegisterWithLineCache(txImage& image)
 {
-    CacheLockGuard guard;
+    basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     LineCache& cache = GetLineCache();
     int width = 0, height = 0;
     image.GetNominalCropSize(width, height);

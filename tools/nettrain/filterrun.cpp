@@ -5,12 +5,9 @@
 
 #include "basalt/image.h"
 #include "basalt/thread.h"
-#include "gfxlib/filterdescriptor.h"
 #include "gfxlib/filterparams.h"
-#include "gfxlib/imageaccessor.h"
-#include "gfxlib/multithreadhost.h"
-#include "gfxlib/multithreadmanager.h"
 #include "gfxlib/neuralenlarge.h"
+#include "memoryrun.h"
 #if __has_include("gfxlib/mphview2.h")
 #include "gfxlib/mphview2.h"
 #define NETTRAIN_HAS_MPHVIEW2 1
@@ -18,46 +15,7 @@
 
 namespace nettrain {
 
-namespace {
-
 using namespace gfx;
-
-class Host : public MultiThreadGfxFilterHost {
-public:
-    Host(MultiThreadGfxFilterManager* manager, const char* descriptor, ImageAccessor* input)
-        : MultiThreadGfxFilterHost(manager, descriptor), m_input(input)
-    {
-    }
-    ImageAccessor* GetInput(int32_t input, int32_t) override { return input == 0 ? m_input : nullptr; }
-
-private:
-    ImageAccessor* m_input;
-};
-
-class Manager : public MultiThreadGfxFilterManager {
-public:
-    Manager(const char* descriptor, GfxFilterFactory factory, ImageAccessor* input)
-        : m_definition(descriptor), m_factory(factory), m_host(this, descriptor, input)
-    {
-    }
-    MultiThreadGfxFilterHost* GetHost() override { return &m_host; }
-    GfxFilter* CreateFilter(GfxFilterHost* host, int32_t, int32_t threadIndex) override
-    {
-        return m_factory(host, threadIndex);
-    }
-    const FilterDefinition* GetFilterDefinition(int32_t) override { return &m_definition; }
-    void ReleaseFilter(int32_t, GfxFilter* filter) override { delete filter; }
-    bool CheckAbort() override { return false; }
-    void OnProgress(int32_t, double) override {}
-    FilterParams& Params() { return m_host.GetParams(); }
-
-private:
-    FilterDefinition m_definition;
-    GfxFilterFactory m_factory;
-    Host m_host;
-};
-
-}  // namespace
 
 bool HasMphView2()
 {
@@ -93,17 +51,15 @@ RgbImage EnlargeWithFilter(const RgbImage& image, FilterKind kind)
     RgbImage out;
     out.width = image.width * 2;
     out.height = image.height * 2;
-    std::unique_ptr<basalt::IxaImage> dest(basalt::IxaImage::New(out.width, out.height, format));
-    IxaImageAccessor input(source.get(), 0);
-    IxaImageAccessor output(dest.get(), 0);
-    Manager manager(descriptor, factory, &input);
+    bench::MemoryRunImages images(*source, out.width, out.height);
+    bench::MemoryRunManager manager(descriptor, factory, &images.input);
     SetScalerGeometry(manager.Params(), 0, 0, out.width, out.height, 0, 0, image.width, image.height);
     // The machine is shared: at most four workers.
     manager.SetThreadCount(std::min(4, basalt::IxaThread::GetCPUCount()));
-    manager.Run(0, output, basalt::Rect(0, 0, out.width, out.height));
+    manager.Run(0, images.output, images.DestRect());
     out.samples.resize(static_cast<size_t>(out.width) * out.height * 3);
     for (int32_t y = 0; y < out.height; ++y) {
-        const auto* row = reinterpret_cast<const uint16_t*>(dest->GetRow(y));
+        const auto* row = reinterpret_cast<const uint16_t*>(images.dest->GetRow(y));
         for (int32_t x = 0; x < out.width; ++x)
             for (int c = 0; c < 3; ++c)
                 out.samples[(static_cast<size_t>(y) * out.width + x) * 3 + 2 - c] = row[3 * x + c];

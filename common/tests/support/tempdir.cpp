@@ -16,9 +16,14 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    if (m_root.empty())
+        return;
+    // A test may have taken its folder's write permission away to see a
+    // refusal; without it nothing inside could be removed.
     std::error_code ignored;
-    if (!m_root.empty())
-        std::filesystem::remove_all(m_root, ignored);
+    std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    std::filesystem::remove_all(m_root, ignored);
 }
 
 }  // namespace commontest

@@ -42,16 +42,20 @@ void EnsureToolkit()
     (void)started;
 }
 
-bool InitGuiToolkit()
+bool InitGuiToolkit(const char* appName, const char* displayName)
 {
-    static const bool started = [] {
+    static const bool started = [appName, displayName] {
+        if (!std::getenv("DISPLAY"))
+            return false;
         wxApp::SetInstance(new GuiTestApp);
         static char arg0[] = "common-test";
         static char* argv[] = {arg0, nullptr};
         int argc = 1;
         if (!wxEntryStart(argc, argv))
             return false;
-        wxTheApp->SetAppName("TarvexEngineTest");
+        wxTheApp->SetAppName(appName);
+        if (displayName)
+            wxTheApp->SetAppDisplayName(displayName);
         return wxTheApp->CallOnInit();
     }();
     return started;

@@ -14,7 +14,9 @@ namespace commontest {
 void EnsureToolkit();
 // Starts the toolkit with its windowing system instead (run under Xvfb);
 // false when no display is available. Call before anything else starts it.
-bool InitGuiToolkit();
+// The names are the application's; message boxes take the display name as
+// their title (unset: the toolkit derives it from the name).
+bool InitGuiToolkit(const char* appName = "TarvexEngineTest", const char* displayName = nullptr);
 
 class ScopedConfigHome {
 public:

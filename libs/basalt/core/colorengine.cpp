@@ -29,17 +29,6 @@ constexpr cmsUInt32Number kFlags = cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_NOCACHE;
 
 IxaThreadLock g_lcmsLock("globalLcmsLock");
 
-class LockGuard {
-public:
-    explicit LockGuard(IxaThreadLock& lock) : m_lock(lock) { m_lock.Lock(__LINE__, __FILE__); }
-    ~LockGuard() { m_lock.Unlock(); }
-    LockGuard(const LockGuard&) = delete;
-    LockGuard& operator=(const LockGuard&) = delete;
-
-private:
-    IxaThreadLock& m_lock;
-};
-
 enum class InputProfile { None, Current, Lab };
 
 struct TransformKey {
@@ -201,7 +190,7 @@ void ConvertTypeWordLine(uint32_t s, const uint8_t* src, uint8_t* dst, uint32_t 
     uint32_t alphaType = s;
     bool transformed = false;
     if (input != InputProfile::None) {
-        LockGuard guard(g_lcmsLock);
+        IxaLockGuard guard(g_lcmsLock, __LINE__, __FILE__);
         Engine& e = g_engine;
         if (input == InputProfile::Current && !e.current)
             input = ColorSpace(s) == SpaceLab && ColorSpace(d) == SpaceRgb ? InputProfile::Lab : InputProfile::None;
@@ -229,7 +218,7 @@ void ConvertTypeWordLine(uint32_t s, const uint8_t* src, uint8_t* dst, uint32_t 
 
 bool SetIccProfile(const void* data, size_t size)
 {
-    LockGuard guard(g_lcmsLock);
+    IxaLockGuard guard(g_lcmsLock, __LINE__, __FILE__);
     Engine& e = g_engine;
     const auto* bytes = static_cast<const uint8_t*>(data);
     const bool hasData = bytes && size > 0;
@@ -255,7 +244,7 @@ void SetLcmsErrorsIgnored() { cmsSetLogErrorHandler(IgnoreLcmsError); }
 
 void ReleaseColorEngine()
 {
-    LockGuard guard(g_lcmsLock);
+    IxaLockGuard guard(g_lcmsLock, __LINE__, __FILE__);
     Engine& e = g_engine;
     DropTransform(e);
     CloseProfiles(e);
@@ -272,7 +261,7 @@ void ReleaseColorEngine()
 
 uint64_t GetColorTransformBuildCount()
 {
-    LockGuard guard(g_lcmsLock);
+    IxaLockGuard guard(g_lcmsLock, __LINE__, __FILE__);
     return g_engine.builds;
 }
 

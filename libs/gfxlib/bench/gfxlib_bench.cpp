@@ -6,20 +6,14 @@
 #include <sys/resource.h>
 #include <wx/init.h>
 
-#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "basalt/image.h"
 #include "basalt/prng.h"
-#include "basalt/thread.h"
+#include "benchsupport.h"
 #include "gfxlib/downsampler.h"
 #include "gfxlib/filmgrain.h"
-#include "gfxlib/filterdescriptor.h"
 #include "gfxlib/filterparams.h"
-#include "gfxlib/imageaccessor.h"
-#include "gfxlib/multithreadhost.h"
-#include "gfxlib/multithreadmanager.h"
 #include "gfxlib/unsharpmasking.h"
 
 namespace {
@@ -28,41 +22,6 @@ using namespace gfx;
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-
-class BenchHost : public MultiThreadGfxFilterHost {
-public:
-    BenchHost(MultiThreadGfxFilterManager* manager, const char* descriptor, ImageAccessor* input)
-        : MultiThreadGfxFilterHost(manager, descriptor), m_input(input)
-    {
-    }
-    ImageAccessor* GetInput(int32_t input, int32_t) override { return input == 0 ? m_input : nullptr; }
-
-private:
-    ImageAccessor* m_input;
-};
-
-class BenchManager : public MultiThreadGfxFilterManager {
-public:
-    BenchManager(const char* descriptor, GfxFilterFactory factory, ImageAccessor* input)
-        : m_definition(descriptor), m_factory(factory), m_host(this, descriptor, input)
-    {
-    }
-    MultiThreadGfxFilterHost* GetHost() override { return &m_host; }
-    GfxFilter* CreateFilter(GfxFilterHost* host, int32_t, int32_t threadIndex) override
-    {
-        return m_factory(host, threadIndex);
-    }
-    const FilterDefinition* GetFilterDefinition(int32_t) override { return &m_definition; }
-    void ReleaseFilter(int32_t, GfxFilter* filter) override { delete filter; }
-    bool CheckAbort() override { return false; }
-    void OnProgress(int32_t, double) override {}
-    FilterParams& Params() { return m_host.GetParams(); }
-
-private:
-    FilterDefinition m_definition;
-    GfxFilterFactory m_factory;
-    BenchHost m_host;
-};
 
 // A photograph-like source: smooth gradients with noise.
 basalt::IxaImage& Source()
@@ -93,33 +52,18 @@ double ProcessCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-int ThreadsOf(const benchmark::State& state)
-{
-    return state.range(0) == 0 ? basalt::IxaThread::GetCPUCount() : static_cast<int>(state.range(0));
-}
-
 template <class Filter>
 void RunFilter(benchmark::State& state, int destWidth, int destHeight, void (*setParams)(FilterParams&))
 {
-    IxaImageAccessor input(&Source(), 0);
-    std::unique_ptr<basalt::IxaImage> dest(
-        basalt::IxaImage::New(destWidth, destHeight, basalt::PixelFormat(basalt::PixelFormatArgb64)));
-    IxaImageAccessor output(dest.get(), 0);
-    BenchManager manager(Filter::kDescriptor, CreateGfxFilter<Filter>, &input);
+    bench::MemoryRunImages images(Source(), destWidth, destHeight);
+    bench::MemoryRunManager manager(Filter::kDescriptor, CreateGfxFilter<Filter>, &images.input);
     setParams(manager.Params());
-    const int threads = ThreadsOf(state);
-    manager.SetThreadCount(threads);
     const double cpuBefore = ProcessCpuMs();
-    for (auto _ : state) {
-        manager.Run(0, output, basalt::Rect(0, 0, destWidth, destHeight));
-        benchmark::DoNotOptimize(dest->GetRow(destHeight / 2)[0]);
-    }
-    state.counters["threads"] = threads;
+    bench::RunEachIteration(state, manager, images, bench::ThreadsOf(state, 0));
     // Processor time of all threads per run: what the run costs the machine,
     // whatever else shares it.
     state.counters["cpu_ms"] = (ProcessCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
-    state.counters["MPixel/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight * state.iterations() / 1e6,
-                                                   benchmark::Counter::kIsRate);
+    bench::CountMegapixels(state, static_cast<double>(kWidth) * kHeight);
 }
 
 void BM_FilmGrain(benchmark::State& state)

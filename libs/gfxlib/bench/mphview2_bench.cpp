@@ -5,18 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "basalt/image.h"
 #include "basalt/prng.h"
-#include "basalt/thread.h"
-#include "gfxlib/filterdescriptor.h"
+#include "benchsupport.h"
 #include "gfxlib/filterparams.h"
-#include "gfxlib/imageaccessor.h"
-#include "gfxlib/multithreadhost.h"
-#include "gfxlib/multithreadmanager.h"
 #include "gfxlib/mphview2.h"
 
 namespace {
@@ -25,37 +20,6 @@ using namespace gfx;
 
 constexpr int kSourceWidth = 1500;
 constexpr int kSourceHeight = 1000;
-
-class XlHost : public MultiThreadGfxFilterHost {
-public:
-    XlHost(MultiThreadGfxFilterManager* manager, ImageAccessor* input)
-        : MultiThreadGfxFilterHost(manager, MphView2::kDescriptor), m_input(input)
-    {
-    }
-    ImageAccessor* GetInput(int32_t input, int32_t) override { return input == 0 ? m_input : nullptr; }
-
-private:
-    ImageAccessor* m_input;
-};
-
-class XlManager : public MultiThreadGfxFilterManager {
-public:
-    explicit XlManager(ImageAccessor* input) : m_definition(MphView2::kDescriptor), m_host(this, input) {}
-    MultiThreadGfxFilterHost* GetHost() override { return &m_host; }
-    GfxFilter* CreateFilter(GfxFilterHost* host, int32_t, int32_t threadIndex) override
-    {
-        return CreateGfxFilter<MphView2>(host, threadIndex);
-    }
-    const FilterDefinition* GetFilterDefinition(int32_t) override { return &m_definition; }
-    void ReleaseFilter(int32_t, GfxFilter* filter) override { delete filter; }
-    bool CheckAbort() override { return false; }
-    void OnProgress(int32_t, double) override {}
-    FilterParams& Params() { return m_host.GetParams(); }
-
-private:
-    FilterDefinition m_definition;
-    XlHost m_host;
-};
 
 // Photograph-like: smooth gradients, fine noise, and discs and bars whose
 // edges take the enhancement path.
@@ -88,32 +52,21 @@ basalt::IxaImage& XlSource()
 void BM_MphView2(benchmark::State& state)
 {
     const int factor = static_cast<int>(state.range(0));
-    const int threads = state.range(1) == 0 ? basalt::IxaThread::GetCPUCount() : static_cast<int>(state.range(1));
     const int destWidth = kSourceWidth * factor;
     const int destHeight = kSourceHeight * factor;
-    IxaImageAccessor input(&XlSource(), 0);
-    std::unique_ptr<basalt::IxaImage> dest(
-        basalt::IxaImage::New(destWidth, destHeight, basalt::PixelFormat(basalt::PixelFormatArgb64)));
+    bench::MemoryRunImages images(XlSource(), destWidth, destHeight);
     // Touched once beforehand: the first run would otherwise pay for
     // mapping the destination's pages.
     for (int y = 0; y < destHeight; ++y)
-        std::memset(dest->GetRow(y), 0, dest->GetBytesPerLine());
-    IxaImageAccessor output(dest.get(), 0);
-    XlManager manager(&input);
+        std::memset(images.dest->GetRow(y), 0, images.dest->GetBytesPerLine());
+    bench::MemoryRunManager manager(MphView2::kDescriptor, CreateGfxFilter<MphView2>, &images.input);
     FilterParams& p = manager.Params();
     SetScalerGeometry(p, 0, 0, destWidth, destHeight, 0.0, 0.0, kSourceWidth, kSourceHeight);
     p.SetDoubleByName("sharpness", 1.0);
     p.SetDoubleByName("edgeBoost", 0.5);
     p.SetDoubleByName("detailBoost", 0.5);
-    manager.SetThreadCount(threads);
-    for (auto _ : state) {
-        manager.Run(0, output, basalt::Rect(0, 0, destWidth, destHeight));
-        benchmark::DoNotOptimize(dest->GetRow(destHeight / 2)[0]);
-    }
-    state.counters["threads"] = threads;
-    state.counters["MPixel/s"] = benchmark::Counter(
-        static_cast<double>(destWidth) * destHeight * static_cast<double>(state.iterations()) / 1e6,
-        benchmark::Counter::kIsRate);
+    bench::RunEachIteration(state, manager, images, bench::ThreadsOf(state, 1));
+    bench::CountMegapixels(state, static_cast<double>(destWidth) * destHeight);
 }
 
 BENCHMARK(BM_MphView2)

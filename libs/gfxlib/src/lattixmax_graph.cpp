@@ -37,6 +37,20 @@ bool Finite(double v)
     return std::isfinite(v);
 }
 
+// Where a scaling stage writes: into an intermediate image behind the
+// margin, keeping the sub-pixel phase of the position it would have, or,
+// as the last scaling stage, at the destination.
+void PlaceOutput(RectD& out, bool intermediate, double destX, double destY)
+{
+    if (intermediate) {
+        out.x = kMargin + Fraction(out.x);
+        out.y = kMargin + Fraction(out.y);
+    } else {
+        out.x = destX;
+        out.y = destY;
+    }
+}
+
 }  // namespace
 
 bool LattixMax::ReadPlanGeometry(const FilterParams& params, Plan& plan)
@@ -174,42 +188,28 @@ void LattixMax::PlaceStages(const Plan& plan)
     RectD cur(plan.sourceX, plan.sourceY, plan.sourceWidth, plan.sourceHeight);
     const double destX = plan.destX;
     const double destY = plan.destY;
+    const auto place = [&](GfxFilter* stage, const RectD& out) {
+        SetScalerGeometryEnclosing(stage->GetParams(), cur, out);
+        cur = out;
+    };
     if (plan.down1) {
         const bool reduceX = plan.fx < 1.0;
         const bool reduceY = plan.fy < 1.0;
         RectD out(reduceX ? destX : plan.sourceX, reduceY ? destY : plan.sourceY,
                   reduceX ? plan.destWidth : plan.sourceWidth, reduceY ? plan.destHeight : plan.sourceHeight);
-        if (plan.neural || plan.scaler || plan.down2) {
-            out.x = kMargin + Fraction(out.x);
-            out.y = kMargin + Fraction(out.y);
-        } else {
-            out.x = destX;
-            out.y = destY;
-        }
-        SetScalerGeometryEnclosing(m_down1->GetParams(), cur, out);
-        cur = out;
+        PlaceOutput(out, plan.neural || plan.scaler || plan.down2, destX, destY);
+        place(m_down1, out);
     }
     if (plan.neural) {
-        RectD out(destX, destY, cur.width * plan.px, cur.height * plan.py);
-        if (plan.fx > plan.px || plan.overX) {
-            out.x = kMargin + Fraction(cur.x * plan.px);
-            out.y = kMargin + Fraction(cur.y * plan.py);
-        }
-        SetScalerGeometryEnclosing(m_neural->GetParams(), cur, out);
-        cur = out;
+        RectD out(cur.x * plan.px, cur.y * plan.py, cur.width * plan.px, cur.height * plan.py);
+        PlaceOutput(out, plan.fx > plan.px || plan.overX, destX, destY);
+        place(m_neural, out);
     }
     if (plan.down2) {
         RectD out(plan.overX ? destX : cur.x, plan.overY ? destY : cur.y, plan.overX ? plan.destWidth : cur.width,
                   plan.overY ? plan.destHeight : cur.height);
-        if (plan.scaler) {
-            out.x = kMargin + Fraction(out.x);
-            out.y = kMargin + Fraction(out.y);
-        } else {
-            out.x = destX;
-            out.y = destY;
-        }
-        SetScalerGeometryEnclosing(m_down2->GetParams(), cur, out);
-        cur = out;
+        PlaceOutput(out, plan.scaler, destX, destY);
+        place(m_down2, out);
     }
     if (plan.scaler) {
         SetScalerGeometry(m_scaler->GetParams(), plan.destX, plan.destY, plan.destWidth, plan.destHeight, cur.x,

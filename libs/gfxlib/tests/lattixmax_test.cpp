@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@
 #include "gfxlib/neuralenlarge.h"
 #include "gfxlib/openclnetwork.h"
 #include "gfxlib/reducejpegartifacts.h"
+#include "support/image_difference.h"
 #include "support/mt_fixture.h"
+#include "support/opencl_platform.h"
 
 namespace gfx::test {
 namespace {
@@ -425,24 +428,25 @@ FilterRun LattixRun(double sw, double sh, int dw, int dh, const ParamSetter& set
             }};
 }
 
-int MaxDifference(const basalt::IxaImage& a, const basalt::IxaImage& b)
+// The whole graph from a source of sw x sh to a destination of dw x dh.
+struct RenderCase {
+    int sw, sh, dw, dh;
+    ParamSetter set = nullptr;
+
+    ImagePtr Render(basalt::IxaImage& source, int threads) const
+    {
+        return LattixRun(sw, sh, dw, dh, set).Run(source, dw, dh, threads);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const RenderCase& c)
 {
-    const int samples = static_cast<int>(a.GetFormat().GetBytesPerPixel() / 2);
-    int worst = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            for (int c = 0; c < samples; ++c)
-                worst = std::max(worst, std::abs(Sample(a, x, y, c) - Sample(b, x, y, c)));
-    return worst;
+    return out << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
 }
 
 TEST(LattixMaxRender, ConstantStaysConstant)
 {
-    struct Case {
-        int sw, sh, dw, dh;
-        ParamSetter set;
-    };
-    const Case cases[] = {
+    const RenderCase cases[] = {
         {24, 16, 48, 32, nullptr},
         {30, 20, 39, 26, nullptr},
         {30, 20, 39, 26, Both(Set("Sharpness", 40), Both(Set("Intensity", 2), Set("Radius", 2)))},
@@ -450,12 +454,12 @@ TEST(LattixMaxRender, ConstantStaysConstant)
         {16, 12, 70, 50, nullptr},
         {40, 30, 22, 17, nullptr},
     };
-    for (const Case& c : cases) {
+    for (const RenderCase& c : cases) {
         for (uint16_t value : {uint16_t{0x2345}, uint16_t{0xF0F0}}) {
             ImagePtr source = ConstantImage(c.sw, c.sh, value);
-            ImagePtr out = LattixRun(c.sw, c.sh, c.dw, c.dh, c.set).Run(*source, c.dw, c.dh, 1);
+            ImagePtr out = c.Render(*source, 1);
             ImagePtr expected = ConstantImage(c.dw, c.dh, value);
-            EXPECT_LE(MaxDifference(*out, *expected), 1) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh;
+            EXPECT_LE(MaxDifference(*out, *expected), 1) << c;
         }
     }
 }
@@ -514,11 +518,7 @@ TEST(LattixMaxRender, OneToOneCopiesWithTheRoundedOffset)
 
 TEST(LattixMaxRender, SameOnAnyNumberOfThreads)
 {
-    struct Case {
-        int sw, sh, dw, dh;
-        ParamSetter set;
-    };
-    const Case cases[] = {
+    const RenderCase cases[] = {
         {60, 14, 120, 28, nullptr},
         {60, 14, 150, 35, Set("Film Grain", 30)},
         {80, 16, 104, 21, Both(Set("Sharpness", 60), Both(Set("Intensity", 1), Set("Radius", 2)))},
@@ -526,25 +526,17 @@ TEST(LattixMaxRender, SameOnAnyNumberOfThreads)
         {160, 30, 96, 18, nullptr},
     };
     const int all = basalt::IxaThread::GetCPUCount();
-    for (const Case& c : cases) {
+    for (const RenderCase& c : cases) {
         ImagePtr source = PatternImage(c.sw, c.sh, 21);
-        const FilterRun run = LattixRun(c.sw, c.sh, c.dw, c.dh, c.set);
-        ImagePtr one = run.Run(*source, c.dw, c.dh, 1);
+        ImagePtr one = c.Render(*source, 1);
         for (int threads : {3, all}) {
-            ImagePtr many = run.Run(*source, c.dw, c.dh, threads);
-            EXPECT_TRUE(SameBytes(*one, *many)) << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " on "
-                                                << threads << ": " << MaxDifference(*one, *many);
+            ImagePtr many = c.Render(*source, threads);
+            EXPECT_TRUE(SameBytes(*one, *many)) << c << " on " << threads << ": " << MaxDifference(*one, *many);
         }
     }
 }
 
 // ---- the network on an OpenCL device ----
-
-bool HasPlatform()
-{
-    OpenCLContext context;
-    return IsOpenCLPresent() && context.GetPlatformCount() > 0;
-}
 
 std::atomic<int> g_deviceNetworks{0};
 
@@ -558,15 +550,11 @@ NeuralNetwork* CountingDeviceFactory(int32_t optimal, int32_t minimal, int32_t c
 
 TEST(LattixMaxOnOpenCL, SameImageAsTheProcessor)
 {
-    if (!HasPlatform())
-        GTEST_SKIP() << "no OpenCL platform on this machine";
+    REQUIRE_OPENCL();
     RegisterLattixMaxPartitioner();
-    struct Case {
-        int sw, sh, dw, dh;
-    };
-    const Case cases[] = {{200, 12, 400, 24}, {200, 12, 500, 30}};
+    const RenderCase cases[] = {{200, 12, 400, 24}, {200, 12, 500, 30}};
     const int all = basalt::IxaThread::GetCPUCount();
-    for (const Case& c : cases) {
+    for (const RenderCase& c : cases) {
         ImagePtr source = PatternImage(c.sw, c.sh, 33);
         // A device strip that fits the small image: 2 x 64 wide at least.
         const auto device = [](int type) {
@@ -580,8 +568,7 @@ TEST(LattixMaxOnOpenCL, SameImageAsTheProcessor)
         ImagePtr cpu = LattixRun(c.sw, c.sh, c.dw, c.dh, device(0)).Run(*source, c.dw, c.dh, 1);
         SetDeviceNetworkFactory(CountingDeviceFactory);
         for (int threads : {1, all}) {
-            SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " on "
-                                            << threads);
+            SCOPED_TRACE(testing::Message() << c << " on " << threads);
             g_deviceNetworks = 0;
             ImagePtr gpu = LattixRun(c.sw, c.sh, c.dw, c.dh, device(1)).Run(*source, c.dw, c.dh, threads);
             EXPECT_EQ(g_deviceNetworks.load(), 1);  // one thread, and only one, used the device

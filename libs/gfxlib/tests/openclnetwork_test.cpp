@@ -10,22 +10,12 @@
 #include "basalt/prng.h"
 #include "gfxlib/neuralenlarge.h"
 #include "gfxlib/openclnetwork.h"
+#include "support/image_difference.h"
 #include "support/mt_fixture.h"
+#include "support/opencl_platform.h"
 
 namespace gfx::test {
 namespace {
-
-bool HasPlatform()
-{
-    OpenCLContext context;
-    return IsOpenCLPresent() && context.GetPlatformCount() > 0;
-}
-
-#define REQUIRE_OPENCL()                                        \
-    do {                                                        \
-        if (!HasPlatform())                                     \
-            GTEST_SKIP() << "no OpenCL platform on this machine"; \
-    } while (0)
 
 std::unique_ptr<NeuralNetworkOCL> DeviceNetwork(int32_t optimal = 1024, int32_t minimal = 16, int32_t chunk = 512)
 {
@@ -166,17 +156,6 @@ ImagePtr Enlarge(basalt::IxaImage& source, int dw, int dh, int type, int threads
                       p.SetIntByName("Type", type);
                   }};
     return run.Run(source, dw, dh, threads);
-}
-
-int MaxDifference(const basalt::IxaImage& a, const basalt::IxaImage& b)
-{
-    const int samples = static_cast<int>(a.GetFormat().GetBytesPerPixel() / 2);
-    int worst = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            for (int c = 0; c < samples; ++c)
-                worst = std::max(worst, std::abs(Sample(a, x, y, c) - Sample(b, x, y, c)));
-    return worst;
 }
 
 struct EnlargeCase {

@@ -1,24 +1,12 @@
 #include "support/batchenv.h"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 
-#include <wx/fileconf.h>
-#include <wx/app.h>
-#include <wx/init.h>
-
-#include "basalt/settings.h"
+#include "basalt/appservices.h"
 #include "common/filter.h"
-#include "imagecodec/bmpcodec.h"
-#include "imagecodec/codecregistry.h"
-#include "imagecodec/jpegcodec.h"
-#include "imagecodec/pngcodec.h"
-#include "imagecodec/tgacodec.h"
-#include "imagecodec/tiffcodec.h"
 
 extern char** environ;
 
@@ -26,19 +14,10 @@ namespace protest {
 
 namespace {
 
-class GuiTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 void RegisterEngine()
 {
     static const bool registered = [] {
-        codec::RegisterCodec(codec::CreateTifCodec);
-        codec::RegisterCodec(codec::CreatePngCodec);
-        codec::RegisterCodec(codec::CreateJpgCodec);
-        codec::RegisterCodec(codec::CreateBmpCodec);
-        codec::RegisterCodec(codec::CreateTgaCodec);
+        commontest::RegisterCodecsOnce();
         CreateResizeMethods(nullptr);
         return true;
     }();
@@ -49,80 +28,16 @@ void RegisterEngine()
 
 void EnsureEngine()
 {
-    static const bool started = wxInitialize();
-    (void)started;
+    commontest::EnsureToolkit();
     RegisterEngine();
 }
 
 bool EnsureGuiEngine()
 {
-    static const bool started = [] {
-        if (!std::getenv("DISPLAY"))
-            return false;
-        wxApp::SetInstance(new GuiTestApp);
-        static char arg0[] = "pro-test";
-        static char* argv[] = {arg0, nullptr};
-        int argc = 1;
-        if (!wxEntryStart(argc, argv))
-            return false;
-        wxTheApp->SetAppName("TarvexBatchTest");
-        wxTheApp->SetAppDisplayName("Tarvex Batch Test");
-        return wxTheApp->CallOnInit();
-    }();
+    const bool started = commontest::InitGuiToolkit("TarvexBatchTest", "Tarvex Batch Test");
     if (started)
         RegisterEngine();
     return started;
-}
-
-TempDir::TempDir()
-{
-    char pattern[] = "/tmp/tarvex-batch-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    m_root = made ? made : "/tmp";
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
-    std::filesystem::remove_all(m_root, ignored);
-}
-
-namespace {
-
-bool SaveEnv(const char* name, std::string& value)
-{
-    const char* current = std::getenv(name);
-    if (!current)
-        return false;
-    value = current;
-    return true;
-}
-
-void RestoreEnv(const char* name, bool had, const std::string& value)
-{
-    if (had)
-        setenv(name, value.c_str(), 1);
-    else
-        unsetenv(name);
-}
-
-}  // namespace
-
-ScopedConfigHome::ScopedConfigHome()
-{
-    std::filesystem::create_directories(m_dir.Path(".config"));
-    m_hadHome = SaveEnv("HOME", m_oldHome);
-    m_hadConfig = SaveEnv("XDG_CONFIG_HOME", m_oldConfig);
-    setenv("HOME", m_dir.Root().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", m_dir.Path(".config").c_str(), 1);
-}
-
-ScopedConfigHome::~ScopedConfigHome()
-{
-    RestoreEnv("HOME", m_hadHome, m_oldHome);
-    RestoreEnv("XDG_CONFIG_HOME", m_hadConfig, m_oldConfig);
 }
 
 RecordingServices::RecordingServices() { basalt::SetAppServices(this); }
@@ -164,14 +79,6 @@ std::string LogCapture::Joined() const
     for (const std::string& e : errors)
         all += e + "\n";
     return all;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)
@@ -245,14 +152,6 @@ std::vector<std::string> MakeSmallPhotos(const std::string& folder, size_t count
         for (const std::string& base : perFormat)
             std::filesystem::remove(base);
     return files;
-}
-
-int MethodIndex(const char* key)
-{
-    for (int i = 0; i < Filter::GetMethodCount(); ++i)
-        if (Filter::GetMethod(i)->GetKey() == key)
-            return i;
-    return -1;
 }
 
 }  // namespace protest

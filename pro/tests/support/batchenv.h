@@ -1,17 +1,20 @@
 #pragma once
-// What the batch tests share: the toolkit, a private settings folder, the
-// codecs and resize methods registered once, stand-in application services
-// that record what the batch asks of the application, a batch whose dialogs
-// answer from a script, a log recorder and a private folder.
-#include <filesystem>
+// What the batch tests share: the toolkit, the codecs and resize methods
+// registered once, stand-in application services that record what the batch
+// asks of the application, a batch whose dialogs answer from a script and a
+// log recorder. Private folders, the private settings folder and the
+// stand-in interface are the engine tests' own.
 #include <string>
 #include <vector>
 
 #include <wx/log.h>
 
 #include "batch.h"
-#include "common/interfaceservices.h"
 #include "batchservices.h"
+#include "support/enginerun.h"
+#include "support/fakeinterface.h"
+#include "support/tempdir.h"
+#include "support/testenv.h"
 
 namespace protest {
 
@@ -22,32 +25,11 @@ void EnsureEngine();
 // no display is available. A program calls one of the two only.
 bool EnsureGuiEngine();
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string Path(const std::string& name) const { return (m_root / name).string(); }
-    const std::filesystem::path& Root() const { return m_root; }
-
-private:
-    std::filesystem::path m_root;
-};
-
-// HOME and XDG_CONFIG_HOME point into a private folder while it lives.
-class ScopedConfigHome {
-public:
-    ScopedConfigHome();
-    ~ScopedConfigHome();
-    ScopedConfigHome(const ScopedConfigHome&) = delete;
-    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
-
-private:
-    TempDir m_dir;
-    std::string m_oldHome, m_oldConfig;
-    bool m_hadHome, m_hadConfig;
-};
+// From the engine's tests: a private folder; HOME and XDG_CONFIG_HOME in a
+// private folder while a ScopedConfigHome lives; a method's index by key.
+using commontest::MethodIndex;
+using commontest::ScopedConfigHome;
+using commontest::TempDir;
 
 class RecordingServices : public BatchAppServices {
 public:
@@ -66,24 +48,11 @@ public:
     int titleUpdates = 0;
 };
 
-// Records the jobs the batch hands to the batch list view.
-class RecordingInterface : public InterfaceServices {
+// Records the jobs the batch hands to the batch list view; its batch
+// settings dialog is cancelled.
+class RecordingInterface : public commontest::FakeInterfaceServices {
 public:
-    RecordingInterface() { SetInterfaceServices(this); }
-    ~RecordingInterface() override { SetInterfaceServices(nullptr); }
-    void AddJobToBatchView(wxView* view, wxDocument* job, bool selected) override
-    {
-        addedJobs.push_back({view, job, selected});
-    }
-    txMethodSettings* GetMethodViewSettings() override { return nullptr; }
-    bool ShowBatchSettingsDialog(wxDocument*) override { return false; }
-    void AskRunGpuOptimization() override {}
-    struct Added {
-        wxView* view;
-        wxDocument* job;
-        bool selected;
-    };
-    std::vector<Added> addedJobs;
+    RecordingInterface() { batchDialogResult = false; }
 };
 
 // A batch whose save dialog and message boxes answer from the test.
@@ -129,7 +98,7 @@ private:
     wxLog* m_previous;
 };
 
-std::string ReadFile(const std::string& path);
+inline std::string ReadFile(const std::string& path) { return commontest::ReadWholeFile(path); }
 void WriteFile(const std::string& path, const std::string& bytes);
 
 // Small copies (width x height) of real photographs from Debian packages,
@@ -138,8 +107,5 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::vector<std::string> MakeSmallPhotos(const std::string& folder, size_t count,
                                          const std::vector<std::string>& extensions, int width = 160,
                                          int height = 120);
-
-// Index of the registered method with that key; -1 when none.
-int MethodIndex(const char* key);
 
 }  // namespace protest

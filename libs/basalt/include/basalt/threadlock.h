@@ -40,6 +40,21 @@ protected:
     friend struct LockRegistry;
 };
 
+// Holds a lock for the lifetime of the guard.
+class IxaLockGuard {
+public:
+    explicit IxaLockGuard(IxaThreadLock& lock, int line = -1, const char* file = "unknown") : m_lock(lock)
+    {
+        m_lock.Lock(line, file);
+    }
+    ~IxaLockGuard() { m_lock.Unlock(); }
+    IxaLockGuard(const IxaLockGuard&) = delete;
+    IxaLockGuard& operator=(const IxaLockGuard&) = delete;
+
+private:
+    IxaThreadLock& m_lock;
+};
+
 // Turns threading on: every lock built so far gets its mutex, later locks get
 // one at construction. Idempotent; called by every thread start.
 void EnableThreading();
