@@ -55,14 +55,7 @@ void PlaceOutput(RectD& out, bool intermediate, double destX, double destY)
 
 bool LattixMax::ReadPlanGeometry(const FilterParams& params, Plan& plan)
 {
-    plan.sourceX = params.GetDoubleByName("sourceX");
-    plan.sourceY = params.GetDoubleByName("sourceY");
-    plan.sourceWidth = params.GetDoubleByName("sourceWidth");
-    plan.sourceHeight = params.GetDoubleByName("sourceHeight");
-    plan.destX = params.GetIntByName("destX");
-    plan.destY = params.GetIntByName("destY");
-    plan.destWidth = params.GetIntByName("destWidth");
-    plan.destHeight = params.GetIntByName("destHeight");
+    static_cast<ScalerGeometry&>(plan) = ReadScalerGeometry(params);
     // Nothing to scale from or to: no chain at all rather than divisions
     // by zero and infinite sizes.
     if (!Finite(plan.sourceX) || !Finite(plan.sourceY) || !(plan.sourceWidth > 0.0) ||

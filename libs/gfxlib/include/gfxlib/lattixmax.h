@@ -10,6 +10,7 @@
 
 #include "basalt/geometry.h"
 #include "gfxlib/combinedfilter.h"
+#include "gfxlib/scalerfilter.h"
 #include "gfxlib/partitioner.h"
 
 namespace gfx {
@@ -45,15 +46,7 @@ public:
 
 private:
     // Which stages a run uses, from its scale factors and parameters.
-    struct Plan {
-        double sourceX = 0.0;
-        double sourceY = 0.0;
-        double sourceWidth = 0.0;
-        double sourceHeight = 0.0;
-        int32_t destX = 0;
-        int32_t destY = 0;
-        int32_t destWidth = 0;
-        int32_t destHeight = 0;
+    struct Plan : ScalerGeometry {
         double fx = 0.0;
         double fy = 0.0;
         int32_t px = 1;  // the neural stage's factor per axis
