@@ -20,6 +20,7 @@
 #include "imagecodec/savesettings.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/signature_probe.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -149,30 +150,14 @@ TEST_F(JpegTest, CodecDescribesTheFormat) {
 }
 
 TEST_F(JpegTest, SignatureProbe) {
-    struct Case {
-        Bytes bytes;
-        bool ok;
-        const char* message;
-    };
-    const Case cases[] = {
+    roundtrip::ExpectSignatureCases(m_codec, {
         {{0xFF, 0xD8, 0xFF}, true, nullptr},
         {{0xFF, 0xD8, 0xFF, 0xE0, 0, 0}, true, nullptr},
         {{0xFF, 0xD8}, false, "File truncated"},
         {{}, false, "File truncated"},
         {{0xFF, 0xD8, 0xFE}, false, "Unknown header"},
         {{0x89, 'P', 'N', 'G'}, false, "Unknown header"},
-    };
-    for (const Case& c : cases) {
-        fakecodec::ScopedMessageLog log;
-        ImageInfo info;
-        EXPECT_EQ(roundtrip::ReadHeaderOnly(m_codec, c.bytes, kHeaderSignature, info), c.ok);
-        if (c.message) {
-            ASSERT_EQ(log.Log().errors.size(), 1u);
-            EXPECT_EQ(log.Log().errors[0], c.message);
-        } else {
-            EXPECT_TRUE(log.Log().errors.empty());
-        }
-    }
+    });
 }
 
 // Every layout the encoder takes comes back within a small tolerance at

@@ -16,6 +16,7 @@
 #include "imagecodec/savesettings.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/signature_probe.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -134,31 +135,15 @@ TEST_F(PngTest, CodecDescribesTheFormat) {
 
 TEST_F(PngTest, SignatureProbe) {
     const Bytes good = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    struct Case {
-        Bytes bytes;
-        bool ok;
-        const char* message;
-    };
     Bytes damaged = good;
     damaged[4] = 0x0A;  // a line-ending conversion
-    const Case cases[] = {
+    roundtrip::ExpectSignatureCases(m_codec, {
         {good, true, nullptr},
         {Bytes(good.begin(), good.begin() + 7), false, "File truncated"},
         {{}, false, "File truncated"},
         {damaged, false, "Unknown header"},
         {{0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0}, false, "Unknown header"},
-    };
-    for (const Case& c : cases) {
-        fakecodec::ScopedMessageLog log;
-        ImageInfo info;
-        EXPECT_EQ(roundtrip::ReadHeaderOnly(m_codec, c.bytes, kHeaderSignature, info), c.ok);
-        if (c.message) {
-            ASSERT_EQ(log.Log().errors.size(), 1u);
-            EXPECT_EQ(log.Log().errors[0], c.message);
-        } else {
-            EXPECT_TRUE(log.Log().errors.empty());
-        }
-    }
+    });
 }
 
 // Every layout the encoder takes comes back exactly, in the layout the
