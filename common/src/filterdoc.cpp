@@ -190,38 +190,31 @@ uint32_t FilterDoc::ComputePreviewChecksum(const basalt::RectF& source, const ba
     return MixChecksum(checksum, &settings, sizeof settings);
 }
 
+void ResampleJobMain::SetSharingUnit(int field, int partner, SizeUnit unit, double value)
+{
+    SetValueAt(field, SU_NONE, value);
+    if (unit != SU_NONE) {
+        SetUnitAt(field, unit);
+        SetUnitAt(partner, unit);
+    }
+}
+
 void ResampleJobMain::SetWidth(SizeUnit unit, double value)
 {
-    SetValueAt(SF_WIDTH, SU_NONE, value);
-    if (unit != SU_NONE) {
-        SetUnitAt(SF_WIDTH, unit);
-        SetUnitAt(SF_HEIGHT, unit);
-    }
+    SetSharingUnit(SF_WIDTH, SF_HEIGHT, unit, value);
 }
 
 void ResampleJobMain::SetHeight(SizeUnit unit, double value)
 {
-    SetValueAt(SF_HEIGHT, SU_NONE, value);
-    if (unit != SU_NONE) {
-        SetUnitAt(SF_HEIGHT, unit);
-        SetUnitAt(SF_WIDTH, unit);
-    }
+    SetSharingUnit(SF_HEIGHT, SF_WIDTH, unit, value);
 }
 
 void ResampleJobMain::SetPrintWidth(SizeUnit unit, double value)
 {
-    SetValueAt(SF_PRINT_WIDTH, SU_NONE, value);
-    if (unit != SU_NONE) {
-        SetUnitAt(SF_PRINT_WIDTH, unit);
-        SetUnitAt(SF_PRINT_HEIGHT, unit);
-    }
+    SetSharingUnit(SF_PRINT_WIDTH, SF_PRINT_HEIGHT, unit, value);
 }
 
 void ResampleJobMain::SetPrintHeight(SizeUnit unit, double value)
 {
-    SetValueAt(SF_PRINT_HEIGHT, SU_NONE, value);
-    if (unit != SU_NONE) {
-        SetUnitAt(SF_PRINT_HEIGHT, unit);
-        SetUnitAt(SF_PRINT_WIDTH, unit);
-    }
+    SetSharingUnit(SF_PRINT_HEIGHT, SF_PRINT_WIDTH, unit, value);
 }

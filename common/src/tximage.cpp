@@ -110,29 +110,29 @@ void txImage::GetNominalCropSize(int& width, int& height) const
         m_transform.GetRotatedCropSize(false, width, height);
 }
 
-codec::ImageInfo txImage::GetImageInfo(bool fitted)
+void txImage::SetCropSize(codec::BasicImageInfo& info, bool fitted) const
 {
-    if (!m_metadataRead)
-        ReadHeader(false);
-    codec::ImageInfo info(m_info);
     int width, height;
     if (fitted)
         GetCroppedSize(width, height);
     else
         GetNominalCropSize(width, height);
     info.SetSize(width, height);
+}
+
+codec::ImageInfo txImage::GetImageInfo(bool fitted)
+{
+    if (!m_metadataRead)
+        ReadHeader(false);
+    codec::ImageInfo info(m_info);
+    SetCropSize(info, fitted);
     return info;
 }
 
 codec::BasicImageInfo txImage::GetBasicImageInfo(bool fitted) const
 {
     codec::BasicImageInfo info(m_info);
-    int width, height;
-    if (fitted)
-        GetCroppedSize(width, height);
-    else
-        GetNominalCropSize(width, height);
-    info.SetSize(width, height);
+    SetCropSize(info, fitted);
     return info;
 }
 

@@ -156,6 +156,10 @@ public:
     void SetPrintHeight(SizeUnit unit, double value) override;
 
 private:
+    // Sets the field's value; a unit given becomes the unit of the field and
+    // of its partner.
+    void SetSharingUnit(int field, int partner, SizeUnit unit, double value);
+
     wxDECLARE_DYNAMIC_CLASS(ResampleJobMain);
 };
 

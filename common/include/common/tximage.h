@@ -68,6 +68,9 @@ public:
     void Clear() { *this = txImage(); }
 
 private:
+    // The cropped size (fitted) or the nominal crop size, into info.
+    void SetCropSize(codec::BasicImageInfo& info, bool fitted) const;
+
     wxString m_path;
     txImageTransform m_transform;
     ImageCache* m_cache = nullptr;
