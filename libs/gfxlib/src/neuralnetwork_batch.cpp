@@ -31,27 +31,14 @@ Lanes Broadcast(double v)
 // NetworkExp on all lanes, step for step the same arithmetic.
 Lanes ExpLanes(Lanes x)
 {
-    constexpr double kMagic = 6755399441055744.0;
-    const Lanes lo = Broadcast(-700.0);
-    const Lanes hi = Broadcast(700.0);
+    using namespace networkexp;
+    const Lanes lo = Broadcast(-kLimit);
+    const Lanes hi = Broadcast(kLimit);
     x = x < lo ? lo : (x > hi ? hi : x);
-    const Lanes t = x * 1.4426950408889634 + kMagic;
+    const Lanes t = x * kLog2e + kMagic;
     const Lanes n = t - kMagic;
-    const Lanes r = (x - n * 0.6931471803691238) - n * 1.9082149292705877e-10;
-    Lanes p = Broadcast(1.0 / 6227020800.0);
-    p = p * r + 1.0 / 479001600.0;
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
+    const Lanes r = (x - n * kLn2Hi) - n * kLn2Lo;
+    const Lanes p = Polynomial(r);
     LaneBits bits;
     std::memcpy(&bits, &t, sizeof bits);
     const LaneBits magicBits = LaneBits{} + std::bit_cast<uint64_t>(kMagic);

@@ -108,20 +108,21 @@ private:
     std::vector<double> m_laneB;
 };
 
-// e^x for |x| <= 700 (clamped beyond) to within a few units in the last
-// place, written without branches or calls so that loops over it vectorise.
-inline double NetworkExp(double x)
+// The pieces of NetworkExp, shared with its vectorised twin in the batch
+// evaluation, which must give the same bits.
+namespace networkexp {
+constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52: rounds to an integer in the low bits
+constexpr double kLog2e = 1.4426950408889634;
+constexpr double kLn2Hi = 0.6931471803691238;
+constexpr double kLn2Lo = 1.9082149292705877e-10;
+constexpr double kLimit = 700.0;
+
+// e^r for |r| <= ln 2 / 2: its Taylor polynomial in Horner form. T is a
+// double or a vector of doubles.
+template <class T>
+inline T Polynomial(T r)
 {
-    constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52: rounds to an integer in the low bits
-    constexpr double kLog2e = 1.4426950408889634;
-    constexpr double kLn2Hi = 0.6931471803691238;
-    constexpr double kLn2Lo = 1.9082149292705877e-10;
-    x = x < -700.0 ? -700.0 : (x > 700.0 ? 700.0 : x);
-    const double t = x * kLog2e + kMagic;
-    const double n = t - kMagic;
-    const double r = (x - n * kLn2Hi) - n * kLn2Lo;
-    double p = 1.0 / 6227020800.0;
-    p = p * r + 1.0 / 479001600.0;
+    T p = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
     p = p * r + 1.0 / 39916800.0;
     p = p * r + 1.0 / 3628800.0;
     p = p * r + 1.0 / 362880.0;
@@ -133,7 +134,20 @@ inline double NetworkExp(double x)
     p = p * r + 1.0 / 6.0;
     p = p * r + 0.5;
     p = p * r + 1.0;
-    p = p * r + 1.0;
+    return p * r + 1.0;
+}
+}  // namespace networkexp
+
+// e^x for |x| <= 700 (clamped beyond) to within a few units in the last
+// place, written without branches or calls so that loops over it vectorise.
+inline double NetworkExp(double x)
+{
+    using namespace networkexp;
+    x = x < -kLimit ? -kLimit : (x > kLimit ? kLimit : x);
+    const double t = x * kLog2e + kMagic;
+    const double n = t - kMagic;
+    const double r = (x - n * kLn2Hi) - n * kLn2Lo;
+    const double p = Polynomial(r);
     const uint64_t exponent = (std::bit_cast<uint64_t>(t) - std::bit_cast<uint64_t>(kMagic) + 1023) << 52;
     return p * std::bit_cast<double>(exponent);
 }
