@@ -226,6 +226,7 @@ void ResizeBase::Abort()
         return;
     m_result.store(false);
     m_abort.store(true);
+    RunResizeAbortHook();
     // From the run's own thread the flag is enough: it stops at its next
     // abort test. Elsewhere wait for its end without holding the run lock.
     EndThread();
