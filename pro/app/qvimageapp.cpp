@@ -29,7 +29,9 @@ void qvImageApp::RunStartupTasks(wxCommandEvent&) { m_startupTasks.RunAll(*this)
 
 void qvImageApp::RegisterImageCodecs()
 {
-    wxInitAllImageHandlers();
+    // The toolkit's own handlers, for the interface's bitmaps (once).
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
     // TIFF, PNG, JPEG, BMP, TGA, GIF, then the in-memory format.
     InitializeEngine();
     // Long main-thread work (folder scans, batch loading) shows progress
