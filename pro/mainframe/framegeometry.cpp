@@ -52,11 +52,14 @@ StoredGeometry ParseGeometry(const wxString& text)
 
 wxRect PlaceGeometry(const StoredGeometry& g, const wxRect& area)
 {
-    const float width = float(area.width) * g.width;
-    const float height = float(area.height) * g.height;
-    const float left = float(area.x) + float(area.width) * g.x;
-    const float top = float(area.y) + float(area.height) * g.y;
-    return wxRect(int(std::trunc(left)), int(std::trunc(top)), int(std::trunc(width)), int(std::trunc(height)));
+    // Rounded, not truncated: four decimals of a fraction land a hair below
+    // the pixel they came from, and truncating would move the window a pixel
+    // up and left at every start.
+    const double width = double(area.width) * g.width;
+    const double height = double(area.height) * g.height;
+    const double left = double(area.x) + double(area.width) * g.x;
+    const double top = double(area.y) + double(area.height) * g.y;
+    return wxRect(int(std::lround(left)), int(std::lround(top)), int(std::lround(width)), int(std::lround(height)));
 }
 
 wxString GeometryKey(const wxString& windowName)

@@ -22,7 +22,7 @@ wxString FormatGeometry(const wxRect& window, const wxRect& workArea, bool maxim
 // maximised). Any fifth field asks for maximising.
 StoredGeometry ParseGeometry(const wxString& text);
 
-// The rectangle those fractions give in a work area (truncated toward zero).
+// The rectangle those fractions give in a work area, to the nearest pixel.
 wxRect PlaceGeometry(const StoredGeometry& geometry, const wxRect& workArea);
 
 // The settings key of a window's geometry ("WindowSettings/Main" for the

@@ -208,11 +208,14 @@ TEST(AppFrameGeometry, ARoundTripGivesTheSameRectangle)
         const StoredGeometry back = ParseGeometry(FormatGeometry(window, area, false));
         EXPECT_FALSE(back.maximize);
         const wxRect placed = PlaceGeometry(back, area);
-        EXPECT_NEAR(placed.x, window.x, 1);
-        EXPECT_NEAR(placed.y, window.y, 1);
-        EXPECT_NEAR(placed.width, window.width, 1);
-        EXPECT_NEAR(placed.height, window.height, 1);
+        EXPECT_EQ(placed, window);
     }
+    // Four decimals of a 1024-pixel screen come back to the same pixels, so
+    // the window does not creep at every start.
+    const wxRect screen(0, 0, 1280, 1024);
+    const wxRect window(64, 51, 1152, 921);
+    EXPECT_EQ(FormatGeometry(window, screen, false), "0.0500;0.0498;0.9000;0.8994");
+    EXPECT_EQ(PlaceGeometry(ParseGeometry(FormatGeometry(window, screen, false)), screen), window);
 }
 
 TEST(AppFrameGeometry, UnusableTextsGiveTheDefaultPlacement)
