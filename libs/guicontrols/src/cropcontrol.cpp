@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-#include <wx/bitmap.h>
 #include <wx/dcclient.h>
-#include <wx/image.h>
 
 #include "guicontrols/cropimageprovider.h"
+#include "guicontrols/imagetodc.h"
+#include "guicontrols/imgnav.h"
 
 using basalt::IxaImage;
 using basalt::PixelFormat;
@@ -33,19 +32,6 @@ const PixelFormat kCanvasFormat(basalt::PixelFormatBgr24);
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 
-// The canvas holds bytes R, G, B per pixel, the layout of the toolkit's image.
-void DrawCanvas(const IxaImage& canvas, wxDC& dc)
-{
-    const int w = canvas.GetWidth(), h = canvas.GetHeight();
-    if (w <= 0 || h <= 0 || !canvas.HasPixels())
-        return;
-    wxImage image(w, h, false);
-    unsigned char* out = image.GetData();
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out + size_t(y) * w * 3, canvas.GetRow(y), size_t(w) * 3);
-    dc.DrawBitmap(wxBitmap(image), 0, 0);
-}
-
 wxStockCursor CursorFor(int kind)
 {
     switch (kind) {
@@ -59,17 +45,6 @@ wxStockCursor CursorFor(int kind)
 }
 
 } // namespace
-
-void FillCheckerboard(IxaImage& image)
-{
-    for (int i = 0; i < image.GetHeight(); ++i) {
-        uint8_t* row = image.GetRow(i);
-        for (int j = 0; j < image.GetWidth(); ++j) {
-            const uint8_t grey = ((i ^ j) & 8) ? 0xF0 : 0xB8;
-            row[3 * j] = row[3 * j + 1] = row[3 * j + 2] = grey;
-        }
-    }
-}
 
 void FitCropImage(int& w, int& h, int areaW, int areaH)
 {
@@ -147,7 +122,7 @@ void CropControl::UpdateLayout()
     const int W = m_canvas->GetWidth(), H = m_canvas->GetHeight();
     m_bright->Create(W, H);
     m_dimmed->Create(W, H);
-    FillCheckerboard(*m_bright);
+    IxaImageNavigator::FillCheckerboard(*m_bright, Rect(0, 0, W, H));
     m_dimmed->CopyFrom(*m_bright);
 
     int w = m_imageWidth, h = m_imageHeight;
@@ -230,7 +205,7 @@ void CropControl::OnPaint(wxPaintEvent&)
     if (!m_provider)
         return;
     ComposeCanvas();
-    DrawCanvas(*m_canvas, dc);
+    DrawImageToDC(*m_canvas, dc);
 }
 
 // Drawing outside a paint event is unreliable on some toolkits: a new size

@@ -57,7 +57,6 @@ void Drag(wxWindow* window, wxPoint from, wxPoint to)
     guitest::Pump(50);
 }
 
-static int counter = 0;
 struct CropFixture : testing::Test {
     wxFrame* frame = nullptr;
     CropControl* control = nullptr;
@@ -65,7 +64,7 @@ struct CropFixture : testing::Test {
 
     void Make(const RectD& selection)
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "crop", wxPoint(20 + 30 * counter, 20), wxSize(600, 500));
+        frame = new wxFrame(nullptr, wxID_ANY, "crop", wxPoint(20, 20), wxSize(600, 500));
         // A plain panel in between: a frame would stretch its only child.
         control = new CropControl(new wxPanel(frame));
         control->SetImageProvider(&image);
@@ -73,9 +72,7 @@ struct CropFixture : testing::Test {
         control->SetClientSize(500, 400);
         frame->Show();
         ASSERT_TRUE(guitest::WaitFor([&] { return control->IsShownOnScreen(); }));
-        guitest::Pump(500);
-        guitest::SaveShot(guitest::ScreenshotRect(wxRect(0,0,800,600)), "screen" + std::to_string(counter++));
-        fprintf(stderr, "sel %g %g %g %g\n", control->GetSelection().x, control->GetSelection().y, control->GetSelection().width, control->GetSelection().height);
+        guitest::Pump(100);
     }
     // Hidden at once: a destroyed frame lingers on screen until idle time
     // and would show through the next test's screenshot.

@@ -64,17 +64,6 @@ TEST(CropFit, SmallImagesAreMagnifiedLargeOnesShrunkToTwoSides)
     }
 }
 
-TEST(CropCheckerboard, EightPixelSquaresOfTwoGreys)
-{
-    basalt::IxaImage image(32, 16, basalt::PixelFormat(basalt::PixelFormatBgr24));
-    FillCheckerboard(image);
-    EXPECT_EQ(image.GetRow(0)[0], 0xB8);
-    EXPECT_EQ(image.GetRow(0)[3 * 8], 0xF0);
-    EXPECT_EQ(image.GetRow(8)[0], 0xF0);
-    EXPECT_EQ(image.GetRow(8)[3 * 8], 0xB8);
-    EXPECT_EQ(image.GetRow(7)[3 * 7 + 2], 0xB8);
-}
-
 TEST(CropSelection, PixelRectIsTheFractionOfTheImageArea)
 {
     const SelectionRect s = Laid(RectD(0.25, 0.5, 0.5, 0.25));

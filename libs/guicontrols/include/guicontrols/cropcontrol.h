@@ -61,8 +61,6 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// Fills an image with the grey 8 x 8 checkerboard behind the picture.
-void FillCheckerboard(basalt::IxaImage& image);
 // The size of an image of w x h shown in an area of areaW x areaH: shrunk
 // to touch two sides when larger, else magnified by 4, 3 or 2 when that
 // still leaves room on both sides.
