@@ -3,7 +3,11 @@
 #include <csignal>
 #include <memory>
 
+#include <wx/bmpbndl.h>
+#include <wx/dialog.h>
 #include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/iconbndl.h>
 #include <wx/filehistory.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -112,6 +116,7 @@ bool LattixApp::InitApp()
     }
 
     m_mainFrame = new MainFrame(nullptr);
+    SetFrameIcon();
     m_mainFrame->RestoreGeometry(false, wxString());
     SetBatchDoc(nullptr, false);
 
@@ -132,6 +137,18 @@ void LattixApp::QueueStartupWork(const wxString& fileToOpen, bool batchReopened)
         QueueStartupTask(new OpenAtStartupTask(fileToOpen, 0));
     QueueStartupTask(new ShowBenchmarkTask(m_mainFrame));
     QueueStartupTask(new ShowCheckForUpdatesTask);
+}
+
+void LattixApp::SetFrameIcon()
+{
+    const wxString path = GetResourcesFolder() + "/tarvex.svg";
+    if (!wxFileName::FileExists(path))
+        return;
+    const wxBitmapBundle icon = wxBitmapBundle::FromSVGFile(path, wxSize(64, 64));
+    wxIconBundle icons;
+    for (int size : {16, 32, 48, 64, 128})
+        icons.AddIcon(icon.GetIcon(wxSize(size, size)));
+    m_mainFrame->SetIcons(icons);
 }
 
 int LattixApp::OnExit()
@@ -303,6 +320,21 @@ bool LattixApp::IsPreviewSuspended() const { return g_previewSuspended; }
 
 void LattixApp::CloseForTermination()
 {
+    // A question still open would keep its own event loop running under
+    // the closing frame: it is cancelled first and the frame closes once
+    // that loop has returned.
+    bool endedDialog = false;
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            endedDialog = true;
+        }
+    }
+    if (endedDialog) {
+        CallAfter(&LattixApp::CloseForTermination);
+        return;
+    }
     if (m_mainFrame && !MainFrame::IsClosed())
         m_mainFrame->Close(true);
     else

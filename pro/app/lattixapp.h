@@ -73,6 +73,8 @@ protected:
 
 private:
     void InstallServices();
+    // The program's icon, drawn from its resources at every size.
+    void SetFrameIcon();
     void UninstallServices();
     void QueueStartupWork(const wxString& fileToOpen, bool batchReopened);
 

@@ -120,13 +120,17 @@ private:
     bool m_ended = false;
 };
 
+// The window once it is mapped and has kept its place for a moment (the
+// toolkit places it in steps after mapping it).
 WindowFound WaitForWindow(const std::string& title)
 {
-    WindowFound window;
-    for (int waited = 0; waited < 60000 && !window.found; waited += 200) {
+    WindowFound window, previous;
+    int steady = 0;
+    for (int waited = 0; waited < 60000 && steady < 3; waited += 200) {
         window = FindWindow(title);
-        if (!window.found)
-            wxMilliSleep(200);
+        steady = window.found && previous.found && window.rect == previous.rect ? steady + 1 : 0;
+        previous = window;
+        wxMilliSleep(200);
     }
     return window;
 }

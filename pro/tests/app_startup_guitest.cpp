@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/timer.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
@@ -238,6 +242,73 @@ TEST(AppServices, JobsComeFromTheDocumentManager)
     run.app->CloseJobDocument(job);
     EXPECT_NE(run.app->GetCommandProcessor(), nullptr);
     EXPECT_EQ(run.app->GetCommandProcessor(), run.app->GetCommandProcessor());
+}
+
+// Batch mode with one modified batch, as a user leaves it before closing.
+BatchDoc* MakeModifiedBatch(LattixApp& app)
+{
+    if (std::unique_ptr<wxFileConfig> store{basalt::CreateProductConfig()})
+        store->DeleteEntry("BatchWasOpen");
+    auto* batch = new BatchDoc(nullptr);
+    batch->SetBatchMode(true);
+    batch->SetFilename("/photos/Holiday.txb", false);
+    app.SetBatchDoc(batch, true);
+    batch->Modify(true);
+    return batch;
+}
+
+bool BatchWasOpenStored(bool& value)
+{
+    int stored = 0;
+    const bool found = basalt::ReadProductInt("BatchWasOpen", stored);
+    value = stored != 0;
+    return found;
+}
+
+TEST(AppClose, KeepingAModifiedBatchKeepsTheFrameAndWritesNothing)
+{
+    AppRun run({});
+    ASSERT_TRUE(run.Start());
+    MakeModifiedBatch(*run.app);
+    {
+        guitest::DialogAnswerer keep(wxID_CANCEL);
+        EXPECT_FALSE(run.Frame()->Close(false));
+        EXPECT_EQ(keep.m_shown.size(), 1u);
+    }
+    EXPECT_FALSE(MainFrame::IsClosed());
+    EXPECT_TRUE(run.Frame()->IsShown());
+    ASSERT_NE(run.Frame()->m_timer, nullptr);
+    EXPECT_TRUE(run.Frame()->m_timer->IsRunning());
+    bool wasOpen = false;
+    EXPECT_FALSE(BatchWasOpenStored(wasOpen));
+
+    guitest::DialogAnswerer discard(wxID_NO);
+    EXPECT_TRUE(run.Frame()->Close(false));
+    EXPECT_TRUE(MainFrame::IsClosed());
+    ASSERT_TRUE(BatchWasOpenStored(wasOpen));
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(run.app->GetCurrentBatch(), nullptr);
+    EXPECT_EQ(run.app->GetDocManager(), nullptr);
+}
+
+TEST(AppClose, TerminationCancelsAnOpenQuestionThenCloses)
+{
+    AppRun run({});
+    ASSERT_TRUE(run.Start());
+    MakeModifiedBatch(*run.app);
+    int answer = 0;
+    wxTimer terminate;
+    terminate.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { run.app->CloseForTermination(); });
+    run.app->CallAfter([&] {
+        wxDialog question(run.Frame(), wxID_ANY, "question");
+        terminate.StartOnce(200);
+        answer = question.ShowModal();
+    });
+    EXPECT_TRUE(guitest::WaitFor([&] { return MainFrame::IsClosed(); }, 10000));
+    EXPECT_EQ(answer, wxID_CANCEL);
+    // Ending by the system's request asks nothing about the batch.
+    bool wasOpen = false;
+    EXPECT_FALSE(BatchWasOpenStored(wasOpen));
 }
 
 struct Recorded : DoAtStartupTask {
