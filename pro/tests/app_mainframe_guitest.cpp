@@ -12,7 +12,11 @@
 
 #include "app/txappservices.h"
 #include "basalt/settings.h"
+#include "batch.h"
+#include "common/filtercommand.h"
+#include "common/filterdoc.h"
 #include "guitest/guitest.h"
+#include "mainframe/frameview.h"
 #include "mainframe/mainframe.h"
 #include "panels/collapsiblepane.h"
 
@@ -183,6 +187,67 @@ TEST_F(MainFrameTest, ClosingStoresSettingsOnceAndTakesTheFrameDown)
     EXPECT_EQ(frame->m_outputFormat, "tif");
     EXPECT_EQ(GetTxAppServices().GetDefaultSizeUnit(), SU_MM);
     EXPECT_EQ(GetTxAppServices().GetDefaultDensityUnit(), SU_DPCM);
+}
+
+TEST_F(MainFrameTest, FrameViewFollowsTheSelectionAndAutoPreview)
+{
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(wxID_SAVEAS, "Save As...");
+    frame->m_editMenu = new wxMenu;
+    frame->m_editMenu->Append(wxID_UNDO, "Undo");
+    frame->m_editMenu->Append(wxID_REDO, "Redo");
+    auto* viewMenu = new wxMenu;
+    viewMenu->Append(kUpdatePreviewId, "Preview");
+    viewMenu->AppendCheckItem(kAutoPreviewId, "Auto Preview")->Check(true);
+    auto* bar = new wxMenuBar;
+    bar->Append(fileMenu, "File");
+    bar->Append(frame->m_editMenu, "Edit");
+    bar->Append(viewMenu, "View");
+    frame->SetMenuBar(bar);
+
+    auto* batch = new BatchDoc(nullptr);
+    frame->AttachBatchToViews(batch);
+    FilterDoc* first = GetBatchAppServices().CreateJobDocument(batch);
+    FilterDoc* second = GetBatchAppServices().CreateJobDocument(batch);
+    ASSERT_TRUE(first && second);
+    auto select = [&](std::initializer_list<FilterDoc*> jobs) {
+        auto* list = new basalt::DynList<FilterDoc>;
+        for (FilterDoc* job : jobs)
+            list->Append(job);
+        batch->SetSelectedDocs(list);
+    };
+    auto update = [&](int flags) {
+        txUpdateViewHint hint(flags, nullptr);
+        frame->m_frameView->OnUpdate(nullptr, flags ? &hint : nullptr);
+    };
+
+    select({first});
+    update(0);
+    EXPECT_TRUE(bar->IsEnabled(wxID_SAVEAS));
+    EXPECT_FALSE(bar->IsEnabled(kUpdatePreviewId));
+    EXPECT_EQ(first->GetCommandProcessor()->GetEditMenu(), frame->m_editMenu);
+
+    // Auto Preview off: Update Preview follows at the next update that
+    // carries no hint or the image bit.
+    bar->Check(kAutoPreviewId, false);
+    update(0x8);
+    EXPECT_FALSE(bar->IsEnabled(kUpdatePreviewId));
+    update(0x2);
+    EXPECT_TRUE(bar->IsEnabled(kUpdatePreviewId));
+
+    // A hint without the image bit still names the job's commands.
+    select({second});
+    update(0x4);
+    EXPECT_EQ(second->GetCommandProcessor()->GetEditMenu(), frame->m_editMenu);
+
+    select({first, second});
+    update(0);
+    EXPECT_FALSE(bar->IsEnabled(wxID_SAVEAS));
+    EXPECT_FALSE(bar->IsEnabled(kUpdatePreviewId));
+
+    frame->Close(true);
+    guitest::Pump(50);
+    delete batch;
 }
 
 TEST_F(MainFrameTest, RecentImagesKeepOneEntryPerFileNewestFirst)

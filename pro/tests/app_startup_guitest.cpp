@@ -11,12 +11,15 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/fileconf.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
 #include "app/lattixapp.h"
 #include "app/startuptasks.h"
+#include "app/toolbarsetting.h"
+#include "basalt/languages.h"
 #include "basalt/settings.h"
 #include "batch.h"
 #include "docmanager.h"
@@ -228,6 +231,50 @@ TEST(AppServices, LongOperationsStopThePreviewOnceAndDoNotNest)
     EXPECT_FALSE(services.IsPreviewSuspended());
     services.EndLongOperation();
     EXPECT_EQ(run.app->m_stops, stopsBefore + 1);
+}
+
+TEST(AppServices, VisitWebsiteItemNamesTheVendorExceptInJapanese)
+{
+    AppRun run({});
+    ASSERT_TRUE(run.Start());
+    wxMenu menu;
+    run.app->AddVisitWebsiteItem(&menu, 6303, true);
+    ASSERT_EQ(menu.GetMenuItemCount(), 2u);
+    EXPECT_EQ(menu.FindItem(6303)->GetItemLabelText(), "Visit Quorvane website");
+    EXPECT_EQ(menu.FindItem(6303)->GetHelp(), "Visits Quorvane website");
+    EXPECT_TRUE(menu.FindItemByPosition(1)->IsSeparator());
+
+    const int english = basalt::GetCurrentLanguage();
+    basalt::SetCurrentLanguage(basalt::FindLanguageByLocale("ja_JP", false));
+    wxMenu japanese;
+    run.app->AddVisitWebsiteItem(&japanese, 6303, false);
+    EXPECT_FALSE(japanese.FindItem(6303)->GetItemLabelText().Contains("Quorvane"));
+    EXPECT_EQ(japanese.FindItem(6303)->GetItemLabelText(), japanese.FindItem(6303)->GetHelp());
+    basalt::SetCurrentLanguage(english);
+    EXPECT_EQ(japanese.GetMenuItemCount(), 1u);
+}
+
+TEST(AppServices, ToolbarItemStoresItsModeAndTellsTheApplication)
+{
+    AppRun run({});
+    ASSERT_TRUE(run.Start());
+    StoreToolbarMode(0);
+    wxMenu menu;
+    EXPECT_EQ(AddToolbarMenuItem(&menu), 0);
+    wxMenuItem* item = menu.FindItemByPosition(0);
+    EXPECT_EQ(item->GetItemLabelText(), "Toolbar");
+    EXPECT_FALSE(item->IsChecked());
+
+    wxCommandEvent toggle(wxEVT_MENU, item->GetId());
+    toggle.SetInt(1);
+    run.app->ProcessEvent(toggle);
+    EXPECT_EQ(ReadToolbarMode(), 3);
+    int stored = 0;
+    ASSERT_TRUE(basalt::ReadProductInt("ViewToolbar", stored));
+    EXPECT_EQ(stored, -3);
+    wxMenu again;
+    EXPECT_NE(AddToolbarMenuItem(&again), 0);
+    EXPECT_TRUE(again.FindItemByPosition(0)->IsChecked());
 }
 
 TEST(AppServices, JobsComeFromTheDocumentManager)
