@@ -1,16 +1,16 @@
 #include "guitest/guitest.h"
+#include "guitest/xscreen.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace guitest {
 
@@ -39,27 +39,19 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-// Read straight from the X server on a connection of its own: the
-// toolkit's screen context may hand back an earlier snapshot of the screen.
 wxImage ScreenshotRect(const wxRect& rect)
 {
     Pump(50);
-    wxImage image(rect.width, rect.height);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return wxImage();
-    XImage* x = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, unsigned(rect.width),
-                          unsigned(rect.height), AllPlanes, ZPixmap);
-    if (x) {
-        for (int y = 0; y < rect.height; ++y)
-            for (int col = 0; col < rect.width; ++col) {
-                const unsigned long pixel = XGetPixel(x, col, y);
-                image.SetRGB(col, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-            }
-        XDestroyImage(x);
-    }
-    XCloseDisplay(display);
-    return image;
+    wxImage image(rect.width, rect.height, false);
+    if (rect.width > 0 && rect.height > 0 &&
+        ReadScreenRgb(rect.x, rect.y, rect.width, rect.height, image.GetData()))
+        return image;
+    wxScreenDC screen;
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
 }
 
 wxImage Screenshot(wxWindow* window, bool clientOnly)
