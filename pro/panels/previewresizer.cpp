@@ -27,6 +27,13 @@ void PreviewResizer::SetRegion(basalt::IxaImage* destination, const basalt::Rect
     m_finishedRows.store(0);
 }
 
+void PreviewResizer::RenderRegion(FilterDoc* job, basalt::IxaImage& target, basalt::Point origin)
+{
+    const basalt::RectF output(float(origin.x), float(origin.y), float(target.GetWidth()), float(target.GetHeight()));
+    SetRegion(&target, m_navigator->ConvertRect(output, kNavOutput, kNavSource), uint32_t(target.GetHeight()));
+    Start(job, static_cast<void*>(nullptr));
+}
+
 codec::ScanLine* PreviewResizer::GetOutputScanLine(int32_t row)
 {
     if (row >= 0 && uint32_t(row) > m_finishedRows.load())

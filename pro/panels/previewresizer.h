@@ -20,6 +20,9 @@ public:
     // The output rectangle (0, 0, destination width, rows) of destination
     // is resampled from source (source pixels).
     void SetRegion(basalt::IxaImage* destination, const basalt::RectF& source, uint32_t rows);
+    // Renders the output pixels at origin of the target's size for the
+    // job, inline; render thread.
+    void RenderRegion(FilterDoc* job, basalt::IxaImage& target, basalt::Point origin);
 
     codec::ScanLine* GetOutputScanLine(int32_t row) override;
     bool TestDestroy() override;

@@ -219,10 +219,6 @@ void txImageNavigator::DestroyPreviewResizer()
 
 void txImageNavigator::RenderRegion(qvNavSourceImage&, basalt::IxaImage& target, basalt::Point origin)
 {
-    if (!m_renderJob || !m_resizer)
-        return;
-    const basalt::RectF output(float(origin.x), float(origin.y), float(target.GetWidth()),
-                               float(target.GetHeight()));
-    m_resizer->SetRegion(&target, ConvertRect(output, kNavOutput, kNavSource), uint32_t(target.GetHeight()));
-    m_resizer->Start(m_renderJob, static_cast<void*>(nullptr));
+    if (m_renderJob && m_resizer)
+        m_resizer->RenderRegion(m_renderJob, target, origin);
 }
