@@ -1,4 +1,5 @@
 #include "guitest/guitest.h"
+#include "guitest/xscreen.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,10 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
 wxImage ScreenshotRect(const wxRect& rect)
 {
     Pump(50);
+    wxImage image(rect.width, rect.height, false);
+    if (rect.width > 0 && rect.height > 0 &&
+        ReadScreenRgb(rect.x, rect.y, rect.width, rect.height, image.GetData()))
+        return image;
     wxScreenDC screen;
     wxBitmap bitmap(rect.width, rect.height, 24);
     wxMemoryDC memory(bitmap);
