@@ -497,6 +497,18 @@ const Entry kTexts_cs_CZ[] = {
      "Opravdu chcete vybrat %s?\n"
      "\n"
      "Pokud zvolíte Ano, změna se projeví při příštím spuštění programu."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Obrázek o velikosti %s x %s pixelů je pro formát %s příliš velký."},
+    {"Could not read the batch item '%s' (%s).",
+     "Položku dávky '%s' (%s) nelze přečíst."},
+    {"Could not read the batch item '%s'.",
+     "Položku dávky '%s' nelze přečíst."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Některé řádky souboru dávky '%s' nelze přečíst."},
+    {"The item has been removed from the batch.",
+     "Položka byla odebrána z dávky."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Výstupní formát '%s' je neznámý. Dostupné formáty: %s."},
     {nullptr, nullptr},
 };
 

@@ -504,6 +504,18 @@ const Entry kTexts_pt_BR[] = {
      "Tem certeza de que deseja selecionar %s?\n"
      "\n"
      "Se escolher Sim, a alteração terá efeito na próxima vez que o programa for executado."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Uma imagem de %s x %s pixels é grande demais para o formato %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Não foi possível ler o item do lote '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Não foi possível ler o item do lote '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Não foi possível ler algumas linhas do arquivo de lote '%s'."},
+    {"The item has been removed from the batch.",
+     "O item foi removido do lote."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "O formato de saída '%s' é desconhecido. Formatos disponíveis: %s."},
     {nullptr, nullptr},
 };
 

@@ -499,6 +499,18 @@ const Entry kTexts_ro_RO[] = {
      "Sigur doriți să selectați %s?\n"
      "\n"
      "Dacă alegeți Da, modificarea va intra în vigoare la următoarea rulare a programului."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "O imagine de %s x %s pixeli este prea mare pentru formatul %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Nu s-a putut citi elementul lotului '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Nu s-a putut citi elementul lotului '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Unele linii ale fișierului de lot '%s' nu au putut fi citite."},
+    {"The item has been removed from the batch.",
+     "Elementul a fost eliminat din lot."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Formatul de ieșire '%s' este necunoscut. Formate disponibile: %s."},
     {nullptr, nullptr},
 };
 

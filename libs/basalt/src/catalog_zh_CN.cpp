@@ -467,6 +467,18 @@ const Entry kTexts_zh_CN[] = {
      "\n"
      "If you choose Yes, it will be effective the next time the program is run.",
      "您当前的区域设置似乎无法显示此语言的文本。\n确实要选择 %s 吗?\n\n如果选择“是”,将在下次运行程序时生效。"},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "%s x %s 像素的图像对于 %s 格式来说太大。"},
+    {"Could not read the batch item '%s' (%s).",
+     "无法读取批处理项目 '%s' (%s)。"},
+    {"Could not read the batch item '%s'.",
+     "无法读取批处理项目 '%s'。"},
+    {"Some lines of the batch file '%s' could not be read.",
+     "无法读取批处理文件 '%s' 中的某些行。"},
+    {"The item has been removed from the batch.",
+     "该项目已从批处理中删除。"},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "输出格式 '%s' 未知。可用的格式: %s。"},
     {nullptr, nullptr},
 };
 

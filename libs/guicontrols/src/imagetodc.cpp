@@ -2,7 +2,9 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/rawbmp.h>
+#include <wx/image.h>
+
+#include <cstring>
 
 using basalt::IxaImage;
 using basalt::Rect;
@@ -16,25 +18,26 @@ constexpr int64_t kPartialFactor = 3;
 
 wxBitmap* ImageToBitmap(const IxaImage& image)
 {
-    auto* bitmap = new wxBitmap(image.GetWidth(), image.GetHeight(), 24);
-    wxNativePixelData data(*bitmap);
-    if (!data)
-        return bitmap;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    // The toolkit's image holds bytes R, G, B: filled row by row, then
+    // handed over to the bitmap.
+    wxImage rgb(w, h, false);
+    unsigned char* out = rgb.GetData();
     const unsigned bytes = image.GetFormat().GetBytesPerPixel();
-    // Byte offsets of red, green and blue in a source pixel.
-    const int red = bytes == 4 ? 2 : 0, blue = bytes == 4 ? 0 : 2;
-    wxNativePixelData::Iterator row(data);
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        wxNativePixelData::Iterator p = row;
+    for (int y = 0; y < h && out; ++y) {
         const uint8_t* s = image.GetRow(y);
-        for (int x = 0; x < image.GetWidth(); ++x, ++p, s += bytes) {
-            p.Red() = s[red];
-            p.Green() = s[1];
-            p.Blue() = s[blue];
+        unsigned char* d = out + size_t(y) * w * 3;
+        if (bytes == 3) {
+            std::memcpy(d, s, size_t(w) * 3);
+            continue;
         }
-        row.OffsetY(data, 1);
+        for (int x = 0; x < w; ++x, s += bytes, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
     }
-    return bitmap;
+    return new wxBitmap(rgb, 24);
 }
 
 void DrawImageToDC(const IxaImage& image, wxDC& dc, const Rect& area)

@@ -126,7 +126,9 @@ basalt::PixelFormat TgaDecoder::ChoosePixelFormat() const {
     if (kind == kTrueColor) {
         if (depth == 16) id = alphaBits == 0 ? 16 : alphaBits == 1 ? 17 : alphaBits == 4 ? 15 : 0;
         else if (depth == 24) id = 20;
-        else if (depth == 32) id = 22;
+        // Alpha only from declared alpha bits: without them the fourth
+        // byte is padding, and the pixels are opaque.
+        else if (depth == 32) id = alphaBits == 0 ? 21 : 22;
     } else if (kind == kGrayscale) {
         if (depth == 8) id = 10;
         else if (depth == 16) id = alphaBits == 0 ? 11 : 12;

@@ -135,9 +135,9 @@ TEST_F(TgaTest, WriteThenReadGivesTheInput) {
         int input;
         int readBack;
     };
-    // Format 21 is written as 32-bit pixels and read back with alpha; its
-    // fourth byte travels unchanged.
-    const Case cases[] = {{10, 10}, {20, 20}, {22, 22}, {21, 22}};
+    // Format 21 is written as 32-bit pixels without alpha bits and read back
+    // as format 21 (opaque); its fourth byte travels unchanged.
+    const Case cases[] = {{10, 10}, {20, 20}, {22, 22}, {21, 21}};
     for (const Case& c : cases) {
         const int32_t width = 5;
         const PixelFormat format(c.input);
@@ -257,7 +257,7 @@ TEST_F(TgaTest, PixelFormatFollowsImageTypeDepthAndAlphaBits) {
     };
     const Case cases[] = {
         {2, 16, 0, 16}, {2, 16, 1, 17}, {2, 16, 4, 15}, {2, 16, 8, 0},  {2, 24, 0, 20}, {2, 24, 8, 20},
-        {2, 32, 0, 22}, {2, 32, 8, 22}, {2, 8, 0, 0},   {2, 15, 0, 0},  {3, 8, 0, 10},  {3, 8, 8, 10},
+        {2, 32, 0, 21}, {2, 32, 8, 22}, {2, 8, 0, 0},   {2, 15, 0, 0},  {3, 8, 0, 10},  {3, 8, 8, 10},
         {3, 16, 0, 11}, {3, 16, 8, 12}, {3, 24, 0, 0},  {10, 32, 8, 22}, {11, 16, 1, 12}, {0, 8, 0, 0},
         {4, 8, 0, 0},
     };
