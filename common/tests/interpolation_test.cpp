@@ -17,6 +17,7 @@
 #include "common/methodtables.h"
 #include "common/previewcache.h"
 #include "common/resizeabort.h"
+#include "common/rowworkers.h"
 #include "common/unsharpmask.h"
 #include "support/memoryaccessor.h"
 #include "support/testphoto.h"
@@ -262,31 +263,64 @@ TEST(KernelResample, OvershootIsClampedToTheSampleRange)
 TEST(KernelResample, OutputDoesNotDependOnThreadCountAndRowsComeInOrder)
 {
     auto photo = LoadTestPhoto(64, 48);
-    for (auto make : {Make<FilterLanczos>(), Make<FilterBilinear>(), Make<FilterMitchell>()}) {
-        auto method = make();
-        const KernelResampler r([&](double x) { return method->Kernel(x); }, method->GetTapCount());
-        std::vector<std::vector<uint8_t>> results;
-        for (int threads : {1, 3, 8}) {
-            for (const basalt::Rect dest : {basalt::Rect{5, 7, 150, 121}, basalt::Rect{5, 7, 20, 17}}) {
+    struct Span {
+        basalt::RectF from;
+        basalt::Rect dest;
+    };
+    const Span spans[] = {
+        {{0.5f, 0.25f, 63, 47}, {5, 7, 150, 121}},  // enlargement
+        {{0.5f, 0.25f, 63, 47}, {5, 7, 20, 17}},    // reduction
+        {{0, 0, 64, 48}, {0, 0, 160, 19}},          // wider, lower
+    };
+    for (const MethodCase& m : Methods()) {
+        auto method = m.make();
+        const KernelResampler r([&](double x) { return method->Kernel(x); }, method->GetTapCount(),
+                                method->StretchesForReductions());
+        for (const Span& span : spans) {
+            std::vector<uint8_t> first;
+            for (int threads : {1, 2, 8}) {
                 MemoryAccessor out(200, 200);
                 std::vector<int> order;
-                const int rows = r.Run(photo.get(), 3, {0.5f, 0.25f, 63, 47}, dest, 0, threads,
+                const int rows = r.Run(photo.get(), 3, span.from, span.dest, 0, threads,
                                        [&](int y, const uint16_t* row) {
                                            order.push_back(y);
-                                           out.WritePixels(dest.x, y, dest.width, row, nullptr);
+                                           out.WritePixels(span.dest.x, y, span.dest.width, row, nullptr);
                                            return true;
                                        },
                                        nullptr);
-                EXPECT_EQ(rows, dest.height);
-                ASSERT_EQ(static_cast<int>(order.size()), dest.height);
-                for (int i = 0; i < dest.height; ++i)
-                    EXPECT_EQ(order[static_cast<size_t>(i)], dest.y + i);
-                results.push_back(out.Data());
+                EXPECT_EQ(rows, span.dest.height);
+                ASSERT_EQ(static_cast<int>(order.size()), span.dest.height);
+                for (int i = 0; i < span.dest.height; ++i)
+                    EXPECT_EQ(order[static_cast<size_t>(i)], span.dest.y + i);
+                if (threads == 1)
+                    first = out.Data();
+                else
+                    EXPECT_EQ(out.Data(), first) << m.name << " on " << threads << " threads";
             }
         }
-        for (size_t i = 2; i < results.size(); ++i)
-            EXPECT_EQ(results[i], results[i % 2]) << method->GetKey() << " run " << i;
     }
+}
+
+// The whole method, unsharp masking included, gives the same bytes on any
+// number of threads.
+TEST(KernelResample, MethodOutputDoesNotDependOnThreadCount)
+{
+    auto photo = LoadTestPhoto(96, 80);
+    for (const MethodCase& m : Methods())
+        for (bool unsharp : {false, true}) {
+            std::vector<uint8_t> first;
+            for (int threads : {1, 2, 8}) {
+                RowWorkers::SetDefaultCount(threads);
+                auto method = m.make();
+                SetUnsharp(*method, unsharp, 1.0f, 2.5f);
+                auto out = Resize(*method, *photo, {0, 0, 96, 80}, 203, 171);
+                if (threads == 1)
+                    first = out->Data();
+                else
+                    EXPECT_EQ(out->Data(), first) << m.name << (unsharp ? " sharpened" : "") << " on " << threads;
+            }
+        }
+    RowWorkers::SetDefaultCount(0);
 }
 
 TEST(KernelResample, ConcurrentRunsDoNotDisturbEachOther)
