@@ -116,7 +116,7 @@ void NarrowRow(const uint8_t* source, const PixelFormat& wide, uint8_t* row, con
         const uint64_t n = uint64_t(count) * bytes;
         const auto* in = reinterpret_cast<const uint16_t*>(source);
         for (uint64_t i = 0; i < n; ++i)
-            row[i] = uint8_t(in[i] >> 8);
+            row[i] = basalt::NarrowSample(in[i]);
     } else if (bits == 16 && bytes == wideBytes) {
         std::memcpy(row, source, uint64_t(count) * bytes);
     } else {
