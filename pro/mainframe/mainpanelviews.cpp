@@ -1,10 +1,10 @@
 #include "mainframe/mainpanelviews.h"
 
-#include <wx/collpane.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include "common/filter.h"
+#include "panels/collapsiblepane.h"
 #include "mainframe/mainframe.h"
 
 namespace {
@@ -81,8 +81,7 @@ txMethodSettings* GetMethodViewSettings(MainFrame& frame) { return Filter::Creat
 
 PaneWindows CreateCollapsiblePane(wxWindow* parent, const wxString& label, const wxString& name)
 {
-    auto* pane = new wxCollapsiblePane(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
-                                       wxCP_DEFAULT_STYLE | wxCP_NO_TLW_RESIZE, wxDefaultValidator, name);
-    pane->Expand();
+    auto* pane = new txCollapsiblePane(parent, wxID_ANY, label, name);
+    pane->SetName(name);
     return {pane, pane->GetPane()};
 }

@@ -5,6 +5,8 @@
 
 #include <wx/collpane.h>
 #include <wx/fileconf.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/uiaction.h>
 
@@ -12,6 +14,7 @@
 #include "basalt/settings.h"
 #include "guitest/guitest.h"
 #include "mainframe/mainframe.h"
+#include "panels/collapsiblepane.h"
 
 namespace {
 
@@ -51,8 +54,10 @@ TEST_F(MainFrameTest, SplitterHoldsSideColumnAndPreviewAboveTheBatchPanel)
     EXPECT_EQ(frame->m_splitter->GetName(), "splitter");
 
     MainPanel* panel = frame->m_mainPanel;
-    auto* pane = wxDynamicCast(panel->m_originalPane, wxCollapsiblePane);
+    auto* pane = wxDynamicCast(panel->m_originalPane, txCollapsiblePane);
     ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetLabel(), "Original Image");
+    EXPECT_EQ(pane->GetSettingsKey(), "WindowSettings/CollapseOriginal Image");
     EXPECT_EQ(pane->GetName(), "Original Image");
     EXPECT_EQ(pane->GetParent(), panel->m_scrolledWindow);
     // The navigation box sits in the "Original Image" section, the preview
@@ -70,6 +75,20 @@ TEST_F(MainFrameTest, SplitterHoldsSideColumnAndPreviewAboveTheBatchPanel)
     EXPECT_TRUE(frame->m_splitter->IsSplit());
     const wxImage shot = guitest::Screenshot(frame, false);
     guitest::SaveShot(shot, "mainframe");
+}
+
+TEST_F(MainFrameTest, FoldingTheOriginalImageSectionLaysTheColumnOutAgain)
+{
+    auto* pane = wxDynamicCast(frame->m_mainPanel->m_originalPane, txCollapsiblePane);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_FALSE(pane->IsCollapsed());
+    wxWindow* below = frame->m_mainPanel->m_scrolledWindow->GetChildren()[1];
+    const int before = below->GetPosition().y;
+    guitest::ClickOn(pane->GetTriangle());
+    ASSERT_TRUE(guitest::WaitFor([&] { return pane->IsCollapsed(); }));
+    EXPECT_TRUE(guitest::WaitFor([&] { return below->GetPosition().y < before; }));
+    guitest::ClickOn(pane->GetTriangle());
+    EXPECT_TRUE(guitest::WaitFor([&] { return below->GetPosition().y == before; }));
 }
 
 TEST_F(MainFrameTest, DoubleClickOnTheSashKeepsTheBatchPanel)
@@ -164,6 +183,42 @@ TEST_F(MainFrameTest, ClosingStoresSettingsOnceAndTakesTheFrameDown)
     EXPECT_EQ(frame->m_outputFormat, "tif");
     EXPECT_EQ(GetTxAppServices().GetDefaultSizeUnit(), SU_MM);
     EXPECT_EQ(GetTxAppServices().GetDefaultDensityUnit(), SU_DPCM);
+}
+
+TEST_F(MainFrameTest, RecentImagesKeepOneEntryPerFileNewestFirst)
+{
+    auto* file = new wxMenu;
+    file->Append(wxID_OPEN, "Open...");
+    file->AppendSeparator();
+    file->Append(wxID_ANY, "Open Example Image");
+    file->AppendSeparator();
+    file->Append(wxID_ANY, "Recent Batches");
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, "Quit");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "File");
+    frame->SetMenuBar(bar);
+    frame->AddRecentImagesMenu(file);
+    // Right after the second separator from the bottom.
+    EXPECT_EQ(file->FindItemByPosition(4)->GetItemLabelText(), "Recent Images");
+    wxFileHistory* history = frame->GetRecentImages();
+    ASSERT_NE(history, nullptr);
+
+    frame->AddRecentImage("/photos/a.jpg");
+    frame->AddRecentImage("/photos/b.jpg");
+    frame->AddRecentImage("/photos/a.jpg");
+    ASSERT_EQ(history->GetCount(), 2u);
+    EXPECT_EQ(history->GetHistoryFile(0), "/photos/a.jpg");
+    EXPECT_EQ(ReadProduct("/Recent Images/file1"), "/photos/a.jpg");
+    EXPECT_EQ(ReadProduct("/Recent Images/file2"), "/photos/b.jpg");
+
+    // Clear Menu empties the history and leaves no group behind.
+    wxMenuItem* clear = file->FindItemByPosition(4)->GetSubMenu()->FindItemByPosition(0);
+    ASSERT_EQ(clear->GetItemLabelText(), "Clear Menu");
+    wxCommandEvent command(wxEVT_MENU, clear->GetId());
+    frame->ProcessWindowEvent(command);
+    EXPECT_EQ(history->GetCount(), 0u);
+    EXPECT_EQ(ReadProduct("/Recent Images/file1"), "");
 }
 
 } // namespace
