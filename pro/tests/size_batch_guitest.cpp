@@ -17,7 +17,9 @@
 #include "common/filterdoc.h"
 #include "controls/batchlistctrl.h"
 #include "controls/batchview.h"
+#include "guicontrols/editdimension.h"
 #include "guitest/guitest.h"
+#include "panels/destsizeview.h"
 #include "support/jobfixture.h"
 
 namespace {
@@ -237,6 +239,43 @@ TEST_F(BatchListFixture, MenuAndButtonsFollowModeRowsAndSelection)
 
     wxMenu other;
     EXPECT_FALSE(view->UpdateBatchMenu(&other));
+}
+
+TEST_F(BatchListFixture, SelectedRowsShowTheirSharedOrMixedSize)
+{
+    auto* sizeView = new txDestSizeView(frame);
+    frame->GetSizer()->Add(sizeView->GetPanel(), 0, wxEXPAND);
+    frame->SetSize(1000, 700);  // room for three rows above the panel
+    frame->Layout();
+    sizeView->SetDocument(batch.get());
+    FilterDoc* a = AddJob("a.trw", 400, 300);
+    FilterDoc* b = AddJob("b.trw", 400, 300);
+    FilterDoc* c = AddJob("c.trw", 400, 300);
+    a->SetValueAt(SF_WIDTH, SU_PIXELS, 640);
+    b->SetValueAt(SF_WIDTH, SU_PIXELS, 640);
+    c->SetValueAt(SF_WIDTH, SU_PIXELS, 800);
+    for (FilterDoc* job : {a, b, c})
+        job->SetSizeMode(SM_WIDTH_LEADS);
+    guitest::Pump(50);
+    qvEditDimension* width = sizeView->GetPanel()->GetWidthEdit();
+
+    ClickRow(0);
+    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 1; }));
+    EXPECT_EQ(width->GetText(), "640");
+    ClickRow(1, true);
+    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 2; }));
+    EXPECT_EQ(width->GetText(), "640");  // shared
+    ClickRow(2, true);
+    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 3; }));
+    EXPECT_EQ(width->GetText(), "");     // mixed
+    guitest::ClickOn(view->GetPanel()->GetButton(kBatchSelectNone));
+    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 0; }));
+    EXPECT_FALSE(sizeView->GetPanel()->IsEnabled());
+    ClickRow(2);
+    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 1; }));
+    EXPECT_EQ(width->GetText(), "800");
+    batch->SetSelectedDocs(nullptr);
+    delete sizeView;
 }
 
 } // namespace
