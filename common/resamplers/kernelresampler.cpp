@@ -372,9 +372,12 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
     const int rowsPerWorker =
         std::max(1, static_cast<int>((workerCount > 1 ? 16 : 32) / sourceRowsPerOutput));
     const int blockRows = rowsPerWorker * workerCount;
-    std::vector<uint16_t> block(static_cast<size_t>(blockRows) * rowSamples);
+    // Output rows are written in full before they are handed out.
+    const std::unique_ptr<uint16_t[]> blockStorage(new uint16_t[static_cast<size_t>(blockRows) * rowSamples]);
+    uint16_t* const block = blockStorage.get();
     FilteredRows filtered(rowSamples);
-    std::vector<uint16_t> raw;
+    std::unique_ptr<uint16_t[]> raw;  // rows entering the block, as read
+    size_t rawRows = 0;
     std::vector<int64_t> fresh;
     std::vector<int32_t*> targets;
     // Per worker: the rows of the output row being combined, and sums.
@@ -407,16 +410,19 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
         for (int i = 0; i < count; ++i)
             if (neededRows[static_cast<size_t>(i)] && !filtered.Has(a + i))
                 fresh.push_back(a + i);
-        raw.resize(fresh.size() * readSamples);
+        if (fresh.size() > rawRows) {
+            rawRows = std::max(fresh.size(), 2 * rawRows);
+            raw.reset(new uint16_t[rawRows * readSamples]);
+        }
         targets.resize(fresh.size());
         for (size_t k = 0; k < fresh.size(); ++k) {
             source->ReadPixels(static_cast<int32_t>(firstColumn), static_cast<int32_t>(fresh[k]),
-                               static_cast<int32_t>(readWidth), raw.data() + k * readSamples, nullptr);
+                               static_cast<int32_t>(readWidth), raw.get() + k * readSamples, nullptr);
             targets[k] = filtered.Add(fresh[k]);
         }
         workers.Run([&](int worker) {
             for (size_t k = static_cast<size_t>(worker); k < fresh.size(); k += static_cast<size_t>(workerCount))
-                filterRow(raw.data() + k * readSamples, columnOffsets.data(), columnTaps.data(), dw, n, tx,
+                filterRow(raw.get() + k * readSamples, columnOffsets.data(), columnTaps.data(), dw, n, tx,
                           targets[k]);
         });
 
@@ -431,14 +437,14 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
                     window[static_cast<size_t>(i)] = filtered.Row(t.first + i);
                 CombineRows(window.data(), t.weights.data(), ty, rowSamples,
                             sums[static_cast<size_t>(worker)].data(),
-                            block.data() + static_cast<size_t>(y - b0) * rowSamples);
+                            block + static_cast<size_t>(y - b0) * rowSamples);
             }
         });
 
         for (int y = b0; y < b1; ++y) {
             if (aborted && aborted())
                 return rowsDone;
-            if (!sink(destY + y, block.data() + static_cast<size_t>(y - b0) * rowSamples))
+            if (!sink(destY + y, block + static_cast<size_t>(y - b0) * rowSamples))
                 return rowsDone;
             rowsDone = y + 1;
         }

@@ -35,13 +35,30 @@ TX_HOT_LOOP void MultiplyAdd(Acc* acc, const Sample* src, Acc w, size_t samples)
         acc[s] += w * static_cast<Acc>(src[s]);
 }
 
+// The least and greatest of columns lo ... hi of the neighbourhood of each
+// sample of a padded row (n samples per pixel).
 template <typename Sample>
-TX_HOT_LOOP void MinMax(int32_t* mn, int32_t* mx, const Sample* src, size_t samples)
+TX_HOT_LOOP void RowExtremes(Sample* lows, Sample* highs, const Sample* padded, int lo, int hi, int n,
+                             size_t samples)
+{
+    const Sample* first = padded + static_cast<size_t>(lo) * n;
+    for (size_t s = 0; s < samples; ++s)
+        lows[s] = highs[s] = first[s];
+    for (int j = lo + 1; j <= hi; ++j) {
+        const Sample* src = padded + static_cast<size_t>(j) * n;
+        for (size_t s = 0; s < samples; ++s) {
+            lows[s] = std::min(lows[s], src[s]);
+            highs[s] = std::max(highs[s], src[s]);
+        }
+    }
+}
+
+template <typename Sample>
+TX_HOT_LOOP void FoldExtremes(int32_t* mn, int32_t* mx, const Sample* lows, const Sample* highs, size_t samples)
 {
     for (size_t s = 0; s < samples; ++s) {
-        const int32_t v = src[s];
-        mn[s] = std::min(mn[s], v);
-        mx[s] = std::max(mx[s], v);
+        mn[s] = std::min(mn[s], static_cast<int32_t>(lows[s]));
+        mx[s] = std::max(mx[s], static_cast<int32_t>(highs[s]));
     }
 }
 
@@ -139,7 +156,11 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
     const int threads = std::min(m_threads, std::max(1, m_height / 8));
     m_band = threads > 1 ? 8 * threads : 1;
     m_inputSlots = m_band + k;
-    m_rowStorage.assign(static_cast<size_t>(m_rowBytes) * (m_inputSlots + m_band), 0);
+    // Every row is written before it is read: no need to clear.
+    m_rowStorage.reset(new uint8_t[static_cast<size_t>(m_rowBytes) * (m_inputSlots + m_band)]);
+    m_extremeBytes = static_cast<size_t>(m_width) * m_samplesPerPixel * (m_bitsPerSample / 8);
+    m_extremeStorage.reset(new uint8_t[2 * m_extremeBytes * m_inputSlots]);
+    m_extremesDone = 0;
     const size_t samples = static_cast<size_t>(m_width) * m_samplesPerPixel;
     m_scratch.assign(static_cast<size_t>(threads), Scratch());
     for (Scratch& scratch : m_scratch) {
@@ -163,14 +184,33 @@ void UnsharpMaskPostProcess::Finish()
     m_active = false;
     m_weights.clear();
     m_workers.reset();
-    std::vector<uint8_t>().swap(m_rowStorage);
+    m_rowStorage.reset();
+    m_extremeStorage.reset();
     std::vector<Scratch>().swap(m_scratch);
 }
 
 uint8_t* UnsharpMaskPostProcess::InputRow(int relativeRow) const
 {
     const size_t slot = static_cast<size_t>(relativeRow % m_inputSlots);
-    return const_cast<uint8_t*>(m_rowStorage.data()) + slot * static_cast<size_t>(m_rowBytes);
+    return m_rowStorage.get() + slot * static_cast<size_t>(m_rowBytes);
+}
+
+uint8_t* UnsharpMaskPostProcess::RowLows(int relativeRow) const
+{
+    const size_t slot = static_cast<size_t>(relativeRow % m_inputSlots);
+    return m_extremeStorage.get() + 2 * slot * m_extremeBytes;
+}
+
+template <typename Sample>
+void UnsharpMaskPostProcess::FindRowExtremes(int relativeRow) const
+{
+    const int r = m_halfSize;
+    const int lo = std::max(0, r - 2);
+    const int hi = std::min(m_size - 1, r + 2);
+    const size_t samples = static_cast<size_t>(m_width) * m_samplesPerPixel;
+    Sample* lows = reinterpret_cast<Sample*>(RowLows(relativeRow));
+    RowExtremes<Sample>(lows, lows + samples, reinterpret_cast<const Sample*>(InputRow(relativeRow)), lo, hi,
+                        m_samplesPerPixel, samples);
 }
 
 template <typename Sample>
@@ -221,20 +261,17 @@ void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8
         }
     }
     // The 5 x 5 neighbourhood of the band, kept inside the window when the
-    // kernel is smaller than that.
+    // kernel is smaller than that: the rows' own extremes, folded.
     const int lo = std::max(0, r - 2);
     const int hi = std::min(k - 1, r + 2);
     int32_t* mn = scratch.min.data();
     int32_t* mx = scratch.max.data();
-    {
-        const Sample* src = reinterpret_cast<const Sample*>(window[lo]) + static_cast<size_t>(lo) * n;
-        for (size_t s = 0; s < samples; ++s)
-            mn[s] = mx[s] = src[s];
-    }
+    std::fill(mn, mn + samples, INT32_MAX);
+    std::fill(mx, mx + samples, INT32_MIN);
     for (int i = lo; i <= hi; ++i) {
-        const Sample* row = reinterpret_cast<const Sample*>(window[i]);
-        for (int j = lo; j <= hi; ++j)
-            MinMax<Sample>(mn, mx, row + static_cast<size_t>(j) * n, samples);
+        const Sample* lows = reinterpret_cast<const Sample*>(
+            RowLows(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1)));
+        FoldExtremes<Sample>(mn, mx, lows, lows + samples, samples);
     }
     const int32_t full = (1 << m_bitsPerSample) - 1;
     Band<Sample, Acc>(reinterpret_cast<Sample*>(out), acc, mn, mx, full, samples);
@@ -255,11 +292,33 @@ void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8
     }
 }
 
+void UnsharpMaskPostProcess::FindRowExtremes(int relativeRow) const
+{
+    if (m_bitsPerSample == 16)
+        FindRowExtremes<uint16_t>(relativeRow);
+    else
+        FindRowExtremes<uint8_t>(relativeRow);
+}
+
 void UnsharpMaskPostProcess::SharpenRows(int first, int end)
 {
-    uint8_t* outputs = m_rowStorage.data() + static_cast<size_t>(m_inputSlots) * m_rowBytes;
+    uint8_t* outputs = m_rowStorage.get() + static_cast<size_t>(m_inputSlots) * m_rowBytes;
     for (int b0 = first; b0 < end; b0 += m_band) {
         const int b1 = std::min(end, b0 + m_band);
+        // The extremes of the rows this band reaches that have none yet.
+        const int e0 = std::max(m_extremesDone, m_firstRow);
+        const int e1 = std::min(m_lastRow + 1, b1 + 2);
+        m_extremesDone = std::max(m_extremesDone, e1);
+        if (m_workers) {
+            const int workers = m_workers->GetCount();
+            m_workers->Run([&](int worker) {
+                for (int y = e0 + worker; y < e1; y += workers)
+                    FindRowExtremes(y);
+            });
+        } else {
+            for (int y = e0; y < e1; ++y)
+                FindRowExtremes(y);
+        }
         if (m_workers) {
             const int workers = m_workers->GetCount();
             const int slice = (b1 - b0 + workers - 1) / workers;

@@ -68,6 +68,11 @@ private:
     };
 
     uint8_t* InputRow(int relativeRow) const;
+    // The least, then the greatest samples of the row's neighbourhoods.
+    uint8_t* RowLows(int relativeRow) const;
+    template <typename Sample>
+    void FindRowExtremes(int relativeRow) const;
+    void FindRowExtremes(int relativeRow) const;
     template <typename Sample>
     void StoreRow(int relativeRow, const Sample* row, int width);
     // Sharpens rows first ... end - 1 (relative) and writes them in order.
@@ -104,7 +109,12 @@ private:
     // Input rows with r pixels repeated on each side, by row modulo their
     // count; then m_band output rows.
     int m_inputSlots = 0;
-    std::vector<uint8_t> m_rowStorage;
+    std::unique_ptr<uint8_t[]> m_rowStorage;
+    // Per input row, the extremes of each sample's neighbourhood along the
+    // row; rows before m_extremesDone have theirs.
+    std::unique_ptr<uint8_t[]> m_extremeStorage;
+    size_t m_extremeBytes = 0;
+    int m_extremesDone = 0;
     std::vector<Scratch> m_scratch;
     std::unique_ptr<RowWorkers> m_workers;
 
