@@ -144,7 +144,7 @@ LattixEngine::LattixEngine(LattixParams* params)
     m_lagrange = sw > dw;
     m_envelope = !m_lagrange;
     if (params->detail != 0)
-        m_gradients = BuildGradientTable();
+        m_gradients = BuildGradientTable(params->seed);
     if (params->antiAlias)
         m_bank = BuildTemplateBank();
     SetVectorSampling(true);

@@ -138,14 +138,15 @@ TEST(Lattix, TemplateBankHasEightTemplatesPerHalfRun)
     }
 }
 
-TEST(Lattix, GradientTablesAreUnitVectorsAndDifferBetweenRuns)
+TEST(Lattix, GradientTablesAreUnitVectorsAndFollowTheSeed)
 {
-    const std::vector<int32_t> a = lattix::BuildGradientTable();
-    const std::vector<int32_t> b = lattix::BuildGradientTable();
+    const std::vector<int32_t> a = lattix::BuildGradientTable(1);
     ASSERT_EQ(a.size(), 2u * lattix::kGradientCount);
     for (size_t i = 0; i < a.size(); i += 2)
         EXPECT_NEAR(std::hypot(a[i], a[i + 1]), 16384.0, 2.0);
-    EXPECT_NE(a, b);
+    std::srand(99);  // the C library's generator has no say
+    EXPECT_EQ(lattix::BuildGradientTable(1), a);
+    EXPECT_NE(lattix::BuildGradientTable(2), a);
 }
 
 TEST(Lattix, ConstantImageStaysConstant)
@@ -344,24 +345,30 @@ TEST(Lattix, AgreesWithDoublePrecisionReferenceWithinRounding)
     }
 }
 
-TEST(Lattix, ResultDoesNotDependOnThreadCount)
+// The artificial detail of "Generic" comes from the job: a preview and
+// the saved file, or two runs on any number of threads, give the same bytes.
+TEST(Lattix, GenericGivesTheSameBytesEveryRun)
 {
     auto photo = LoadTestPhoto(30, 22);
-    Settings settings;
-    settings.unsharp = true;
-    settings.de = 10;
-    settings.aa = 1;
+    Settings generic;
+    generic.unsharp = true;
+    generic.de = 5;
     std::vector<std::vector<uint8_t>> results;
-    for (int threads : {1, 4, 7}) {
+    for (int threads : {1, 2, 8, 8}) {
         RowWorkers::SetDefaultCount(threads);
-        std::srand(7);  // the same gradient table every time
+        std::srand(static_cast<unsigned>(threads * 31 + results.size()));
         FilterLattix method;
-        Apply(method, settings);
+        Apply(method, generic);
         results.push_back(Resize(method, *photo, {0.5f, 0, 29, 22}, 83, 61)->Data());
     }
     RowWorkers::SetDefaultCount(0);
-    EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(results[0], results[2]);
+    for (size_t i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[i], results[0]) << i;
+    // The detail is there at all.
+    FilterLattix plain;
+    generic.de = 0;
+    Apply(plain, generic);
+    EXPECT_NE(Resize(plain, *photo, {0.5f, 0, 29, 22}, 83, 61)->Data(), results[0]);
 }
 
 // The engine alone on a packed synthetic picture: smooth shading, hard
@@ -437,15 +444,16 @@ struct EngineCase {
 };
 
 // Output of the engine as captured before weights were cached per phase and
-// channels sampled together: a faster engine must give the same bytes.
+// channels sampled together (and, with detail, after its gradients got a
+// seed): a faster engine must give the same bytes.
 const EngineCase kEngineCases[] = {
     {"enlarge 2.5x, three channels", 37, 29, 92, 72, 3, 0.0f, 0, 65, 60, false, 0xf602eb622766beb9ull},
     {"enlarge 4x, anti-aliased, four channels", 37, 29, 148, 116, 4, 0.0f, 0, 50, 40, true, 0x032a8c0003077cbeull},
     {"reduce to 60 %", 61, 47, 37, 28, 3, 0.0f, 0, 50, 40, false, 0x438972df90cd21a5ull},
     {"enlarge 3x, one channel, shifted", 37, 29, 108, 87, 1, 0.5f, 0, 100, 100, true, 0x89ce848fb89414caull},
-    {"enlarge 3.3x with detail", 37, 29, 122, 96, 3, 0.0f, 30, 50, 40, false, 0xac1dc850d4f56605ull},
+    {"enlarge 3.3x with detail", 37, 29, 122, 96, 3, 0.0f, 30, 50, 40, false, 0xfa0542b17da0f071ull},
     // Taller than the window: it moves down the picture several times.
-    {"tall, enlarge 2x with detail", 17, 200, 34, 400, 3, 0.0f, 5, 50, 40, false, 0x1772044ee59f779full},
+    {"tall, enlarge 2x with detail", 17, 200, 34, 400, 3, 0.0f, 5, 50, 40, false, 0x9946f22b0e6940f3ull},
     {"tall, reduce to 70 % with detail", 23, 300, 16, 210, 4, 0.0f, 5, 50, 40, false, 0xdfcf4611dd819757ull},
 };
 
@@ -461,7 +469,7 @@ std::vector<uint32_t> RunEngine(const EngineCase& c, int threads, bool vector = 
     params.strengthB = s.strengthB;
     params.sensitivity = s.sensitivity;
     params.antiAlias = c.antiAlias;
-    std::srand(7);
+    params.seed = 7;
     lattix::LattixEngine engine(&params);
     engine.SetVectorSampling(vector);
     engine.Run(threads);

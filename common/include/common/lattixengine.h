@@ -48,7 +48,7 @@ public:
     float strengthB = 0.4f;
     bool antiAlias = false;
     int detail = 0;
-    int reserved = 0;
+    uint32_t seed = 0;  // of the artificial detail's gradients
     int rowsDone = 0;
     Progress* progress = nullptr;  // may be null
 };
@@ -66,8 +66,9 @@ struct TemplateBank {
     std::vector<StairTemplate> levels[6];
 };
 
-// 4051 unit vectors in 14-bit fixed point, drawn from the C library's rand.
-std::vector<int32_t> BuildGradientTable();
+// 4051 unit vectors in 14-bit fixed point, drawn from a generator started
+// at seed: a seed always gives the same table.
+std::vector<int32_t> BuildGradientTable(uint32_t seed);
 TemplateBank BuildTemplateBank();
 
 constexpr int kGradientCount = 4051;
