@@ -62,12 +62,17 @@ void LineDelimiterContainer::BuildRow(wxWindow* labelWindow, int leadLength, int
 
 // ---------------------------------------------------------------------------
 
-CheckedDelimiterContainer::CheckBox::CheckBox(wxWindow* page, const wxString& label,
-                                              CheckedDelimiterContainer* owner)
+SettingCheckBox::SettingCheckBox(wxWindow* page, const wxString& label, TriStateContainer* owner)
     : wxCheckBox(page, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, kCheckStyle,
                  wxDefaultValidator, "check"),
       m_owner(owner)
 {
+}
+
+void SettingCheckBox::ShowState(bool enabled, wxCheckBoxState state)
+{
+    Enable(enabled);
+    Set3StateValue(state);
 }
 
 CheckedDelimiterContainer::CheckedDelimiterContainer(wxWindow* page, const FilterSettingInfo* row,
@@ -86,31 +91,20 @@ wxCheckBox* CheckedDelimiterContainer::GetCheckBox() const
 
 void CheckedDelimiterContainer::OnStateOff()
 {
-    m_checkBox->Enable();
-    m_checkBox->Set3StateValue(wxCHK_UNCHECKED);
+    m_checkBox->ShowState(true, wxCHK_UNCHECKED);
 }
 
 void CheckedDelimiterContainer::OnStateOn()
 {
-    m_checkBox->Enable();
-    m_checkBox->Set3StateValue(wxCHK_CHECKED);
+    m_checkBox->ShowState(true, wxCHK_CHECKED);
 }
 
 void CheckedDelimiterContainer::OnStateMixed()
 {
-    m_checkBox->Enable();
-    m_checkBox->Set3StateValue(wxCHK_UNDETERMINED);
+    m_checkBox->ShowState(true, wxCHK_UNDETERMINED);
 }
 
 // ---------------------------------------------------------------------------
-
-TriStateCheckBoxContainer::CheckBox::CheckBox(wxWindow* page, const wxString& label,
-                                              TriStateCheckBoxContainer* owner)
-    : wxCheckBox(page, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, kCheckStyle,
-                 wxDefaultValidator, "check"),
-      m_owner(owner)
-{
-}
 
 TriStateCheckBoxContainer::TriStateCheckBoxContainer(wxWindow* page, const FilterSettingInfo* row,
                                                      const wxString& label)
@@ -126,19 +120,16 @@ wxCheckBox* TriStateCheckBoxContainer::GetCheckBox() const
 
 void TriStateCheckBoxContainer::OnStateOff()
 {
-    m_checkBox->Disable();
-    m_checkBox->Set3StateValue(wxCHK_UNDETERMINED);
+    m_checkBox->ShowState(false, wxCHK_UNDETERMINED);
 }
 
 void TriStateCheckBoxContainer::OnStateOn()
 {
-    m_checkBox->Enable();
-    m_checkBox->Set3StateValue(static_cast<int>(GetValue()) == 1 ? wxCHK_CHECKED
-                                                                    : wxCHK_UNCHECKED);
+    m_checkBox->ShowState(true, static_cast<int>(GetValue()) == 1 ? wxCHK_CHECKED
+                                                                   : wxCHK_UNCHECKED);
 }
 
 void TriStateCheckBoxContainer::OnStateMixed()
 {
-    m_checkBox->Enable();
-    m_checkBox->Set3StateValue(wxCHK_UNDETERMINED);
+    m_checkBox->ShowState(true, wxCHK_UNDETERMINED);
 }

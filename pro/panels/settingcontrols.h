@@ -38,6 +38,18 @@ protected:
     wxWindow* m_parent;
 };
 
+// The check box of a switch or an on/off row; it knows its row. The user
+// can only check and uncheck, the undetermined look is set by the program.
+class SettingCheckBox : public wxCheckBox {
+public:
+    SettingCheckBox(wxWindow* page, const wxString& label, TriStateContainer* owner);
+    TriStateContainer* GetOwner() const { return m_owner; }
+    void ShowState(bool enabled, wxCheckBoxState state);
+
+private:
+    TriStateContainer* m_owner;
+};
+
 // A group heading: a line, the label, a line to the end of the row.
 class LineDelimiterContainer : public TriStateContainer {
 public:
@@ -59,7 +71,7 @@ protected:
 // The box shows the state, never the value.
 class CheckedDelimiterContainer : public LineDelimiterContainer {
 public:
-    class CheckBox;
+    using CheckBox = SettingCheckBox;
     CheckedDelimiterContainer(wxWindow* page, const FilterSettingInfo* row, const wxString& label,
                               int leadLength, int gap);
     wxCheckBox* GetCheckBox() const;
@@ -76,7 +88,7 @@ private:
 // An on/off number shown as a check box.
 class TriStateCheckBoxContainer : public TriStateContainer {
 public:
-    class CheckBox;
+    using CheckBox = SettingCheckBox;
     TriStateCheckBoxContainer(wxWindow* page, const FilterSettingInfo* row, const wxString& label);
     wxCheckBox* GetCheckBox() const;
 
@@ -87,24 +99,4 @@ protected:
 
 private:
     CheckBox* m_checkBox;
-};
-
-// The check boxes know their row; the user can only check and uncheck,
-// the undetermined look is set by the program.
-class CheckedDelimiterContainer::CheckBox : public wxCheckBox {
-public:
-    CheckBox(wxWindow* page, const wxString& label, CheckedDelimiterContainer* owner);
-    CheckedDelimiterContainer* GetOwner() const { return m_owner; }
-
-private:
-    CheckedDelimiterContainer* m_owner;
-};
-
-class TriStateCheckBoxContainer::CheckBox : public wxCheckBox {
-public:
-    CheckBox(wxWindow* page, const wxString& label, TriStateCheckBoxContainer* owner);
-    TriStateCheckBoxContainer* GetOwner() const { return m_owner; }
-
-private:
-    TriStateCheckBoxContainer* m_owner;
 };
