@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kHintImage = 0x2;
 constexpr int kHintSize = 0x4;
+// The side beyond which the engine refuses an output (ExceedsMaxOutputSize).
+constexpr int kMaxOutputSide = 65500;
 
 // The aspect choice's items and the size modes they stand for.
 const int kAspectModes[] = {1, SM_AS_GIVEN, SM_CROP_TO_ASPECT};
@@ -505,12 +507,17 @@ void txDestSizePanel::ApplyChange(wxObject* sender)
         }
     }
     EndChange(batch, cropInvolved, sender);
-    if (refused) {
-        UpdateFromSelection(nullptr);
-        wxMessageBox(Translate("The new size is larger than the largest output image (65500 x 65500 pixels). "
-                               "The size was not changed."),
-                     wxTheApp->GetAppDisplayName() + " - " + Translate("Warning"), wxOK | wxICON_WARNING, this);
-    }
+    if (refused)
+        ReportRefusedSize();
+}
+
+void txDestSizePanel::ReportRefusedSize()
+{
+    UpdateFromSelection(nullptr);
+    wxMessageBox(wxString::Format(Translate("The new size is larger than the largest output image (%d x %d "
+                                            "pixels). The size was not changed."),
+                                  kMaxOutputSide, kMaxOutputSide),
+                 wxTheApp->GetAppDisplayName() + " - " + Translate("Warning"), wxOK | wxICON_WARNING, this);
 }
 
 wxMenu* txDestSizePanel::BuildStandardSizeMenu(int mode)
@@ -602,7 +609,7 @@ void txDestSizePanel::ApplyStandardSize(int index)
     }
     EndChange(batch, cropInvolved, nullptr);
     if (refused)
-        UpdateFromSelection(nullptr);
+        ReportRefusedSize();
 }
 
 void txDestSizePanel::OnEditChanged(wxCommandEvent& event)

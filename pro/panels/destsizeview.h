@@ -54,6 +54,8 @@ private:
     void ApplyFieldChange(FilterDoc* job, const class txSizeSettings& scratch, bool& cropInvolved);
     void BeginChange();
     void EndChange(BatchDoc* batch, bool cropInvolved, wxObject* sender);
+    // Shows the jobs' sizes again and tells why the change was not made.
+    void ReportRefusedSize();
 
     txDestSizeView* m_view;
     std::unordered_map<int, int> m_menuIdToSize;

@@ -20,16 +20,9 @@
 #include "guicontrols/editdimension.h"
 #include "guitest/guitest.h"
 #include "panels/destsizeview.h"
-#include "support/jobfixture.h"
+#include "support/viewbatch.h"
 
 namespace {
-
-// A batch that outlives the coming and going of its views.
-class TestBatch : public BatchDoc {
-public:
-    explicit TestBatch(wxView* view) : BatchDoc(view) {}
-    void OnChangedViewList() override {}
-};
 
 constexpr int kFirstId = 7000;
 
@@ -37,7 +30,7 @@ struct BatchListFixture : testing::Test {
     commontest::JobFixture f;
     wxFrame* frame = nullptr;
     txBatchView* view = nullptr;
-    std::unique_ptr<TestBatch> batch;
+    std::unique_ptr<protest::ViewBatch> batch;
     commontest::RecordingView* watcher = nullptr;
     std::vector<FilterDoc*> jobs;
 
@@ -48,7 +41,7 @@ struct BatchListFixture : testing::Test {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(view->GetPanel(), 1, wxEXPAND);
         frame->SetSizer(sizer);
-        batch = std::make_unique<TestBatch>(view);
+        batch = std::make_unique<protest::ViewBatch>(view);
         batch->SetBatchMode(true);
         view->SetDocument(batch.get());
         watcher = new commontest::RecordingView;

@@ -14,9 +14,6 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include "basalt/ptrlist.h"
-#include "batch.h"
-#include "common/filtercommand.h"
 #include "common/filterdoc.h"
 #include "common/standardsizes.h"
 #include "guicontrols/editdimension.h"
@@ -24,21 +21,15 @@
 #include "guitest/guitest.h"
 #include "panels/collapsiblepane.h"
 #include "panels/destsizeview.h"
-#include "support/jobfixture.h"
+#include "support/viewbatch.h"
 
 namespace {
-
-class TestBatch : public BatchDoc {
-public:
-    void OnChangedViewList() override {}
-};
 
 struct NewSizeFixture : testing::Test {
     commontest::JobFixture f;
     wxFrame* frame = nullptr;
     txDestSizeView* view = nullptr;
-    std::unique_ptr<TestBatch> batch = std::make_unique<TestBatch>();
-    int made = 0;
+    std::unique_ptr<protest::ViewBatch> batch = std::make_unique<protest::ViewBatch>();
 
     void SetUp() override
     {
@@ -66,22 +57,16 @@ struct NewSizeFixture : testing::Test {
         ClearStandardSizes();
     }
     txDestSizePanel* Panel() const { return view->GetPanel(); }
+    // Jobs start with the width leading, as the application makes them.
     FilterDoc* Job(int w, int h, unsigned res = 72)
     {
-        FilterDoc* job = f.NewJob(false);
-        EXPECT_TRUE(job->LoadImage(f.HeaderSource("src" + std::to_string(made++) + ".trw", w, h, res), ""));
-        job->SetMethodByIndex(-1);
-        job->SetSizeMode(2);
+        FilterDoc* job = batch->Job(f, w, h, res);
+        job->SetSizeMode(SM_WIDTH_LEADS);
         return job;
     }
     void Select(std::initializer_list<FilterDoc*> jobs)
     {
-        auto* list = new basalt::DynList<FilterDoc>;
-        for (FilterDoc* job : jobs)
-            list->Add(job);
-        batch->SetSelectedDocs(list);
-        txUpdateViewHint hint(0xffff, nullptr);
-        batch->UpdateAllViews(nullptr, &hint);
+        batch->Select(jobs);
         guitest::Pump(20);
     }
     // Types into a field as a user does and waits for the change to apply.
@@ -89,11 +74,14 @@ struct NewSizeFixture : testing::Test {
     {
         wxTextCtrl* field = reinterpret_cast<wxTextCtrl*>(edit->GetEdit());
         field->SetFocus();
+        ASSERT_TRUE(guitest::WaitFor([&] { return field->HasFocus(); }));
         field->SelectAll();
         guitest::Pump(20);
         wxUIActionSimulator sim;
         sim.Text(text);
+        guitest::WaitFor([&] { return field->GetValue() == text; }, 2000);
         sim.Char(WXK_TAB);
+        guitest::WaitFor([&] { return !field->HasFocus(); }, 2000);
         guitest::Pump(100);
     }
     void ChooseUnit(qvUnitCtrl* ctrl, SizeUnit unit)

@@ -9,26 +9,18 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include "basalt/ptrlist.h"
-#include "batch.h"
-#include "common/filtercommand.h"
 #include "common/filterdoc.h"
 #include "guitest/guitest.h"
 #include "panels/originalview.h"
-#include "support/jobfixture.h"
+#include "support/viewbatch.h"
 
 namespace {
-
-class TestBatch : public BatchDoc {
-public:
-    void OnChangedViewList() override {}
-};
 
 struct OriginalFixture : testing::Test {
     commontest::JobFixture f;
     wxFrame* frame = nullptr;
     txOriginalView* view = nullptr;
-    std::unique_ptr<TestBatch> batch = std::make_unique<TestBatch>();
+    std::unique_ptr<protest::ViewBatch> batch = std::make_unique<protest::ViewBatch>();
 
     void Make(int sizeUnitMode)
     {
@@ -48,21 +40,8 @@ struct OriginalFixture : testing::Test {
         guitest::Pump(20);
         batch.reset();
     }
-    FilterDoc* Job(int w, int h, unsigned res)
-    {
-        FilterDoc* job = f.NewJob(false);
-        EXPECT_TRUE(job->LoadImage(f.HeaderSource("src" + std::to_string(w) + ".trw", w, h, res), ""));
-        return job;
-    }
-    void Select(std::initializer_list<FilterDoc*> jobs)
-    {
-        auto* list = new basalt::DynList<FilterDoc>;
-        for (FilterDoc* job : jobs)
-            list->Add(job);
-        batch->SetSelectedDocs(list);
-        txUpdateViewHint hint(0xffff, nullptr);
-        view->OnUpdate(nullptr, &hint);
-    }
+    FilterDoc* Job(int w, int h, unsigned res) { return batch->Job(f, w, h, res); }
+    void Select(std::initializer_list<FilterDoc*> jobs) { batch->Select(jobs); }
     wxString Line(wxStaticText* label) const { return label->GetLabel(); }
     qvOriginalPanel* Panel() const { return view->GetPanel(); }
 };

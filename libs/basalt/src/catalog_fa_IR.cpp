@@ -514,6 +514,8 @@ const Entry kTexts_fa_IR[] = {
      "مورد از دسته حذف شد."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "قالب خروجی '%s' ناشناخته است. قالب‌های موجود: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "اندازه جدید از بزرگ‌ترین تصویر خروجی (%d x %d پیکسل) بزرگ‌تر است. اندازه تغییر نکرد."},
     {nullptr, nullptr},
 };
 

@@ -515,6 +515,8 @@ const Entry kTexts_hu_HU[] = {
      "Az elem el lett távolítva a kötegből."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "A(z) '%s' kimeneti formátum ismeretlen. Elérhető formátumok: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Az új méret nagyobb a legnagyobb kimeneti képnél (%d x %d képpont). A méret nem változott."},
     {nullptr, nullptr},
 };
 

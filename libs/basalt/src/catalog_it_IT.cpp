@@ -521,6 +521,8 @@ const Entry kTexts_it_IT[] = {
      "L'elemento è stato rimosso dal batch."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Il formato di output '%s' è sconosciuto. Formati disponibili: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "La nuova dimensione supera l'immagine di output più grande (%d x %d pixel). La dimensione non è stata modificata."},
     {nullptr, nullptr},
 };
 

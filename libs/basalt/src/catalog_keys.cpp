@@ -443,6 +443,7 @@ const char* const kKeys[] = {
     "The following files have been added to the batch:",
     "The following files have not been added to the batch (Not an image or unsupported format):",
     "The item has been removed from the batch.",
+    "The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
     "The output file '%s' is the source file itself; it was not overwritten.",
     "The output format '%s' is unknown. Available formats: %s.",
     "The selected output format does not support large images.",

@@ -512,6 +512,8 @@ const Entry kTexts_pl_PL[] = {
      "Element został usunięty z wsadu."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Format wyjściowy '%s' jest nieznany. Dostępne formaty: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Nowy rozmiar przekracza największy obraz wyjściowy (%d x %d pikseli). Rozmiar nie został zmieniony."},
     {nullptr, nullptr},
 };
 

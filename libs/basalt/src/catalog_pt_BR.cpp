@@ -517,6 +517,8 @@ const Entry kTexts_pt_BR[] = {
      "O item foi removido do lote."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "O formato de saída '%s' é desconhecido. Formatos disponíveis: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "O novo tamanho é maior que a maior imagem de saída (%d x %d pixels). O tamanho não foi alterado."},
     {nullptr, nullptr},
 };
 

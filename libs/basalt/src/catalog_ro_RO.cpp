@@ -512,6 +512,8 @@ const Entry kTexts_ro_RO[] = {
      "Elementul a fost eliminat din lot."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Formatul de ieșire '%s' este necunoscut. Formate disponibile: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Noua dimensiune depășește cea mai mare imagine de ieșire (%d x %d pixeli). Dimensiunea nu a fost modificată."},
     {nullptr, nullptr},
 };
 

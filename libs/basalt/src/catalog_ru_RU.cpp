@@ -521,6 +521,8 @@ const Entry kTexts_ru_RU[] = {
      "Элемент удалён из пакета."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Выходной формат '%s' неизвестен. Доступные форматы: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Новый размер больше максимального выходного изображения (%d x %d пикселей). Размер не изменён."},
     {nullptr, nullptr},
 };
 

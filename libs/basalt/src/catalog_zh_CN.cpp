@@ -480,6 +480,8 @@ const Entry kTexts_zh_CN[] = {
      "该项目已从批处理中删除。"},
     {"The output format '%s' is unknown. Available formats: %s.",
      "输出格式 '%s' 未知。可用的格式: %s。"},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "新尺寸大于最大输出图像（%d x %d 像素）。尺寸未更改。"},
     {nullptr, nullptr},
 };
 
