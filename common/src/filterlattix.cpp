@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "basalt/hash.h"
 #include "basalt/pixelconvert.h"
 #include "common/methodtables.h"
 #include "common/previewcache.h"
@@ -79,6 +80,16 @@ private:
     std::vector<uint16_t> m_out;
 };
 
+// The artificial detail's seed: one job - the same picture with the same
+// settings - always gets the same detail, in the preview and in the saved
+// file alike.
+uint32_t JobSeed(const gfx::ImageAccessor& source, const FilterLattix& method)
+{
+    const uint32_t job[3] = {static_cast<uint32_t>(source.GetWidth()), static_cast<uint32_t>(source.GetHeight()),
+                             method.ComputeChecksum()};
+    return basalt::HashBytes(job, sizeof job);
+}
+
 } // namespace
 
 void FilterLattix::InitSettingsAndPresets()
@@ -144,6 +155,7 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     params->strengthB = strengths.strengthB;
     params->sensitivity = strengths.sensitivity;
     params->antiAlias = IsOnByKey(L"aa");
+    params->seed = JobSeed(*source, *this);
     params->progress = &m_progress;
 
     PreviewCache* cache = useCache ? Filter::GetPreviewCache() : nullptr;

@@ -13,6 +13,7 @@
 #include "common/filterdoc.h"
 #include "common/filtertimer.h"
 #include "common/interfaceservices.h"
+#include "common/outputformatcheck.h"
 #include "common/resizeabort.h"
 #include "common/resizethreads.h"
 #include "common/tximage.h"
@@ -229,6 +230,7 @@ void ResizeBase::Abort()
         return;
     m_result.store(false);
     m_abort.store(true);
+    RunResizeAbortHook();
     // From the run's own thread the flag is enough: it stops at its next
     // abort test. Elsewhere wait for its end without holding the run lock.
     EndThread();
@@ -347,10 +349,19 @@ bool ResizeBase::DoProcessInit()
         format = m_job->GetOutputFormat();
     }
     m_encoder = codec::CreateEncoderForExtension(format.utf8_str());
-    if (!m_encoder || width <= 0 || height <= 0)
+    if (!m_encoder) {
+        if (!m_targetImage)
+            LogUnknownOutputFormat(format);
+        return false;
+    }
+    if (width <= 0 || height <= 0)
         return false;
 
     const basalt::PixelFormat outputFormat = GetOutputPixelFormat();
+    // Refused before any file exists, rather than after hours of writing
+    // toward a size the format cannot address.
+    if (!m_targetImage && !CheckOutputFits(*m_encoder, format, width, height, outputFormat))
+        return false;
     if (m_targetImage) {
         // The rows are converted straight into the target's rows: a format
         // wider than the target's rows would write past them.
