@@ -6,39 +6,21 @@
 #include "basalt/image.h"
 #include "basalt/thread.h"
 #include "gfxlib/filterparams.h"
+#include "gfxlib/lattixmax.h"
 #include "gfxlib/neuralenlarge.h"
 #include "memoryrun.h"
-#if __has_include("gfxlib/mphview2.h")
-#include "gfxlib/mphview2.h"
-#define NETTRAIN_HAS_MPHVIEW2 1
-#endif
 
 namespace nettrain {
 
 using namespace gfx;
 
-bool HasMphView2()
-{
-#ifdef NETTRAIN_HAS_MPHVIEW2
-    return true;
-#else
-    return false;
-#endif
-}
-
 RgbImage EnlargeWithFilter(const RgbImage& image, FilterKind kind)
 {
-    const char* descriptor = NeuralEnlarge::kDescriptor;
-    GfxFilterFactory factory = CreateGfxFilter<NeuralEnlarge>;
-#ifdef NETTRAIN_HAS_MPHVIEW2
-    if (kind == FilterKind::MphView2) {
-        descriptor = MphView2::kDescriptor;
-        factory = CreateGfxFilter<MphView2>;
-    }
-#else
-    if (kind == FilterKind::MphView2)
-        return {};
-#endif
+    const bool lattix = kind == FilterKind::LattixMax;
+    if (lattix)
+        RegisterLattixMaxPartitioner();
+    const char* descriptor = lattix ? LattixMax::kDescriptor : NeuralEnlarge::kDescriptor;
+    const GfxFilterFactory factory = lattix ? CreateGfxFilter<LattixMax> : CreateGfxFilter<NeuralEnlarge>;
     // 48-bit RGB stores blue, green, red.
     const basalt::PixelFormat format(basalt::PixelFormatRgb48);
     std::unique_ptr<basalt::IxaImage> source(basalt::IxaImage::New(image.width, image.height, format));
@@ -54,8 +36,15 @@ RgbImage EnlargeWithFilter(const RgbImage& image, FilterKind kind)
     bench::MemoryRunImages images(*source, out.width, out.height);
     bench::MemoryRunManager manager(descriptor, factory, &images.input);
     SetScalerGeometry(manager.Params(), 0, 0, out.width, out.height, 0, 0, image.width, image.height);
-    // The machine is shared: at most four workers.
-    manager.SetThreadCount(std::min(4, basalt::IxaThread::GetCPUCount()));
+    // The application's "Generic" preset of Lattix Max (sharpness 90, no
+    // artifact reduction, no unsharp masking) with its film grain set to 0.
+    if (lattix) {
+        manager.Params().SetDoubleByName("Sharpness", 90.0);
+        manager.Params().SetDoubleByName("Reduce Artifacts", 0.0);
+        manager.Params().SetDoubleByName("Film Grain", 0.0);
+    }
+    // The machine is shared: at most three workers.
+    manager.SetThreadCount(std::min(3, basalt::IxaThread::GetCPUCount()));
     manager.Run(0, images.output, images.DestRect());
     out.samples.resize(static_cast<size_t>(out.width) * out.height * 3);
     for (int32_t y = 0; y < out.height; ++y) {

@@ -6,11 +6,11 @@
 
 namespace nettrain {
 
-enum class FilterKind { Neural, MphView2 };
+enum class FilterKind { Neural, LattixMax };
 
-bool HasMphView2();
-// A 2x enlargement of image (RGB, 16 bits); an empty image when the filter
-// is not available.
+// A 2x enlargement of image (RGB, 16 bits). Lattix Max runs as the
+// application's "Generic" preset with film grain 0: grain is noise, and
+// noise only lowers the score.
 RgbImage EnlargeWithFilter(const RgbImage& image, FilterKind kind);
 
 }  // namespace nettrain

@@ -1,8 +1,9 @@
 // nettrain: trains the built-in network of the neural enlargement and
 // measures it.
 //
-//   nettrain train [--steps N] [--threads T] [--seed S] --blob OUT.bin --source OUT.cpp PHOTO.ppm...
-//   nettrain evaluate [--blob IN.bin] PHOTO.ppm...
+//   nettrain train [--steps N] [--threads T] [--seed S] [--checkpoint N] --blob OUT.bin --source OUT.cpp PHOTO.ppm...
+//   nettrain evaluate [--network-only] [--blob IN.bin] PHOTO.ppm...
+//   nettrain source IN.bin OUT.cpp   (a checkpoint as the built-in weights)
 //
 // Training pairs: every photo cut to even size is the truth, its 2 x 2 area
 // reduction the input. evaluate reduces each photo the same way, doubles it
@@ -52,6 +53,15 @@ bool WriteSource(const std::string& path, const std::vector<uint8_t>& blob)
     return static_cast<bool>(out);
 }
 
+bool WriteBlob(const std::string& path, gfx::NeuralNetwork& network)
+{
+    std::vector<uint8_t> blob(network.Serialise(nullptr));
+    network.Serialise(blob.data());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
+    return static_cast<bool>(out);
+}
+
 bool LoadPhoto(const std::string& path, RgbImage& rgb)
 {
     RgbImage raw;
@@ -74,6 +84,8 @@ int Train(int argc, char** argv)
             options.threads = std::atoi(argv[++i]);
         else if (a == "--seed" && i + 1 < argc)
             options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+        else if (a == "--checkpoint" && i + 1 < argc)
+            options.checkpointEvery = std::atoll(argv[++i]);
         else if (a == "--blob" && i + 1 < argc)
             blobPath = argv[++i];
         else if (a == "--source" && i + 1 < argc)
@@ -97,26 +109,49 @@ int Train(int argc, char** argv)
     gfx::NeuralNetwork network;
     const int32_t sizes[] = {49, 24, 24, 24, 24, 24, 1};
     network.Init(7, sizes, options.seed, 0.3, 0.1);
+    // Checkpoints go beside the blob as OUT.bin.<step>.
+    options.checkpoint = [&blobPath](int64_t step, gfx::NeuralNetwork& n) {
+        WriteBlob(blobPath + "." + std::to_string(step), n);
+    };
     nettrain::Train(network, originals, reduced, options);
+    if (!WriteBlob(blobPath, network))
+        return 1;
     std::vector<uint8_t> blob(network.Serialise(nullptr));
     network.Serialise(blob.data());
-    std::ofstream(blobPath, std::ios::binary).write(reinterpret_cast<const char*>(blob.data()),
-                                                    static_cast<std::streamsize>(blob.size()));
     if (!sourcePath.empty() && !WriteSource(sourcePath, blob))
         return 1;
     std::printf("wrote %zu bytes\n", blob.size());
     return 0;
 }
 
+// Prints one row of the table: the photo, its scores and the gains over
+// Lanczos-3 of the network, the filter and Lattix Max (without filter runs
+// only the network's).
+void PrintRow(const std::string& name, const double* scores, bool filters)
+{
+    std::printf("%-40s %9.3f %9.3f", name.c_str(), scores[0], scores[1]);
+    if (filters)
+        std::printf(" %9.3f %9.3f %+9.3f %+9.3f %+9.3f\n", scores[2], scores[3], scores[1] - scores[0],
+                    scores[2] - scores[0], scores[3] - scores[0]);
+    else
+        std::printf(" %+9.3f\n", scores[1] - scores[0]);
+    std::fflush(stdout);
+}
+
+// --network-only leaves out the filter runs: quicker, to compare
+// checkpoints.
 int Evaluate(int argc, char** argv)
 {
     wxInitializer toolkit;  // the filters run on the toolkit's threads
     std::vector<uint8_t> blob(gfx::BuiltinNetworkBlob(), gfx::BuiltinNetworkBlob() + gfx::BuiltinNetworkBlobSize());
     std::vector<std::string> photos;
+    bool filters = true;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--blob") == 0 && i + 1 < argc) {
             std::ifstream in(argv[++i], std::ios::binary);
             blob.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else if (std::strcmp(argv[i], "--network-only") == 0) {
+            filters = false;
         } else {
             photos.push_back(argv[i]);
         }
@@ -126,7 +161,14 @@ int Evaluate(int argc, char** argv)
         std::fprintf(stderr, "no usable network blob\n");
         return 1;
     }
-    std::printf("%-40s %9s %9s %9s %9s %9s\n", "photo", "Lanczos3", "network", "filter", "MphView2", "gain");
+    if (filters && blob != std::vector<uint8_t>(gfx::BuiltinNetworkBlob(),
+                                                gfx::BuiltinNetworkBlob() + gfx::BuiltinNetworkBlobSize()))
+        std::fprintf(stderr, "note: the filter columns use the built-in network, not --blob\n");
+    if (filters)
+        std::printf("%-40s %9s %9s %9s %9s %9s %9s %9s\n", "photo", "Lanczos3", "network", "filter", "LattixMax",
+                    "+network", "+filter", "+Lattix");
+    else
+        std::printf("%-40s %9s %9s %9s\n", "photo", "Lanczos3", "network", "+network");
     double sums[4] = {};
     int count = 0;
     for (const std::string& path : photos) {
@@ -136,25 +178,38 @@ int Evaluate(int argc, char** argv)
         const Plane truth = Luminance(rgb);
         const RgbImage small = Reduce2x2(rgb);
         const Plane smallLuma = Luminance(small);
-        const double lanczos = Psnr(LanczosDouble(smallLuma), truth);
-        const double neural = Psnr(NeuralDouble(*network, smallLuma), truth);
-        const double filter = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::Neural)), truth);
-        const double mph = HasMphView2() ? Psnr(Luminance(EnlargeWithFilter(small, FilterKind::MphView2)), truth)
-                                         : 0.0;
-        std::string name = path.substr(path.find_last_of('/') + 1);
-        std::printf("%-40s %9.3f %9.3f %9.3f %9.3f %+9.3f\n", name.c_str(), lanczos, neural, filter, mph,
-                    filter - lanczos);
-        std::fflush(stdout);
-        sums[0] += lanczos;
-        sums[1] += neural;
-        sums[2] += filter;
-        sums[3] += mph;
+        double scores[4] = {Psnr(LanczosDouble(smallLuma), truth), Psnr(NeuralDouble(*network, smallLuma), truth)};
+        if (filters) {
+            scores[2] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::Neural)), truth);
+            scores[3] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::LattixMax)), truth);
+        }
+        PrintRow(path.substr(path.find_last_of('/') + 1), scores, filters);
+        for (int c = 0; c < 4; ++c)
+            sums[c] += scores[c];
         ++count;
     }
-    if (count)
-        std::printf("%-40s %9.3f %9.3f %9.3f %9.3f %+9.3f\n", "mean", sums[0] / count, sums[1] / count,
-                    sums[2] / count, sums[3] / count, (sums[2] - sums[0]) / count);
+    if (count) {
+        for (double& s : sums)
+            s /= count;
+        PrintRow("mean", sums, filters);
+    }
     return 0;
+}
+
+int Source(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: nettrain source IN.bin OUT.cpp\n");
+        return 2;
+    }
+    std::ifstream in(argv[0], std::ios::binary);
+    const std::vector<uint8_t> blob((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<gfx::NeuralNetwork> network(gfx::NeuralNetwork::LoadFromMemory(blob.data(), blob.size()));
+    if (!network) {
+        std::fprintf(stderr, "%s: no usable network blob\n", argv[0]);
+        return 1;
+    }
+    return WriteSource(argv[1], blob) ? 0 : 1;
 }
 
 }  // namespace
@@ -165,6 +220,8 @@ int main(int argc, char** argv)
         return Train(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "evaluate") == 0)
         return Evaluate(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: nettrain train|evaluate ...\n");
+    if (argc >= 2 && std::strcmp(argv[1], "source") == 0)
+        return Source(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: nettrain train|evaluate|source ...\n");
     return 2;
 }

@@ -153,6 +153,19 @@ void RunSlice(const Params& p, Worker& wk, const std::vector<Example>& batch, si
     Backward(p, wk, &batch[first], count);
 }
 
+// Writes the parameters into the network as an all-sigmoid network with
+// zero changes.
+void Export(const Params& p, gfx::NeuralNetwork& network)
+{
+    for (int32_t i = 1; i < network.GetLayerCount(); ++i) {
+        network.Weights(i) = p.w[static_cast<size_t>(i)];
+        network.Biases(i) = p.b[static_cast<size_t>(i)];
+        std::fill(network.WeightChanges(i).begin(), network.WeightChanges(i).end(), 0.0);
+        std::fill(network.BiasChanges(i).begin(), network.BiasChanges(i).end(), 0.0);
+    }
+    network.CommitWeights();
+}
+
 std::vector<Candidate> CollectCandidates(const std::vector<Plane>& reduced, double minRange)
 {
     std::vector<Candidate> out;
@@ -279,14 +292,13 @@ void Train(gfx::NeuralNetwork& network, const std::vector<Plane>& originals, con
             std::fflush(stdout);
             lossSum = weightSum = 0.0;
         }
+        if (options.checkpoint && options.checkpointEvery > 0 && (step + 1) % options.checkpointEvery == 0 &&
+            step + 1 < options.steps) {
+            Export(p, network);
+            options.checkpoint(step + 1, network);
+        }
     }
-    for (int32_t i = 1; i < layers; ++i) {
-        network.Weights(i) = p.w[static_cast<size_t>(i)];
-        network.Biases(i) = p.b[static_cast<size_t>(i)];
-        std::fill(network.WeightChanges(i).begin(), network.WeightChanges(i).end(), 0.0);
-        std::fill(network.BiasChanges(i).begin(), network.BiasChanges(i).end(), 0.0);
-    }
-    network.CommitWeights();
+    Export(p, network);
 }
 
 }  // namespace nettrain

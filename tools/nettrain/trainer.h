@@ -3,6 +3,7 @@
 // network, started from and exported to gfx::NeuralNetwork.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gfxlib/neuralnetwork.h"
@@ -18,6 +19,10 @@ struct TrainOptions {
     double learningRate = 2e-3;
     double finalLearningRate = 2e-5;
     double minRange = 0.01;  // windows flatter than this are left out
+    // Called every checkpointEvery steps with the network as it stands, so
+    // that a run cut short still leaves usable weights.
+    int64_t checkpointEvery = 0;
+    std::function<void(int64_t step, gfx::NeuralNetwork& network)> checkpoint;
 };
 
 // Trains network (already initialised, 49 inputs, one output) on pairs
