@@ -231,14 +231,13 @@ void NeuralEnlarge::PredictRow(int32_t step, bool doubleX, bool doubleY, double*
 
     for (int32_t i = 0; i < columns; ++i) {
         GatherWindow(rows, i, window);
-        const WindowNormalisation n = NormaliseWindow(window, nullptr);
+        const WindowNormalisation n = NormaliseWindow(window, normalised);
         if (n.range < kFlatRange) {
             const double c = window[kWindowValues / 2];
             const double q[4] = {c, c, c, c};
             StoreBlock(doubleX, doubleY, i, q, top, bottom);
             continue;
         }
-        NormaliseWindow(window, normalised);
         const size_t slot = pending.size();
         m_batchNorms[slot] = n;
         centres[slot] = normalised[kWindowValues / 2];
