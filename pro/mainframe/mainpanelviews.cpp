@@ -5,6 +5,8 @@
 
 #include "common/filter.h"
 #include "panels/collapsiblepane.h"
+#include "panels/methodpanel.h"
+#include "panels/methodview.h"
 #include "mainframe/mainframe.h"
 
 namespace {
@@ -70,12 +72,17 @@ ViewWindows CreateDestSizeView(MainFrame& frame, wxWindow* parent)
 
 ViewWindows CreateMethodView(MainFrame& frame, wxWindow* parent)
 {
-    ViewWindows made;
-    made.window = PlaceHolder(parent, wxSize(250, 240));
-    return made;
+    auto* view = new txMethodView(parent);
+    frame.m_methodView = view;
+    return {view, view->GetPanel()};
 }
 
-txMethodSettings* GetMethodViewSettings(MainFrame& frame) { return Filter::CreateMethod(-1); }
+txMethodSettings* GetMethodViewSettings(MainFrame& frame)
+{
+    if (frame.m_methodView)
+        return frame.m_methodView->GetMethodSettings();
+    return Filter::CreateMethod(-1);
+}
 
 // --------------------------------------------------------- collapsible pane
 

@@ -102,6 +102,7 @@ const Entry kTexts_ar[] = {
     {"Could not open document.", "تعذر فتح المستند."},
     {"Could not open file '%s'.", "تعذر فتح الملف '%s'."},
     {"Could not remove file '%s'.", "تعذرت إزالة الملف '%s'."},
+    {"Could not save '%s'.", "تعذر حفظ '%s'."},
     {"CPU Only", "CPU فقط"},
     {"Cracks", "تشققات"},
     {"Create", "إنشاء"},
@@ -512,6 +513,8 @@ const Entry kTexts_ar[] = {
      "تمت إزالة العنصر من الدفعة."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "تنسيق الإخراج '%s' غير معروف. التنسيقات المتاحة: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "الحجم الجديد أكبر من أكبر صورة ناتجة (%d × %d بكسل). لم يتم تغيير الحجم."},
     {nullptr, nullptr},
 };
 

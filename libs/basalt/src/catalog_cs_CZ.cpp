@@ -102,6 +102,7 @@ const Entry kTexts_cs_CZ[] = {
     {"Could not open document.", "Dokument nelze otevřít."},
     {"Could not open file '%s'.", "Soubor '%s' nelze otevřít."},
     {"Could not remove file '%s'.", "Soubor '%s' nelze odebrat."},
+    {"Could not save '%s'.", "Nelze uložit '%s'."},
     {"CPU Only", "Pouze CPU"},
     {"Cracks", "Praskliny"},
     {"Create", "Vytvořit"},
@@ -509,6 +510,8 @@ const Entry kTexts_cs_CZ[] = {
      "Položka byla odebrána z dávky."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Výstupní formát '%s' je neznámý. Dostupné formáty: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Nová velikost je větší než největší výstupní obrázek (%d x %d pixelů). Velikost nebyla změněna."},
     {nullptr, nullptr},
 };
 

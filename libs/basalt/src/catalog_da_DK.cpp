@@ -100,6 +100,7 @@ const Entry kTexts_da_DK[] = {
     {"Could not open document.", "Dokumentet kunne ikke åbnes."},
     {"Could not open file '%s'.", "Filen '%s' kunne ikke åbnes."},
     {"Could not remove file '%s'.", "Filen '%s' kunne ikke fjernes."},
+    {"Could not save '%s'.", "Kunne ikke gemme '%s'."},
     {"CPU Only", "Kun CPU"},
     {"Cracks", "Revner"},
     {"Create", "Opret"},
@@ -504,6 +505,8 @@ const Entry kTexts_da_DK[] = {
      "Elementet er fjernet fra batchen."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Outputformatet '%s' er ukendt. Tilgængelige formater: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Den nye størrelse er større end det største outputbillede (%d x %d pixel). Størrelsen blev ikke ændret."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_de_DE[] = {
     {"Could not open document.", "Das Dokument konnte nicht geöffnet werden."},
     {"Could not open file '%s'.", "Die Datei '%s' konnte nicht geöffnet werden."},
     {"Could not remove file '%s'.", "Die Datei '%s' konnte nicht entfernt werden."},
+    {"Could not save '%s'.", "'%s' konnte nicht gespeichert werden."},
     {"CPU Only", "Nur CPU"},
     {"Cracks", "Risse"},
     {"Create", "Erstellen"},
@@ -512,6 +513,8 @@ const Entry kTexts_de_DE[] = {
      "Das Element wurde aus dem Stapel entfernt."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Das Ausgabeformat '%s' ist unbekannt. Verfügbare Formate: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Die neue Größe ist größer als das größte Ausgabebild (%d x %d Pixel). Die Größe wurde nicht geändert."},
     {nullptr, nullptr},
 };
 

@@ -103,6 +103,7 @@ const Entry kTexts_el_GR[] = {
     {"Could not open document.", "Δεν ήταν δυνατό το άνοιγμα του εγγράφου."},
     {"Could not open file '%s'.", "Δεν ήταν δυνατό το άνοιγμα του αρχείου '%s'."},
     {"Could not remove file '%s'.", "Δεν ήταν δυνατή η κατάργηση του αρχείου '%s'."},
+    {"Could not save '%s'.", "Δεν ήταν δυνατή η αποθήκευση του '%s'."},
     {"CPU Only", "Μόνο CPU"},
     {"Cracks", "Ρωγμές"},
     {"Create", "Δημιουργία"},
@@ -525,6 +526,8 @@ const Entry kTexts_el_GR[] = {
      "Το στοιχείο καταργήθηκε από τη δέσμη."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Η μορφή εξόδου '%s' είναι άγνωστη. Διαθέσιμες μορφές: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Το νέο μέγεθος είναι μεγαλύτερο από τη μεγαλύτερη εικόνα εξόδου (%d x %d pixel). Το μέγεθος δεν άλλαξε."},
     {nullptr, nullptr},
 };
 

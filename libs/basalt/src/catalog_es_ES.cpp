@@ -101,6 +101,7 @@ const Entry kTexts_es_ES[] = {
     {"Could not open document.", "No se pudo abrir el documento."},
     {"Could not open file '%s'.", "No se pudo abrir el archivo '%s'."},
     {"Could not remove file '%s'.", "No se pudo eliminar el archivo '%s'."},
+    {"Could not save '%s'.", "No se pudo guardar '%s'."},
     {"CPU Only", "Solo CPU"},
     {"Cracks", "Grietas"},
     {"Create", "Crear"},
@@ -521,6 +522,8 @@ const Entry kTexts_es_ES[] = {
      "El elemento se ha quitado del lote."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "El formato de salida '%s' es desconocido. Formatos disponibles: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "El nuevo tamaño es mayor que la imagen de salida más grande (%d x %d píxeles). No se ha cambiado el tamaño."},
     {nullptr, nullptr},
 };
 

@@ -103,6 +103,7 @@ const Entry kTexts_fa_IR[] = {
     {"Could not open document.", "باز کردن سند ممکن نشد."},
     {"Could not open file '%s'.", "باز کردن پرونده '%s' ممکن نشد."},
     {"Could not remove file '%s'.", "حذف پرونده '%s' ممکن نشد."},
+    {"Could not save '%s'.", "ذخیره '%s' ممکن نشد."},
     {"CPU Only", "فقط CPU"},
     {"Cracks", "ترک‌ها"},
     {"Create", "ایجاد"},
@@ -513,6 +514,8 @@ const Entry kTexts_fa_IR[] = {
      "مورد از دسته حذف شد."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "قالب خروجی '%s' ناشناخته است. قالب‌های موجود: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "اندازه جدید از بزرگ‌ترین تصویر خروجی (%d x %d پیکسل) بزرگ‌تر است. اندازه تغییر نکرد."},
     {nullptr, nullptr},
 };
 

@@ -100,6 +100,7 @@ const Entry kTexts_fi_FI[] = {
     {"Could not open document.", "Asiakirjaa ei voitu avata."},
     {"Could not open file '%s'.", "Tiedostoa '%s' ei voitu avata."},
     {"Could not remove file '%s'.", "Tiedostoa '%s' ei voitu poistaa."},
+    {"Could not save '%s'.", "Tiedostoa '%s' ei voitu tallentaa."},
     {"CPU Only", "Vain CPU"},
     {"Cracks", "Halkeamat"},
     {"Create", "Luo"},
@@ -510,6 +511,8 @@ const Entry kTexts_fi_FI[] = {
      "Kohde on poistettu erästä."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Tulostemuoto '%s' on tuntematon. Käytettävissä olevat muodot: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Uusi koko on suurempi kuin suurin tulostekuva (%d x %d pikseliä). Kokoa ei muutettu."},
     {nullptr, nullptr},
 };
 

@@ -102,6 +102,7 @@ const Entry kTexts_fr_FR[] = {
     {"Could not open document.", "Impossible d'ouvrir le document."},
     {"Could not open file '%s'.", "Impossible d'ouvrir le fichier '%s'."},
     {"Could not remove file '%s'.", "Impossible de supprimer le fichier '%s'."},
+    {"Could not save '%s'.", "Impossible d'enregistrer '%s'."},
     {"CPU Only", "CPU uniquement"},
     {"Cracks", "Craquelures"},
     {"Create", "Créer"},
@@ -520,6 +521,8 @@ const Entry kTexts_fr_FR[] = {
      "L'élément a été retiré du lot."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Le format de sortie '%s' est inconnu. Formats disponibles : %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "La nouvelle taille dépasse la plus grande image de sortie (%d x %d pixels). La taille n'a pas été modifiée."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_hu_HU[] = {
     {"Could not open document.", "A dokumentum nem nyitható meg."},
     {"Could not open file '%s'.", "A(z) '%s' fájl nem nyitható meg."},
     {"Could not remove file '%s'.", "A(z) '%s' fájl nem távolítható el."},
+    {"Could not save '%s'.", "Nem sikerült menteni: '%s'."},
     {"CPU Only", "Csak CPU"},
     {"Cracks", "Repedések"},
     {"Create", "Létrehozás"},
@@ -514,6 +515,8 @@ const Entry kTexts_hu_HU[] = {
      "Az elem el lett távolítva a kötegből."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "A(z) '%s' kimeneti formátum ismeretlen. Elérhető formátumok: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Az új méret nagyobb a legnagyobb kimeneti képnél (%d x %d képpont). A méret nem változott."},
     {nullptr, nullptr},
 };
 

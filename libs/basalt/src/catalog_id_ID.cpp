@@ -98,6 +98,7 @@ const Entry kTexts_id_ID[] = {
     {"Could not open document.", "Tidak dapat membuka dokumen."},
     {"Could not open file '%s'.", "Tidak dapat membuka file '%s'."},
     {"Could not remove file '%s'.", "Tidak dapat menghapus file '%s'."},
+    {"Could not save '%s'.", "Tidak dapat menyimpan '%s'."},
     {"CPU Only", "Hanya CPU"},
     {"Cracks", "Retakan"},
     {"Create", "Buat"},
@@ -498,6 +499,8 @@ const Entry kTexts_id_ID[] = {
      "Item telah dihapus dari batch."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Format keluaran '%s' tidak dikenal. Format yang tersedia: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Ukuran baru lebih besar dari gambar keluaran terbesar (%d x %d piksel). Ukuran tidak diubah."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_it_IT[] = {
     {"Could not open document.", "Impossibile aprire il documento."},
     {"Could not open file '%s'.", "Impossibile aprire il file '%s'."},
     {"Could not remove file '%s'.", "Impossibile rimuovere il file '%s'."},
+    {"Could not save '%s'.", "Impossibile salvare '%s'."},
     {"CPU Only", "Solo CPU"},
     {"Cracks", "Crepe"},
     {"Create", "Crea"},
@@ -520,6 +521,8 @@ const Entry kTexts_it_IT[] = {
      "L'elemento è stato rimosso dal batch."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Il formato di output '%s' è sconosciuto. Formati disponibili: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "La nuova dimensione supera l'immagine di output più grande (%d x %d pixel). La dimensione non è stata modificata."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_ja_JP[] = {
     {"Could not open document.", "ドキュメントを開けませんでした。"},
     {"Could not open file '%s'.", "ファイル '%s' を開けませんでした。"},
     {"Could not remove file '%s'.", "ファイル '%s' を削除できませんでした。"},
+    {"Could not save '%s'.", "'%s' を保存できませんでした。"},
     {"CPU Only", "CPU のみ"},
     {"Cracks", "ひび割れ"},
     {"Create", "作成"},
@@ -495,6 +496,8 @@ const Entry kTexts_ja_JP[] = {
      "項目はバッチから削除されました。"},
     {"The output format '%s' is unknown. Available formats: %s.",
      "出力形式 '%s' は不明です。使用できる形式: %s。"},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "新しいサイズは出力できる最大の画像 (%d x %d ピクセル) より大きいです。サイズは変更されませんでした。"},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_ko_KR[] = {
     {"Could not open document.", "문서를 열 수 없습니다."},
     {"Could not open file '%s'.", "'%s' 파일을 열 수 없습니다."},
     {"Could not remove file '%s'.", "'%s' 파일을 제거할 수 없습니다."},
+    {"Could not save '%s'.", "'%s'을(를) 저장할 수 없습니다."},
     {"CPU Only", "CPU만"},
     {"Cracks", "균열"},
     {"Create", "만들기"},
@@ -491,6 +492,8 @@ const Entry kTexts_ko_KR[] = {
      "항목이 일괄 처리에서 제거되었습니다."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "출력 형식 '%s'을(를) 알 수 없습니다. 사용 가능한 형식: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "새 크기가 출력할 수 있는 가장 큰 이미지(%d x %d 픽셀)보다 큽니다. 크기가 변경되지 않았습니다."},
     {nullptr, nullptr},
 };
 

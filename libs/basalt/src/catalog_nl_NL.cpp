@@ -96,6 +96,7 @@ const Entry kTexts_nl_NL[] = {
     {"Could not open document.", "Kan document niet openen."},
     {"Could not open file '%s'.", "Kan bestand '%s' niet openen."},
     {"Could not remove file '%s'.", "Kan bestand '%s' niet verwijderen."},
+    {"Could not save '%s'.", "Kan '%s' niet opslaan."},
     {"CPU Only", "Alleen CPU"},
     {"Cracks", "Barsten"},
     {"Create", "Maken"},
@@ -510,6 +511,8 @@ const Entry kTexts_nl_NL[] = {
      "Het item is uit de batch verwijderd."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "De uitvoerindeling '%s' is onbekend. Beschikbare indelingen: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "De nieuwe grootte is groter dan de grootste uitvoerafbeelding (%d x %d pixels). De grootte is niet gewijzigd."},
     {nullptr, nullptr},
 };
 

@@ -102,6 +102,7 @@ const Entry kTexts_pl_PL[] = {
     {"Could not open document.", "Nie można otworzyć dokumentu."},
     {"Could not open file '%s'.", "Nie można otworzyć pliku '%s'."},
     {"Could not remove file '%s'.", "Nie można usunąć pliku '%s'."},
+    {"Could not save '%s'.", "Nie można zapisać '%s'."},
     {"CPU Only", "Tylko CPU"},
     {"Cracks", "Pęknięcia"},
     {"Create", "Utwórz"},
@@ -511,6 +512,8 @@ const Entry kTexts_pl_PL[] = {
      "Element został usunięty z wsadu."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Format wyjściowy '%s' jest nieznany. Dostępne formaty: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Nowy rozmiar przekracza największy obraz wyjściowy (%d x %d pikseli). Rozmiar nie został zmieniony."},
     {nullptr, nullptr},
 };
 

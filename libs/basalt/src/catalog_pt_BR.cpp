@@ -100,6 +100,7 @@ const Entry kTexts_pt_BR[] = {
     {"Could not open document.", "Não foi possível abrir o documento."},
     {"Could not open file '%s'.", "Não foi possível abrir o arquivo '%s'."},
     {"Could not remove file '%s'.", "Não foi possível remover o arquivo '%s'."},
+    {"Could not save '%s'.", "Não foi possível salvar '%s'."},
     {"CPU Only", "Somente CPU"},
     {"Cracks", "Rachaduras"},
     {"Create", "Criar"},
@@ -516,6 +517,8 @@ const Entry kTexts_pt_BR[] = {
      "O item foi removido do lote."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "O formato de saída '%s' é desconhecido. Formatos disponíveis: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "O novo tamanho é maior que a maior imagem de saída (%d x %d pixels). O tamanho não foi alterado."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_ro_RO[] = {
     {"Could not open document.", "Nu s-a putut deschide documentul."},
     {"Could not open file '%s'.", "Nu s-a putut deschide fișierul '%s'."},
     {"Could not remove file '%s'.", "Nu s-a putut elimina fișierul '%s'."},
+    {"Could not save '%s'.", "Nu s-a putut salva '%s'."},
     {"CPU Only", "Doar CPU"},
     {"Cracks", "Crăpături"},
     {"Create", "Creare"},
@@ -511,6 +512,8 @@ const Entry kTexts_ro_RO[] = {
      "Elementul a fost eliminat din lot."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Formatul de ieșire '%s' este necunoscut. Formate disponibile: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Noua dimensiune depășește cea mai mare imagine de ieșire (%d x %d pixeli). Dimensiunea nu a fost modificată."},
     {nullptr, nullptr},
 };
 

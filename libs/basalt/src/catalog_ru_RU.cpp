@@ -102,6 +102,7 @@ const Entry kTexts_ru_RU[] = {
     {"Could not open document.", "Не удалось открыть документ."},
     {"Could not open file '%s'.", "Не удалось открыть файл '%s'."},
     {"Could not remove file '%s'.", "Не удалось удалить файл '%s'."},
+    {"Could not save '%s'.", "Не удалось сохранить '%s'."},
     {"CPU Only", "Только CPU"},
     {"Cracks", "Трещины"},
     {"Create", "Создать"},
@@ -520,6 +521,8 @@ const Entry kTexts_ru_RU[] = {
      "Элемент удалён из пакета."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Выходной формат '%s' неизвестен. Доступные форматы: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Новый размер больше максимального выходного изображения (%d x %d пикселей). Размер не изменён."},
     {nullptr, nullptr},
 };
 

@@ -102,6 +102,7 @@ const Entry kTexts_sr_YU[] = {
     {"Could not open document.", "Nije moguće otvoriti dokument."},
     {"Could not open file '%s'.", "Nije moguće otvoriti datoteku '%s'."},
     {"Could not remove file '%s'.", "Nije moguće ukloniti datoteku '%s'."},
+    {"Could not save '%s'.", "Nije moguće sačuvati '%s'."},
     {"CPU Only", "Samo CPU"},
     {"Cracks", "Pukotine"},
     {"Create", "Napravi"},
@@ -514,6 +515,8 @@ const Entry kTexts_sr_YU[] = {
      "Stavka je uklonjena iz paketa."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Izlazni format '%s' je nepoznat. Dostupni formati: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Nova veličina je veća od najveće izlazne slike (%d x %d piksela). Veličina nije promenjena."},
     {nullptr, nullptr},
 };
 

@@ -100,6 +100,7 @@ const Entry kTexts_sv_SE[] = {
     {"Could not open document.", "Det gick inte att öppna dokumentet."},
     {"Could not open file '%s'.", "Det gick inte att öppna filen '%s'."},
     {"Could not remove file '%s'.", "Det gick inte att ta bort filen '%s'."},
+    {"Could not save '%s'.", "Det gick inte att spara '%s'."},
     {"CPU Only", "Endast CPU"},
     {"Cracks", "Sprickor"},
     {"Create", "Skapa"},
@@ -503,6 +504,8 @@ const Entry kTexts_sv_SE[] = {
      "Objektet har tagits bort från batchen."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "Utdataformatet '%s' är okänt. Tillgängliga format: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Den nya storleken är större än den största utdatabilden (%d x %d pixlar). Storleken ändrades inte."},
     {nullptr, nullptr},
 };
 

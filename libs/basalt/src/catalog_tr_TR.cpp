@@ -102,6 +102,7 @@ const Entry kTexts_tr_TR[] = {
     {"Could not open document.", "Belge açılamadı."},
     {"Could not open file '%s'.", "'%s' dosyası açılamadı."},
     {"Could not remove file '%s'.", "'%s' dosyası kaldırılamadı."},
+    {"Could not save '%s'.", "'%s' kaydedilemedi."},
     {"CPU Only", "Yalnızca CPU"},
     {"Cracks", "Çatlaklar"},
     {"Create", "Oluştur"},
@@ -509,6 +510,8 @@ const Entry kTexts_tr_TR[] = {
      "Öğe toplu işten kaldırıldı."},
     {"The output format '%s' is unknown. Available formats: %s.",
      "'%s' çıktı biçimi bilinmiyor. Kullanılabilir biçimler: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Yeni boyut, en büyük çıktı görüntüsünden (%d x %d piksel) büyük. Boyut değiştirilmedi."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_zh_CN[] = {
     {"Could not open document.", "无法打开文档。"},
     {"Could not open file '%s'.", "无法打开文件 '%s'。"},
     {"Could not remove file '%s'.", "无法删除文件 '%s'。"},
+    {"Could not save '%s'.", "无法保存 '%s'。"},
     {"CPU Only", "仅 CPU"},
     {"Cracks", "裂纹"},
     {"Create", "创建"},
@@ -479,6 +480,8 @@ const Entry kTexts_zh_CN[] = {
      "该项目已从批处理中删除。"},
     {"The output format '%s' is unknown. Available formats: %s.",
      "输出格式 '%s' 未知。可用的格式: %s。"},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "新尺寸大于最大输出图像（%d x %d 像素）。尺寸未更改。"},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_zh_TW[] = {
     {"Could not open document.", "無法開啟文件。"},
     {"Could not open file '%s'.", "無法開啟檔案 '%s'。"},
     {"Could not remove file '%s'.", "無法移除檔案 '%s'。"},
+    {"Could not save '%s'.", "無法儲存 '%s'。"},
     {"CPU Only", "僅 CPU"},
     {"Cracks", "裂紋"},
     {"Create", "建立"},
@@ -479,6 +480,8 @@ const Entry kTexts_zh_TW[] = {
      "項目已從批次中移除。"},
     {"The output format '%s' is unknown. Available formats: %s.",
      "輸出格式 '%s' 不明。可用的格式: %s。"},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "新尺寸大於最大輸出影像（%d x %d 像素）。尺寸未變更。"},
     {nullptr, nullptr},
 };
 
