@@ -15,6 +15,7 @@
 #include "common/interfaceservices.h"
 #include "common/outputformatcheck.h"
 #include "common/resizeabort.h"
+#include "common/resizethreads.h"
 #include "common/tximage.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/formatcodec.h"
@@ -23,9 +24,10 @@
 
 namespace {
 // The kernel methods live below this layer and reach the run's abort flag
-// only through this query.
+// and thread preference only through these queries.
 const bool g_abortQueryInstalled = [] {
     SetResizeAbortQuery([](ResizeBase* run) { return run->IsAborted(); });
+    SetResizeThreadQuery([](ResizeBase* run) { return run->GetThreadPreference(); });
     return true;
 }();
 
@@ -65,6 +67,7 @@ ResizeBase::ResizeBase(bool threaded, bool withTimer) : m_threaded(threaded)
     if (withTimer)
         m_timer = new FilterTimer(this);
     const ProcessingPreferences preferences = GetProcessingPreferences();
+    m_threadPreference = preferences.previewThreads;
     txFilterRegistry::SetWorkerThreadCount(WorkerThreadsFromPreference(preferences.previewThreads));
     SetRenderThreadPriority(preferences.previewPriority);
 }
@@ -227,6 +230,7 @@ void ResizeBase::Abort()
         return;
     m_result.store(false);
     m_abort.store(true);
+    RunResizeAbortHook();
     // From the run's own thread the flag is enough: it stops at its next
     // abort test. Elsewhere wait for its end without holding the run lock.
     EndThread();

@@ -30,6 +30,7 @@ ResizeSaveBase::ResizeSaveBase(bool threaded)
     : ResizeBase(threaded, threaded), m_fileSys(basalt::wxIxaFileSys::New())
 {
     const ProcessingPreferences preferences = GetProcessingPreferences();
+    m_threadPreference = preferences.saveThreads;
     txFilterRegistry::SetWorkerThreadCount(preferences.saveThreads == 0 ? -1 : preferences.saveThreads);
     SetRenderThreadPriority(preferences.savePriority);
 }

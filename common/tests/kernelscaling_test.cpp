@@ -3,6 +3,7 @@
 // is weighed and fine detail averages out instead of aliasing.
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/filtergeneralinterpolation.h"
 #include "common/kernelresampler.h"
 #include "support/memoryaccessor.h"
+#include "support/testphoto.h"
 
 namespace {
 
@@ -104,6 +106,70 @@ TEST(KernelScaling, EnlargementsGiveTheSamplesTheyAlwaysGave)
             ++g;
         }
         ++m;
+    }
+}
+
+// Luma (Rec. 601) of pixel (x, y) in 8-bit levels.
+double Luma(const MemoryAccessor& image, int x, int y)
+{
+    return (0.299 * image.Get(x, y, 0) + 0.587 * image.Get(x, y, 1) + 0.114 * image.Get(x, y, 2)) / 257.0;
+}
+
+// PSNR of the luma of a reduction by f against the f x f area average.
+double AreaAveragePsnr(const MemoryAccessor& photo, const MemoryAccessor& reduced, int f)
+{
+    double squares = 0;
+    for (int y = 0; y < reduced.GetHeight(); ++y)
+        for (int x = 0; x < reduced.GetWidth(); ++x) {
+            double average = 0;
+            for (int j = 0; j < f; ++j)
+                for (int i = 0; i < f; ++i)
+                    average += Luma(photo, f * x + i, f * y + j);
+            const double d = Luma(reduced, x, y) - average / (f * f);
+            squares += d * d;
+        }
+    const double mse = squares / (reduced.GetWidth() * reduced.GetHeight());
+    return 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A quarter-size Lanczos reduction of a detailed photo crop comes close to
+// the area average: within 1 dB of libvips 8.14, which scores 47.7 dB on
+// this crop (ImageMagick 48.3 dB); six fixed taps scored 40.6 dB.
+TEST(KernelScaling, QuarterReductionComesCloseToTheAreaAverage)
+{
+    bool real = false;
+    auto photo = LoadTestPhoto(1024, 896, &real);
+    if (!real)
+        GTEST_SKIP() << "the wallpaper photo is not installed";
+    FilterLanczos lanczos;
+    MemoryAccessor reduced(256, 224);
+    lanczos.Resample(photo.get(), {0, 0, 1024, 896}, &reduced, {0, 0, 256, 224}, nullptr, false, 0);
+    const double psnr = AreaAveragePsnr(*photo, reduced, 4);
+    std::printf("PSNR-Y against the 4 x 4 area average: %.2f dB\n", psnr);
+    EXPECT_GT(psnr, 46.7);
+}
+
+// Smoothing kernels too: every method but nearest neighbour averages a
+// fine checkerboard to its mean level instead of picking one of its colours.
+TEST(KernelScaling, ReductionsAverageDetailFinerThanTheOutput)
+{
+    MemoryAccessor board(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                board.Set(x, y, c, (x + y) % 2 ? 60000 : 4000);
+    for (const Method& method : kMethods) {
+        auto filter = method.make();
+        MemoryAccessor out(16, 16);
+        filter->Resample(&board, {0, 0, 64, 64}, &out, {0, 0, 16, 16}, nullptr, false, 0);
+        int worst = 0;
+        for (int y = 2; y < 14; ++y)
+            for (int x = 2; x < 14; ++x)
+                worst = std::max(worst, std::abs(out.Get(x, y, 0) - 32000));
+        if (filter->StretchesForReductions())
+            EXPECT_LT(worst, 200) << method.name;
+        else
+            EXPECT_EQ(worst, 28000) << method.name;
     }
 }
 

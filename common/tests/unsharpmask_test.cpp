@@ -16,8 +16,9 @@
 namespace {
 
 // Feeds every row of source to a post-process on out and finishes it.
-void Feed(UnsharpMaskPostProcess& usm, MemoryAccessor& source, MemoryAccessor& out)
+void Feed(UnsharpMaskPostProcess& usm, MemoryAccessor& source, MemoryAccessor& out, int threads = 1)
 {
+    usm.SetThreadCount(threads);
     const int w = source.GetWidth(), h = source.GetHeight();
     usm.Prepare({0, 0, w, h}, out.GetPixelFormat());
     std::vector<uint8_t> row(static_cast<size_t>(w) * out.GetPixelFormat().GetBytesPerPixel());
@@ -64,16 +65,19 @@ TEST(UnsharpMask, GivesTheBytesItAlwaysGave)
         {basalt::PixelFormatRgb24, 5.0, 2.5, 0.2, 0x304a0e9f3e4be630ull},
         {basalt::PixelFormatArgb64, 1.5, 2.0, 0.0, 0x02527176d1907911ull},
     };
-    for (const Case& c : cases) {
-        MemoryAccessor source(57, 23, c.format), out(57, 23, c.format);
-        FillPicture(source);
-        UnsharpMaskPostProcess usm(&out);
-        usm.SetIntensity(c.intensity);
-        usm.SetRadius(c.radius);
-        usm.SetNoise(c.noise);
-        Feed(usm, source, out);
-        EXPECT_EQ(Fnv1a(out.Data()), c.hash) << c.format << " " << c.intensity << " " << c.radius;
-    }
+    for (const Case& c : cases)
+        for (int threads : {1, 2, 8}) {
+            MemoryAccessor source(57, 23, c.format), out(57, 23, c.format);
+            FillPicture(source);
+            UnsharpMaskPostProcess usm(&out);
+            usm.SetIntensity(c.intensity);
+            usm.SetRadius(c.radius);
+            usm.SetNoise(c.noise);
+            Feed(usm, source, out, threads);
+            EXPECT_EQ(Fnv1a(out.Data()), c.hash) << c.format << " " << c.intensity << " " << c.radius << " on "
+                                                 << threads << " threads";
+            EXPECT_EQ(out.WrittenRows().size(), 23u);
+        }
 }
 
 TEST(UnsharpMask, KernelSizeFollowsTheRadius)
@@ -164,6 +168,27 @@ TEST(UnsharpMask, RowsAreWrittenRRowsLateAndTheLastRowFlushes)
     }
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(out.WrittenRows()[static_cast<size_t>(i)], 3 + i);
+}
+
+// On several threads rows go out in bands, still in order and each once;
+// tall rectangles take several bands.
+TEST(UnsharpMask, BandsOnSeveralThreadsWriteEveryRowOnceInOrder)
+{
+    for (int height : {4, 9, 70, 131})
+        for (int threads : {2, 3, 8}) {
+            MemoryAccessor source(13, height), single(13, height), many(13, height);
+            FillPicture(source);
+            for (auto* out : {&single, &many}) {
+                UnsharpMaskPostProcess usm(out);
+                usm.SetIntensity(1.5);
+                usm.SetRadius(2.5);
+                Feed(usm, source, *out, out == &single ? 1 : threads);
+            }
+            EXPECT_EQ(many.Data(), single.Data()) << height << " rows, " << threads << " threads";
+            ASSERT_EQ(static_cast<int>(many.WrittenRows().size()), height);
+            for (int y = 0; y < height; ++y)
+                EXPECT_EQ(many.WrittenRows()[static_cast<size_t>(y)], y);
+        }
 }
 
 TEST(UnsharpMask, ResultStaysInsideTheBandAroundLocalExtremes)

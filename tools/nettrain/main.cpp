@@ -2,7 +2,8 @@
 // measures it.
 //
 //   nettrain train [--steps N] [--threads T] [--seed S] [--checkpoint N] --blob OUT.bin --source OUT.cpp PHOTO.ppm...
-//   nettrain evaluate [--blob IN.bin] PHOTO.ppm...
+//   nettrain evaluate [--network-only] [--blob IN.bin] PHOTO.ppm...
+//   nettrain source IN.bin OUT.cpp   (a checkpoint as the built-in weights)
 //
 // Training pairs: every photo cut to even size is the truth, its 2 x 2 area
 // reduction the input. evaluate reduces each photo the same way, doubles it
@@ -195,6 +196,22 @@ int Evaluate(int argc, char** argv)
     return 0;
 }
 
+int Source(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: nettrain source IN.bin OUT.cpp\n");
+        return 2;
+    }
+    std::ifstream in(argv[0], std::ios::binary);
+    const std::vector<uint8_t> blob((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<gfx::NeuralNetwork> network(gfx::NeuralNetwork::LoadFromMemory(blob.data(), blob.size()));
+    if (!network) {
+        std::fprintf(stderr, "%s: no usable network blob\n", argv[0]);
+        return 1;
+    }
+    return WriteSource(argv[1], blob) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -203,6 +220,8 @@ int main(int argc, char** argv)
         return Train(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "evaluate") == 0)
         return Evaluate(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: nettrain train|evaluate ...\n");
+    if (argc >= 2 && std::strcmp(argv[1], "source") == 0)
+        return Source(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: nettrain train|evaluate|source ...\n");
     return 2;
 }

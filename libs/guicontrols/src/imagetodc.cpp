@@ -2,9 +2,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
-#include <wx/image.h>
+#include <wx/rawbmp.h>
 
-#include <cstring>
 
 using basalt::IxaImage;
 using basalt::Rect;
@@ -16,28 +15,65 @@ long g_lastDrawnPixels = 0;
 constexpr int64_t kPartialFactor = 3;
 }  // namespace
 
-wxBitmap* ImageToBitmap(const IxaImage& image)
+namespace {
+
+// Writes the image into a 32-bit bitmap of its size, opaque. The toolkit's
+// 32-bit bitmaps are written in place, without a conversion of their own;
+// where its channels lie is asked once per bitmap.
+void FillBitmap(const IxaImage& image, wxBitmap& bitmap)
 {
-    const int w = image.GetWidth(), h = image.GetHeight();
-    // The toolkit's image holds bytes R, G, B: filled row by row, then
-    // handed over to the bitmap.
-    wxImage rgb(w, h, false);
-    unsigned char* out = rgb.GetData();
+    wxAlphaPixelData data(bitmap);
+    if (!data)
+        return;
+    wxAlphaPixelData::Iterator first(data);
+    uint8_t* const base = reinterpret_cast<uint8_t*>(first.m_ptr);
+    const ptrdiff_t r = reinterpret_cast<uint8_t*>(&first.Red()) - base;
+    const ptrdiff_t g = reinterpret_cast<uint8_t*>(&first.Green()) - base;
+    const ptrdiff_t b = reinterpret_cast<uint8_t*>(&first.Blue()) - base;
+    const ptrdiff_t a = reinterpret_cast<uint8_t*>(&first.Alpha()) - base;
+    const ptrdiff_t stride = data.GetRowStride();
     const unsigned bytes = image.GetFormat().GetBytesPerPixel();
-    for (int y = 0; y < h && out; ++y) {
+    // Byte offsets of red and blue in a source pixel.
+    const int red = bytes == 4 ? 2 : 0, blue = bytes == 4 ? 0 : 2;
+    const int w = image.GetWidth();
+    for (int y = 0; y < image.GetHeight(); ++y) {
         const uint8_t* s = image.GetRow(y);
-        unsigned char* d = out + size_t(y) * w * 3;
-        if (bytes == 3) {
-            std::memcpy(d, s, size_t(w) * 3);
-            continue;
-        }
-        for (int x = 0; x < w; ++x, s += bytes, d += 3) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
+        uint8_t* d = base + y * stride;
+        for (int x = 0; x < w; ++x, s += bytes, d += 4) {
+            d[r] = s[red];
+            d[g] = s[1];
+            d[b] = s[blue];
+            d[a] = 0xFF;
         }
     }
-    return new wxBitmap(rgb, 24);
+}
+
+void MakeOpaque(wxBitmap& bitmap)
+{
+#if defined(__WXGTK3__)
+    // Drawn without blending: an opaque bitmap is copied, not composited.
+    bitmap.UseAlpha(false);
+#endif
+}
+
+// Repaints come at the same size again and again: one bitmap serves them.
+wxBitmap& ScreenBitmap(int width, int height)
+{
+    static wxBitmap bitmap;
+    if (!bitmap.IsOk() || bitmap.GetWidth() != width || bitmap.GetHeight() != height)
+        bitmap = wxBitmap(width, height, 32);
+    bitmap.UseAlpha(true);
+    return bitmap;
+}
+
+}  // namespace
+
+wxBitmap* ImageToBitmap(const IxaImage& image)
+{
+    auto* bitmap = new wxBitmap(image.GetWidth(), image.GetHeight(), 32);
+    FillBitmap(image, *bitmap);
+    MakeOpaque(*bitmap);
+    return bitmap;
 }
 
 void DrawImageToDC(const IxaImage& image, wxDC& dc, const Rect& area)
@@ -55,10 +91,11 @@ void DrawImageToDC(const IxaImage& image, wxDC& dc, const Rect& area)
     if (partial)
         view.AttachSubImage(image, part.x, part.y, part.width, part.height);
     const IxaImage& converted = partial ? view : image;
-    wxBitmap* bitmap = ImageToBitmap(converted);
+    wxBitmap& bitmap = ScreenBitmap(converted.GetWidth(), converted.GetHeight());
+    FillBitmap(converted, bitmap);
+    MakeOpaque(bitmap);
     g_lastDrawnPixels = long(converted.GetWidth()) * converted.GetHeight();
-    dc.DrawBitmap(*bitmap, partial ? part.x : 0, partial ? part.y : 0, false);
-    delete bitmap;
+    dc.DrawBitmap(bitmap, partial ? part.x : 0, partial ? part.y : 0, false);
 }
 
 void DrawImageToDC(const IxaImage& image, wxDC& dc)

@@ -116,9 +116,10 @@ void IxaImageNavigator::RenderView(bool fullRedraw)
     if (!(r == m_lastRenderedRegion))
         fullRedraw = true;
     m_lastRenderedRegion = r;
-    const int x0 = std::max(int(std::floor(r.x)), 0), y0 = std::max(int(std::floor(r.y)), 0);
-    const int x1 = std::min(int(std::ceil(r.x + r.width)), int(m_outputWidth));
-    const int y1 = std::min(int(std::ceil(r.y + r.height)), int(m_outputHeight));
+    const int m = m_renderMargin;
+    const int x0 = std::max(int(std::floor(r.x)) - m, 0), y0 = std::max(int(std::floor(r.y)) - m, 0);
+    const int x1 = std::min(int(std::ceil(r.x + r.width)) + m, int(m_outputWidth));
+    const int y1 = std::min(int(std::ceil(r.y + r.height)) + m, int(m_outputHeight));
     const int w = x1 - x0, h = y1 - y0;
     bool rendered = false;
     if (w > 0 && h > 0 && m_source) {

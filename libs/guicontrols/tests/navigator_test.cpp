@@ -424,3 +424,25 @@ TEST_F(NavigatorTest, PartialPresentsShowOnlyTheFinishedRows)
     EXPECT_EQ(Rgb(nav.GetPreviewImage(), 50, 20), 0xFF0000u);
     EXPECT_EQ(nav.GetLastPresentedRows().height, 20);
 }
+
+TEST_F(NavigatorTest, AMarginIsRenderedAroundTheVisiblePartAndNotShown)
+{
+    nav.SetRenderMargin(10);
+    Show();  // the visible output is (100, 100, 200, 100)
+    nav.RestartRendering();
+    nav.WaitForRenderEnd();
+    EXPECT_EQ(nav.GetRenderImage().GetWidth(), 220);
+    EXPECT_EQ(nav.GetRenderImage().GetHeight(), 120);
+    // The first 20 rows of the region hold 10 margin rows and 10 visible ones.
+    nav.PresentRenderedRows(20);
+    EXPECT_EQ(Rgb(nav.GetPreviewImage(), 0, 9), 0x00FF00u);
+    EXPECT_EQ(Rgb(nav.GetPreviewImage(), 199, 9), 0x00FF00u);
+    EXPECT_EQ(Rgb(nav.GetPreviewImage(), 0, 10), 0xFF0000u);
+    // At the output's edge the margin is cut off.
+    nav.SetViewCentre(0, 0);
+    nav.RestartRendering();
+    nav.WaitForRenderEnd();
+    EXPECT_EQ(nav.GetRenderImage().GetWidth(), 220);  // kept: large enough
+    nav.Poll();
+    EXPECT_EQ(Rgb(nav.GetPreviewImage(), 0, 0), 0x00FF00u);
+}

@@ -274,13 +274,14 @@ bool BmpDecoder::SetByteShifts() {
 }
 
 void BmpDecoder::ApplyByteShifts(uint8_t* data, uint64_t rowBytes) const {
-    // Bytes B, G, R and alpha (or unused, set to 0) of formats 21 and 22.
+    // Bytes B, G, R and alpha of formats 21 and 22; without an alpha mask
+    // the fourth byte says opaque, for whatever copies it as alpha later.
     for (uint64_t i = 0; i + 4 <= rowBytes; i += 4) {
         const uint32_t value = GetU32(data + i);
         data[i] = uint8_t(value >> m_blueShift);
         data[i + 1] = uint8_t(value >> m_greenShift);
         data[i + 2] = uint8_t(value >> m_redShift);
-        data[i + 3] = m_alphaShift >= 0 ? uint8_t(value >> m_alphaShift) : 0;
+        data[i + 3] = m_alphaShift >= 0 ? uint8_t(value >> m_alphaShift) : 255;
     }
 }
 
@@ -359,6 +360,9 @@ bool BmpDecoder::ReadRow(uint32_t row, ScanLine& line) {
     const basalt::PixelFormat format = m_imageInfo->GetPixelFormat();
     if (m_bitsPerPixel == 32 && m_compression == kCompressionBitFields) {
         ApplyByteShifts(data, rowBytes);
+    } else if (m_bitsPerPixel == 32) {
+        // Padding, not alpha: opaque, for whatever copies it as alpha later.
+        for (uint64_t i = 3; i < rowBytes; i += 4) data[i] = 255;
     } else if (format.Is(15)) {
         // Rows of format 15 take the file's alpha nibble inverted.
         for (uint64_t i = 1; i < rowBytes; i += 2) data[i] ^= 0xF0;

@@ -182,6 +182,10 @@ void TgaDecoder::StoreRow(const uint8_t* raw, uint8_t* destination) const {
     } else {
         std::memcpy(destination, raw, size_t(width) * pixelBytes);
     }
+    // Without alpha bits the fourth byte is padding: opaque, for whatever
+    // copies it as alpha later.
+    if (kind == kTrueColor && pixelBytes == 4 && (m_header.descriptor & kAlphaBitsMask) == 0)
+        for (size_t i = 3; i < size_t(width) * 4; i += 4) destination[i] = 255;
 }
 
 bool TgaDecoder::IsRowDecoded(uint32_t row) const {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -217,7 +218,8 @@ TEST_F(BmpTest, WriteThenReadGivesTheInput) {
         int32_t width;
     };
     // Format 21 is written as 32-bit pixels without masks and read back as
-    // format 21 (opaque); format 22 keeps its alpha through the masks.
+    // format 21 with its fourth bytes opaque; format 22 keeps its alpha
+    // through the masks.
     const Case cases[] = {{10, 10, 5}, {20, 20, 5}, {20, 20, 4}, {22, 22, 3}, {21, 21, 2}, {10, 10, 1}};
     for (const Case& c : cases) {
         const PixelFormat format(c.input);
@@ -227,7 +229,11 @@ TEST_F(BmpTest, WriteThenReadGivesTheInput) {
             const Decoded back = Decode(Encode(c.width, rows, format, dpi));
             ASSERT_TRUE(back.opened) << c.input;
             EXPECT_TRUE(back.format.Is(c.readBack)) << c.input;
-            EXPECT_EQ(back.rows, rows) << c.input << " width " << c.width;
+            std::vector<Bytes> expected = rows;
+            if (c.readBack == 21)
+                for (Bytes& row : expected)
+                    for (size_t i = 3; i < row.size(); i += 4) row[i] = 255;
+            EXPECT_EQ(back.rows, expected) << c.input << " width " << c.width;
             EXPECT_EQ(back.xResolution, dpi);
             EXPECT_EQ(back.yResolution, dpi);
         }
@@ -346,16 +352,17 @@ TEST_F(BmpTest, PixelFormatFollowsDepthMasksAndPalette) {
         {"16-bit, 108-byte form, 5-6-5 masks", spec(108, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, {}, {1, 2, 0, 0}), 18,
          {1, 2}},
         {"24-bit", spec(40, 24, 0, {}, {}, {1, 2, 3, 0}), 20, {1, 2, 3}},
-        // The fourth byte of uncompressed 32-bit pixels is padding: opaque.
-        {"32-bit, 40-byte form", spec(40, 32, 0, {}, {}, {1, 2, 3, 0}), 21, {1, 2, 3, 0}},
+        // The fourth byte of uncompressed 32-bit pixels is padding: it reads
+        // as opaque, whatever copies it as alpha later.
+        {"32-bit, 40-byte form", spec(40, 32, 0, {}, {}, {1, 2, 3, 0}), 21, {1, 2, 3, 255}},
         {"32-bit, 56-byte form, alpha mask 0", spec(56, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0}, {}, {1, 2, 3, 4}), 21,
-         {1, 2, 3, 4}},
+         {1, 2, 3, 255}},
         {"32-bit bit fields", spec(40, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00}, {}, {9, 1, 2, 3}), 21,
-         {1, 2, 3, 0}},
+         {1, 2, 3, 255}},
         {"32-bit bit fields, standard masks", spec(40, 32, 3, {0xFF0000, 0xFF00, 0xFF}, {}, {1, 2, 3, 9}), 21,
-         {1, 2, 3, 0}},
+         {1, 2, 3, 255}},
         {"32-bit bit fields, 52-byte form", spec(52, 32, 3, {0xFF0000, 0xFF00, 0xFF}, {}, {1, 2, 3, 9}), 21,
-         {1, 2, 3, 0}},
+         {1, 2, 3, 255}},
         {"32-bit, 108-byte form, alpha mask", spec(108, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}, {1, 2, 3, 4}),
          22, {1, 2, 3, 4}},
         {"32-bit, 124-byte form, alpha mask, alpha 0",
@@ -363,9 +370,9 @@ TEST_F(BmpTest, PixelFormatFollowsDepthMasksAndPalette) {
         {"32-bit, 124-byte form, R G B A in byte order",
          spec(124, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {}, {1, 2, 3, 4}), 22, {3, 2, 1, 4}},
         {"32-bit, 124-byte form, no alpha mask", spec(124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0}, {}, {1, 2, 3, 4}), 21,
-         {1, 2, 3, 0}},
+         {1, 2, 3, 255}},
         {"32-bit, 124-byte form, masks but no compression",
-         spec(124, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}, {1, 2, 3, 4}), 21, {1, 2, 3, 4}},
+         spec(124, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}, {1, 2, 3, 4}), 21, {1, 2, 3, 255}},
     };
     for (const Case& c : cases) {
         const Decoded d = Decode(c.spec.Build());
@@ -684,6 +691,75 @@ TEST_F(BmpTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
         for (size_t i = 0; i < ours.size(); ++i) differences += ours[i] != theirs[i];
         EXPECT_EQ(differences, 0u) << path;
     }
+    testfiles::RemoveTree(folder);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// 32- and 16-bit files as ImageMagick writes them (its default 124-byte
+// header and the classic 40-byte one), from a logo with alpha and one
+// without: the same colours as ImageMagick reads, and alpha only where a
+// mask gives it. A 40-byte file's fourth bytes are padding here; ImageMagick
+// takes them as alpha unless all are 0, so there only the colours and the
+// all-zero case are compared.
+TEST_F(BmpTest, ThirtyTwoBitFilesReadAsImageMagickReadsThem) {
+    const std::string logos = std::string(kGdkTests) + "/test-images/reftests/tga/";
+    const std::string withAlpha = logos + "gtk-logo-32bpp-top-left.tga";
+    const std::string opaque = logos + "gtk-logo-24bpp-top-left.tga";
+    if (!std::filesystem::exists(withAlpha) || !std::filesystem::exists(kImageMagick))
+        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+    const std::string folder = testfiles::MakeTempDir();
+    struct Variant {
+        const char* name;
+        std::string source;
+        const char* options;
+        uint32_t headerSize;
+        uint16_t bits;
+        bool alphaAsImageMagick;  // else: opaque here, colours as ImageMagick's
+    };
+    const Variant variants[] = {
+        {"v5-alpha.bmp", withAlpha, "", 124, 32, true},
+        {"v5-opaque.bmp", opaque, "-type TrueColorAlpha ", 124, 32, true},
+        {"v5-1555.bmp", withAlpha, "-define bmp:subtype=ARGB1555 ", 124, 16, true},
+        {"v3-alpha.bmp", withAlpha, "-define bmp3:alpha=true BMP3:", 40, 32, false},
+    };
+    for (const Variant& v : variants) {
+        const std::string path = folder + "/" + v.name;
+        const std::string command = std::string(kImageMagick) + " '" + v.source + "' " + v.options + "'" + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const Bytes file = testfiles::ReadFileBytes(path);
+        ASSERT_EQ(Get32(file, 14), v.headerSize) << v.name;
+        ASSERT_EQ(Get16(file, 28), v.bits) << v.name;
+        bool opened = false;
+        const Bytes ours = OurRgba(file, &opened);
+        ASSERT_TRUE(opened) << v.name;
+        const Bytes theirs = ImageMagickRgba(path);
+        ASSERT_EQ(ours.size(), theirs.size()) << v.name;
+        size_t colourDifferences = 0, alphaDifferences = 0, transparent = 0;
+        for (size_t i = 0; i < ours.size(); i += 4) {
+            for (size_t k = 0; k < 3; ++k) colourDifferences += ours[i + k] != theirs[i + k];
+            // ImageMagick widens a 1-bit alpha to 128, not 255.
+            const uint8_t imageMagickAlpha = v.bits == 16 && theirs[i + 3] ? 255 : theirs[i + 3];
+            const uint8_t alpha = v.alphaAsImageMagick ? imageMagickAlpha : 255;
+            alphaDifferences += ours[i + 3] != alpha;
+            transparent += theirs[i + 3] < 255;
+        }
+        // 16-bit colours are compared in the 32-bit tests; ImageMagick widens
+        // 5-bit channels by scaling, one level off the bit replication here.
+        if (v.bits == 32) EXPECT_EQ(colourDifferences, 0u) << v.name;
+        EXPECT_EQ(alphaDifferences, 0u) << v.name;
+        EXPECT_EQ(transparent > 0, v.source == withAlpha) << v.name;
+    }
+
+    // A 40-byte file whose padding bytes are 0, as most programs write one:
+    // opaque for both readers (it read fully transparent before).
+    Bytes padded = testfiles::ReadFileBytes(folder + "/v3-alpha.bmp");
+    for (size_t at = Get32(padded, 10) + 3; at < padded.size(); at += 4) padded[at] = 0;
+    testfiles::WriteFileBytes(folder + "/v3-padding.bmp", padded);
+    bool opened = false;
+    const Bytes ours = OurRgba(padded, &opened);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(ours, ImageMagickRgba(folder + "/v3-padding.bmp"));
+    for (size_t i = 3; i < ours.size(); i += 4) ASSERT_EQ(ours[i], 255) << i;
     testfiles::RemoveTree(folder);
     EXPECT_TRUE(Errors().empty());
 }

@@ -5,6 +5,7 @@
 // window layer supplies time, sleeping, the thread and the presenting of
 // images; the application supplies the renderer of resized pixels.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -169,6 +170,11 @@ public:
     // The render thread's body.
     void RenderView(bool fullRedraw);
 
+    // Output pixels rendered beyond each edge of the visible part (within
+    // the output), so that methods whose result depends on neighbours give
+    // the visible pixels exactly as a whole resize would.
+    void SetRenderMargin(int pixels) { m_renderMargin = std::max(pixels, 0); }
+
     // Whether some navigator of the process is waiting for its render
     // thread to stop.
     static bool IsStopInProgress();
@@ -200,6 +206,7 @@ protected:
     basalt::IxaImage m_previewImage;
     basalt::RectF m_lastRenderedRegion{0, 0, 0, 0};
     std::atomic<int32_t> m_previewAbortFlag{0};
+    int32_t m_renderMargin = 0;
 };
 
 // The render thread: its body renders the navigator's visible region.
