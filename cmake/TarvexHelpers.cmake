@@ -57,3 +57,39 @@ function(tarvex_bench name)
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
+
+# tarvex_gui_test(<prefix> LIBS <libs...>): one window-test program per
+# tests/<topic>_guitest.cpp of the calling folder, named <prefix>_<topic>.
+# Each program starts its own Xvfb (library guitestsupport provides main),
+# so its simulated clicks and keys never reach another program's windows,
+# and it runs as one CTest test: its cases share that display in turn.
+# The folder's tests/support/*.cpp are compiled in, or its
+# <prefix>_testsupport library is linked when tarvex_test made one.
+function(tarvex_gui_test prefix)
+    if(NOT TARVEX_TESTS OR NOT TARGET guitestsupport)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_guitest.cpp)
+    set(_support "")
+    set(_libs ${T_LIBS})
+    if(TARGET ${prefix}_testsupport)
+        list(PREPEND _libs ${prefix}_testsupport)
+    else()
+        file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+    endif()
+    foreach(_src ${_srcs})
+        get_filename_component(_topic ${_src} NAME_WE)
+        string(REGEX REPLACE "_guitest$" "" _topic ${_topic})
+        set(_exe ${prefix}_${_topic})
+        add_executable(${_exe} ${_src} ${_support})
+        target_compile_options(${_exe} PRIVATE ${TARVEX_WARNINGS})
+        target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        target_link_libraries(${_exe} PRIVATE ${_libs} guitestsupport GTest::gtest GTest::gmock)
+        target_compile_definitions(${_exe} PRIVATE
+            TARVEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        add_test(NAME ${_exe} COMMAND ${_exe})
+        set_tests_properties(${_exe} PROPERTIES TIMEOUT 900 ENVIRONMENT
+            "ASAN_OPTIONS=detect_leaks=0;TARVEX_SHOT_DIR=${CMAKE_BINARY_DIR}/shots/${_exe}")
+    endforeach()
+endfunction()

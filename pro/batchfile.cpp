@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <wx/wfstream.h>
 
 #include "basalt/translate.h"
+#include "batchtext.h"
 #include "common/sizeunits.h"
 
 const char* const BatchFileFormat::kVersion = "1.1";
@@ -111,31 +113,6 @@ mode_t TargetMode(const wxString& path)
     return 0666 & ~mask;
 }
 
-bool IsUtf8(const std::vector<char>& bytes, size_t size)
-{
-    return size == 0 || wxConvUTF8.ToWChar(nullptr, 0, bytes.data(), size) != wxCONV_FAILED;
-}
-
-// The length of a file cut inside its last character, without that
-// character: such a file is UTF-8 up to the cut, and reading it as another
-// encoding would garble every path in it.
-size_t LengthWithoutCutCharacter(const std::vector<char>& bytes)
-{
-    size_t lead = bytes.size();
-    size_t continuation = 0;
-    while (lead > 0 && continuation < 3 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) {
-        --lead;
-        ++continuation;
-    }
-    if (lead == 0 || IsUtf8(bytes, bytes.size()))
-        return bytes.size();
-    const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
-    const size_t needed = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-    if (first < 0xC0 || continuation >= needed || !IsUtf8(bytes, lead - 1))
-        return bytes.size();
-    return lead - 1;
-}
-
 // Counts what the configuration parser reports about lines it cannot use,
 // so the reader can tell the user in its own words.
 class ParseProblemCounter : public wxLog {
@@ -191,12 +168,14 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
             return ReadStatus::kUnreadable;
     }
     // Read from memory, the configuration knows no file to write back to.
-    wxMemoryInputStream stream(bytes.data(), LengthWithoutCutCharacter(bytes));
+    bool damagedText = false;
+    const std::string decoded = DecodeBatchText(bytes, damagedText).utf8_string();
+    wxMemoryInputStream stream(decoded.data(), decoded.size());
     std::optional<wxFileConfig> parsed;
     {
         ParseProblemCounter counter;
-        parsed.emplace(stream, wxConvAuto());
-        damagedLines = counter.problems > 0;
+        parsed.emplace(stream, wxConvUTF8);
+        damagedLines = damagedText || counter.problems > 0;
     }
     wxFileConfig& config = *parsed;
 

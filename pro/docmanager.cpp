@@ -7,12 +7,17 @@ namespace {
 constexpr int kMaxJobs = 1000000;
 }  // namespace
 
-txDocManager::txDocManager() : wxDocManager(0, true)
+txDocTemplate::txDocTemplate(wxDocManager* manager)
+    : wxDocTemplate(manager, "Image", "*.txb", wxString(), "txb", "Image Doc", "Image View",
+                    CLASSINFO(ResampleJobMain), nullptr, wxTEMPLATE_VISIBLE)
+{
+}
+
+txDocManager::txDocManager() : wxDocManager(0, false)
 {
     SetMaxDocsOpen(kMaxJobs);
     // The template registers itself with the manager, which deletes it.
-    m_jobTemplate = new wxDocTemplate(this, "Job", "*.*", wxString(), wxString(), "ResampleJobMain", wxString(),
-                                      CLASSINFO(ResampleJobMain), nullptr, wxTEMPLATE_INVISIBLE);
+    m_jobTemplate = new txDocTemplate(this);
 }
 
 txDocManager::~txDocManager() = default;

@@ -5,6 +5,12 @@
 
 class FilterDoc;
 
+// The one template of the job documents: a ResampleJobMain, no view.
+class txDocTemplate : public wxDocTemplate {
+public:
+    explicit txDocTemplate(wxDocManager* manager);
+};
+
 class txDocManager : public wxDocManager {
 public:
     txDocManager();

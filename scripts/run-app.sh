@@ -1,19 +1,19 @@
 #!/bin/sh
 # Installs what is missing, builds the Release configuration and starts the
-# application on its built-in example image.
+# application (arguments are passed on: an image to open, "--noversion").
+# The build lays the program out as it is installed: bin/tarvex beside
+# share/tarvex with its resources.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build/release"
 
 "$ROOT/scripts/install-deps.sh"
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DTARVEX_TESTS=OFF >/dev/null
-cmake --build "$BUILD"
+LAUNCHER=""
+command -v ccache >/dev/null 2>&1 && LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 
-APP="$BUILD/pro/tarvex"
-if [ ! -x "$APP" ]; then
-    echo "Built the libraries; the application itself is not built yet."
-    exit 0
-fi
-exec "$APP" "$@"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release $LAUNCHER \
+      -DTARVEX_TESTS=OFF >/dev/null
+cmake --build "$BUILD" --target tarvex
+
+exec "$BUILD/bin/tarvex" "$@"

@@ -7,7 +7,11 @@ BUILD="$ROOT/build/test"
 
 "$ROOT/scripts/install-deps.sh"
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# A compiler cache, when installed, makes rebuilds of unchanged files free.
+LAUNCHER=""
+command -v ccache >/dev/null 2>&1 && LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug $LAUNCHER \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
       -DTARVEX_SANITIZE=ON -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
 cmake --build "$BUILD"

@@ -1,7 +1,9 @@
 // Whole resize runs from a JPEG file to a JPEG file - decode, resample,
 // encode - as the save dialog starts them: every method at 2x and 4x of a
 // camera photo, and one output of about 100 megapixels from a 13-megapixel
-// phone photo, which must stay under 1 GB of memory.
+// phone photo, which must stay under 1 GB of memory. Given a 1280 x 800 JPEG
+// in TARVEX_BENCH_PHOTO_1280 (scripts/bench-lattix.sh makes one and runs
+// ImageMagick beside), the Lattix methods enlarge it 4x as well.
 //
 // Each case runs in a fresh process of this program (started with the case
 // in its environment), so that the process's peak resident set is the
@@ -45,6 +47,7 @@ namespace fs = std::filesystem;
 const char* const kChildVariable = "TARVEX_RESIZE_BENCH_CASE";
 const char* const kCameraPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/bug143608-comment.jpg";  // 640 x 428
 const char* const kPhonePhoto = "/usr/libexec/installed-tests/gdk-pixbuf/issue70.jpg";            // 3120 x 4208
+const char* const kPhoto1280Variable = "TARVEX_BENCH_PHOTO_1280";
 constexpr double kMemoryLimitMb = 1024.0;
 
 const char* const kMethods[] = {"lattixmax", "lattixxl", "lattix",  "lanczos", "bicubic", "bspline",
@@ -258,6 +261,9 @@ bool Register()
     // 3120 x 4208 enlarged 2.77 times, held line by line on the way out.
     for (const char* method : {"lanczos", "lattix", "lattixxl", "lattixmax"})
         Add(std::string("ResizeRun/") + method + "/JpegToJpeg_100MP", {method, kPhonePhoto, 8640, 11648});
+    if (const char* photo = std::getenv(kPhoto1280Variable))
+        for (const char* method : {"lattixmax", "lattixxl", "lattix"})
+            Add(std::string("ResizeRun/") + method + "/Photo1280x800_4x", {method, photo, 5120, 3200});
     return true;
 }
 

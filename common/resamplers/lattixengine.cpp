@@ -5,12 +5,11 @@
 #include <cstdlib>
 
 #include "common/rowworkers.h"
+#include "lattixsample.h"
 
 namespace lattix {
 
 namespace {
-
-constexpr int32_t kOne = 16384;
 
 int32_t Fixed(double v)
 {
@@ -47,9 +46,21 @@ double Sinc(double u)
     return std::sin(pu) / pu;
 }
 
-int Clamp255(int64_t v)
+// Rows first ... last in one contiguous band per worker: job(a, b) for each.
+template <class Job>
+void ForBands(RowWorkers& workers, int first, int last, const Job& job)
 {
-    return static_cast<int>(std::clamp<int64_t>(v, 0, 255));
+    const int count = last - first + 1;
+    if (count <= 0)
+        return;
+    const int n = workers.GetCount();
+    const int band = (count + n - 1) / n;
+    workers.Run([&](int worker) {
+        const int a = first + worker * band;
+        const int b = std::min(last, a + band - 1);
+        if (a <= b)
+            job(a, b);
+    });
 }
 
 } // namespace
@@ -133,9 +144,10 @@ LattixEngine::LattixEngine(LattixParams* params)
     m_lagrange = sw > dw;
     m_envelope = !m_lagrange;
     if (params->detail != 0)
-        m_gradients = BuildGradientTable();
+        m_gradients = BuildGradientTable(params->seed);
     if (params->antiAlias)
         m_bank = BuildTemplateBank();
+    SetVectorSampling(true);
 }
 
 void LattixEngine::ComputeEdges(int first, int last)
@@ -219,28 +231,22 @@ int LattixEngine::AntiAliasPixel(int x, int y, int c, bool& found) const
     return m_src.Row(y)[x * 4 + c];
 }
 
-void LattixEngine::ComputeAntiAlias(int first, int last)
+void LattixEngine::ComputeAntiAlias(int y)
 {
-    for (int y = first; y <= last; ++y) {
-        if (m_params->IsAborted()) {
-            m_stop = true;
-            return;
-        }
-        const uint8_t* src = m_src.Row(y);
-        uint8_t* out = m_aa.Row(y);
-        uint8_t* edge = m_edge.Row(y);
-        for (int x = 0; x < m_W; ++x) {
-            for (int c = 0; c < 4; ++c) {
-                const int i = x * 4 + c;
-                if (c >= m_channels || edge[i] <= 16 || x < 1 || x >= m_W - 1) {
-                    out[i] = src[i];
-                    continue;
-                }
-                bool found = false;
-                out[i] = static_cast<uint8_t>(AntiAliasPixel(x, y, c, found));
-                if (found)
-                    edge[i] = 255;
+    const uint8_t* src = m_src.Row(y);
+    uint8_t* out = m_aa.Row(y);
+    uint8_t* edge = m_edge.Row(y);
+    for (int x = 0; x < m_W; ++x) {
+        for (int c = 0; c < 4; ++c) {
+            const int i = x * 4 + c;
+            if (c >= m_channels || edge[i] <= 16 || x < 1 || x >= m_W - 1) {
+                out[i] = src[i];
+                continue;
             }
+            bool found = false;
+            out[i] = static_cast<uint8_t>(AntiAliasPixel(x, y, c, found));
+            if (found)
+                edge[i] = 255;
         }
     }
 }
@@ -311,7 +317,7 @@ void LattixEngine::ComputePyramid()
     }
 }
 
-bool LattixEngine::MoveWindow(int64_t h)
+bool LattixEngine::MoveWindow(int64_t h, RowWorkers& workers)
 {
     const int64_t a = h - 32, b = h + 32;
     if (b < m_firstRow + m_R)
@@ -335,149 +341,53 @@ bool LattixEngine::MoveWindow(int64_t h)
         std::copy_n(reinterpret_cast<const uint8_t*>(m_rowBuffer.data()), static_cast<size_t>(m_W) * 4,
                     m_src.Row(j));
     }
+    // Each stage reads only rows the stage before has finished; within a
+    // stage rows are independent, so bands of them go to the workers.
     const int e0 = std::max(2, f - 2);
-    ComputeEdges(e0, m_R - 3);
+    ForBands(workers, e0, m_R - 3, [&](int a, int b) { ComputeEdges(a, b); });
     if (!m_aa.px.empty()) {
-        ComputeAntiAlias(e0, m_R - 3);
+        // Only the calling thread (the first band's) asks whether to stop.
+        ForBands(workers, e0, m_R - 3, [&](int a, int b) {
+            for (int y = a; y <= b && !m_stop; ++y) {
+                if (a == e0 && m_params->IsAborted())
+                    m_stop = true;
+                else
+                    ComputeAntiAlias(y);
+            }
+        });
         if (m_stop)
             return false;
     }
     if (m_envelope)
-        ComputeEnvelope(std::max(2, e0 - 2), m_R - 5);
+        ForBands(workers, std::max(2, e0 - 2), m_R - 5, [&](int a, int b) { ComputeEnvelope(a, b); });
     if (m_params->detail != 0)
         ComputePyramid();
     return true;
 }
 
-void LattixEngine::SampleWeights(const int32_t* table, int taps, int64_t X, int64_t Y,
-                                 int32_t* w2d) const
-{
-    const int32_t* wx = table + static_cast<size_t>(X & (m_P - 1)) * taps;
-    const int32_t* wy = table + static_cast<size_t>(Y & (m_P - 1)) * taps;
-    for (int i = 0; i < taps; ++i)
-        for (int k = 0; k < taps; ++k)
-            w2d[i * taps + k] = (wy[i] * wx[k]) >> 14;
-}
+namespace {
 
-int LattixEngine::SampleAt(const Image& img, int taps, int col, int row, const int32_t* w2d,
-                           int c) const
+void CollectPhases(const std::vector<int64_t>& x, int P, std::vector<int32_t>& phase, std::vector<int32_t>& slot)
 {
-    col = std::clamp(col, 0, img.w - taps);
-    row = std::clamp(row, 0, img.h - taps);
-    int64_t sum = 0;
-    for (int i = 0; i < taps; ++i) {
-        const uint8_t* r = img.Row(row + i) + static_cast<size_t>(col) * 4 + c;
-        for (int k = 0; k < taps; ++k)
-            sum += static_cast<int64_t>(w2d[i * taps + k]) * r[k * 4];
+    std::vector<int32_t> slotOfPhase(static_cast<size_t>(P), -1);
+    phase.clear();
+    slot.resize(x.size());
+    for (size_t j = 0; j < x.size(); ++j) {
+        const int32_t ph = static_cast<int32_t>(x[j] & (P - 1));
+        int32_t& s = slotOfPhase[static_cast<size_t>(ph)];
+        if (s < 0) {
+            s = static_cast<int32_t>(phase.size());
+            phase.push_back(ph);
+        }
+        slot[j] = s;
     }
-    return Clamp255((sum + 8192) >> 14);
 }
 
-int LattixEngine::GradientNoise(int64_t x, int64_t y) const
-{
-    const uint32_t cell = static_cast<uint32_t>(x >> 14) * 14629u + static_cast<uint32_t>(y >> 14) * 14633u;
-    auto corner = [&](uint32_t offset) {
-        int32_t idx = static_cast<int32_t>(cell + offset) % kGradientCount;
-        if (idx < 0)
-            idx += kGradientCount;
-        return &m_gradients[static_cast<size_t>(idx) * 2];
-    };
-    const int64_t fx = x & 0x3FFF, fy = y & 0x3FFF;
-    const int64_t Fx = m_raisedSine[static_cast<size_t>(fx >> (14 - m_s))];
-    const int64_t Fy = m_raisedSine[static_cast<size_t>(fy >> (14 - m_s))];
-    auto dot = [](const int32_t* g, int64_t ax, int64_t ay) {
-        return ((g[0] * ax) >> 14) + ((g[1] * ay) >> 14);
-    };
-    const int64_t n00 = dot(corner(0), fx, fy);
-    const int64_t n10 = dot(corner(14629), fx - kOne, fy);
-    const int64_t n01 = dot(corner(14633), fx, fy - kOne);
-    const int64_t n11 = dot(corner(29262), fx - kOne, fy - kOne);
-    const int64_t w00 = ((kOne - fx) * (kOne - fy)) >> 14;
-    const int64_t w10 = (Fx * (kOne - fy)) >> 14;
-    const int64_t w01 = ((kOne - fx) * Fy) >> 14;
-    const int64_t w11 = (Fx * Fy) >> 14;
-    return static_cast<int>(((n00 * w00) >> 14) + ((n10 * w10) >> 14) + ((n01 * w01) >> 14) +
-                            ((n11 * w11) >> 14));
-}
+} // namespace
 
-// Built for AVX2 as well as for the baseline; the processor picks at load
-// time. Both give the same integers.
-__attribute__((target_clones("avx2", "default"), optimize("O3")))
-void LattixEngine::ComputeRow(int i, uint32_t* out) const
+void LattixEngine::PrepareColumns()
 {
     const LattixParams& p = *m_params;
-    const int q = m_s - 4;
-    const int64_t Y0 = std::llround((static_cast<double>(p.sy) +
-                                     (static_cast<double>(p.sh) / p.dh - 1.0) / 2.0) * m_P);
-    const int64_t FH = std::llround(static_cast<double>(p.sh) * m_P);
-    const int64_t Y = Y0 + ((i * ((FH << q) / p.dh)) >> q);
-    const int rowBase = static_cast<int>((Y >> m_s) - m_firstRow);
-    const int mulX = static_cast<int>(static_cast<double>(p.dw) / p.sw);
-    const int mulY = static_cast<int>(static_cast<double>(p.dh) / p.sh);
-    int32_t wb[16], wl[36], wt[16];
-    for (int j = 0; j < p.dw; ++j) {
-        const int64_t X = m_columnX[static_cast<size_t>(j)];
-        const int colBase = static_cast<int>((X >> m_s) - m_x0);
-        int v[4] = {0, 0, 0, 0};
-        if (m_lagrange) {
-            SampleWeights(m_lagrange4.data(), 4, X, Y, wb);
-            for (int c = 0; c < m_channels; ++c)
-                v[c] = SampleAt(*m_interp, 4, colBase - 1, rowBase - 1, wb, c);
-        } else {
-            SampleWeights(m_bspline.data(), 4, X, Y, wb);
-            SampleWeights(m_lanczos.data(), 6, X, Y, wl);
-            for (int c = 0; c < m_channels; ++c) {
-                const int M = SampleAt(m_max, 4, colBase - 1, rowBase - 1, wb, c);
-                const int m = SampleAt(m_min, 4, colBase - 1, rowBase - 1, wb, c);
-                const int e = SampleAt(m_edge, 4, colBase - 1, rowBase - 1, wb, c);
-                const int L = SampleAt(*m_interp, 6, colBase - 2, rowBase - 2, wl, c);
-                const int Bs = SampleAt(*m_interp, 4, colBase - 1, rowBase - 1, wb, c);
-                int64_t value = (L * 256 + (Bs - L) * e) >> 8;
-                int lo = m, hi = M;
-                if (lo > hi)
-                    lo = hi = (lo + hi) >> 1;
-                if (lo < hi && lo <= value && value <= hi) {
-                    int64_t u = ((value - lo) << 14) / (hi - lo);
-                    int64_t n = ((64 * e + 32768) * (64 * e + 1638)) >> 14;
-                    while (n > kOne) {
-                        u = m_raisedSine[static_cast<size_t>(u >> (14 - m_s))];
-                        n -= kOne;
-                    }
-                    u = u + (((m_raisedSine[static_cast<size_t>(u >> (14 - m_s))] - u) * n) >> 14);
-                    value = Clamp255(lo + (static_cast<int32_t>((hi - lo) * u) >> 14));
-                }
-                v[c] = static_cast<int>(value);
-            }
-        }
-        if (p.detail != 0) {
-            const int64_t Xw = X - m_x0 * m_P, Yw = Y - m_firstRow * m_P;
-            int64_t acc = 0;
-            for (int k = 0; k < 3; ++k) {
-                const Image& level = m_pyr[k];
-                const int64_t Xk = Xw * level.w / m_W, Yk = Yw * level.h / m_R;
-                SampleWeights(m_bspline.data(), 4, Xk, Yk, wt);
-                int64_t w = 0;
-                for (int c = 0; c < m_channels; ++c)
-                    w += SampleAt(level, 4, static_cast<int>((Xk >> m_s) - 1),
-                                  static_cast<int>((Yk >> m_s) - 1), wt, c) * 64;
-                w /= 4;
-                const int64_t n = GradientNoise((mulX * X << (14 - m_s)) >> k,
-                                                (mulY * Y << (14 - m_s)) >> k);
-                acc += (2 * n * w) >> 14;
-            }
-            for (int c = 0; c < m_channels; ++c)
-                v[c] = Clamp255((static_cast<int64_t>(v[c]) * kOne + p.detail * acc) >> 14);
-        }
-        out[j] = static_cast<uint32_t>(v[0]) | (static_cast<uint32_t>(v[1]) << 8) |
-                 (static_cast<uint32_t>(v[2]) << 16) | (static_cast<uint32_t>(v[3]) << 24);
-    }
-}
-
-void LattixEngine::Run(int threads)
-{
-    LattixParams& p = *m_params;
-    if (p.dw <= 0 || p.dh <= 0)
-        return;
     const int q = m_s - 4;
     const int64_t X0 = std::llround((static_cast<double>(p.sx) +
                                      (static_cast<double>(p.sw) / p.dw - 1.0) / 2.0) * m_P);
@@ -486,6 +396,25 @@ void LattixEngine::Run(int threads)
     m_columnX.resize(static_cast<size_t>(p.dw));
     for (int j = 0; j < p.dw; ++j)
         m_columnX[static_cast<size_t>(j)] = X0 + ((j * stepX) >> q);
+    CollectPhases(m_columnX, m_P, m_mainSlots.phase, m_mainSlots.slot);
+    if (p.detail == 0)
+        return;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<int64_t>& levelX = m_levelX[k];
+        levelX.resize(m_columnX.size());
+        for (size_t j = 0; j < m_columnX.size(); ++j)
+            levelX[j] = (m_columnX[j] - m_x0 * m_P) * m_pyr[k].w / m_W;
+        CollectPhases(levelX, m_P, m_levelSlots[k].phase, m_levelSlots[k].slot);
+    }
+}
+
+void LattixEngine::Run(int threads)
+{
+    LattixParams& p = *m_params;
+    if (p.dw <= 0 || p.dh <= 0)
+        return;
+    PrepareColumns();
+    const int q = m_s - 4;
     const int64_t Y0 = std::llround((static_cast<double>(p.sy) +
                                      (static_cast<double>(p.sh) / p.dh - 1.0) / 2.0) * m_P);
     const int64_t FH = std::llround(static_cast<double>(p.sh) * m_P);
@@ -499,9 +428,10 @@ void LattixEngine::Run(int threads)
     RowWorkers workers(RowWorkers::Resolve(threads));
     const int blockLimit = 8 * workers.GetCount();
     std::vector<uint32_t> block(static_cast<size_t>(blockLimit) * p.dw);
+    std::vector<RowWeights> weights(static_cast<size_t>(workers.GetCount()));
     int i = std::max(0, p.rowsDone);
     while (i < p.dh) {
-        if (p.IsAborted() || !MoveWindow(sourceRow(i)))
+        if (p.IsAborted() || !MoveWindow(sourceRow(i), workers))
             break;
         // Rows that need no further window move are computed together.
         int end = i + 1;
@@ -511,7 +441,8 @@ void LattixEngine::Run(int threads)
         const int first = i;
         workers.Run([&](int worker) {
             for (int r = worker; r < count; r += workers.GetCount())
-                ComputeRow(first + r, block.data() + static_cast<size_t>(r) * p.dw);
+                ComputeRow(first + r, block.data() + static_cast<size_t>(r) * p.dw,
+                           weights[static_cast<size_t>(worker)]);
         });
         bool stop = false;
         for (int r = 0; r < count; ++r) {

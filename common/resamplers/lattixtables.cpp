@@ -1,17 +1,18 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
+#include "basalt/prng.h"
 #include "common/lattixengine.h"
 
 namespace lattix {
 
-std::vector<int32_t> BuildGradientTable()
+std::vector<int32_t> BuildGradientTable(uint32_t seed)
 {
+    basalt::Prng prng(seed);
     std::vector<int32_t> table(static_cast<size_t>(kGradientCount) * 2);
     for (int i = 0; i < kGradientCount;) {
-        const double u = (std::rand() % 10000) / 5000.0 - 1.0;
-        const double v = (std::rand() % 10000) / 5000.0 - 1.0;
+        const double u = prng.NextBelow(10000) / 5000.0 - 1.0;
+        const double v = prng.NextBelow(10000) / 5000.0 - 1.0;
         const double e = u * u + v * v;
         // A zero vector has no direction: draw again.
         if (e > 1.0 || e == 0.0)

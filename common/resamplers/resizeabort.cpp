@@ -20,3 +20,20 @@ bool IsResizeAborted(ResizeBase* run)
     const ResizeAbortQuery query = g_query.load();
     return query && query(run);
 }
+
+namespace {
+
+std::atomic<ResizeAbortHook> g_abortHook{nullptr};
+
+} // namespace
+
+void SetResizeAbortHook(ResizeAbortHook hook)
+{
+    g_abortHook.store(hook);
+}
+
+void RunResizeAbortHook()
+{
+    if (const ResizeAbortHook hook = g_abortHook.load())
+        hook();
+}

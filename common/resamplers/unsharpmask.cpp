@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "basalt/prng.h"
+#include "common/rowworkers.h"
 #include "gfxlib/imageaccessor.h"
 
 namespace {
@@ -34,13 +35,30 @@ TX_HOT_LOOP void MultiplyAdd(Acc* acc, const Sample* src, Acc w, size_t samples)
         acc[s] += w * static_cast<Acc>(src[s]);
 }
 
+// The least and greatest of columns lo ... hi of the neighbourhood of each
+// sample of a padded row (n samples per pixel).
 template <typename Sample>
-TX_HOT_LOOP void MinMax(int32_t* mn, int32_t* mx, const Sample* src, size_t samples)
+TX_HOT_LOOP void RowExtremes(Sample* lows, Sample* highs, const Sample* padded, int lo, int hi, int n,
+                             size_t samples)
+{
+    const Sample* first = padded + static_cast<size_t>(lo) * n;
+    for (size_t s = 0; s < samples; ++s)
+        lows[s] = highs[s] = first[s];
+    for (int j = lo + 1; j <= hi; ++j) {
+        const Sample* src = padded + static_cast<size_t>(j) * n;
+        for (size_t s = 0; s < samples; ++s) {
+            lows[s] = std::min(lows[s], src[s]);
+            highs[s] = std::max(highs[s], src[s]);
+        }
+    }
+}
+
+template <typename Sample>
+TX_HOT_LOOP void FoldExtremes(int32_t* mn, int32_t* mx, const Sample* lows, const Sample* highs, size_t samples)
 {
     for (size_t s = 0; s < samples; ++s) {
-        const int32_t v = src[s];
-        mn[s] = std::min(mn[s], v);
-        mx[s] = std::max(mx[s], v);
+        mn[s] = std::min(mn[s], static_cast<int32_t>(lows[s]));
+        mx[s] = std::max(mx[s], static_cast<int32_t>(highs[s]));
     }
 }
 
@@ -90,7 +108,9 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
     m_originY = rect.y;
     m_width = std::max(0, rect.width);
     m_height = rect.height;
+    m_firstRow = kNoRow;
     m_lastRow = kNoRow;
+    m_written = 0;
     m_active = false;
     if (m_radius < 0.01 || m_intensity < 0.01)
         return;
@@ -131,17 +151,29 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
     m_wideAccumulator = absSum * maxSample > INT32_MAX;
     const int64_t paddedWidth = static_cast<int64_t>(m_width) + 2 * r;
     m_rowBytes = static_cast<int>(paddedWidth * m_bytesPerPixel);
-    m_ringStorage.assign(static_cast<size_t>(m_rowBytes) * (k + 1), 0);
-    m_ring.resize(static_cast<size_t>(k) + 1);
-    for (int i = 0; i <= k; ++i)
-        m_ring[static_cast<size_t>(i)] = m_ringStorage.data() + static_cast<size_t>(i) * m_rowBytes;
+    // A band holds a few rows per thread: enough work to share, little
+    // memory. One thread works row by row.
+    const int threads = std::min(m_threads, std::max(1, m_height / 8));
+    m_band = threads > 1 ? 8 * threads : 1;
+    m_inputSlots = m_band + k;
+    // Every row is written before it is read: no need to clear.
+    m_rowStorage.reset(new uint8_t[static_cast<size_t>(m_rowBytes) * (m_inputSlots + m_band)]);
+    m_extremeBytes = static_cast<size_t>(m_width) * m_samplesPerPixel * (m_bitsPerSample / 8);
+    m_extremeStorage.reset(new uint8_t[2 * m_extremeBytes * m_inputSlots]);
+    m_extremesDone = 0;
     const size_t samples = static_cast<size_t>(m_width) * m_samplesPerPixel;
-    if (m_wideAccumulator)
-        m_acc64.assign(samples, 0);
-    else
-        m_acc32.assign(samples, 0);
-    m_min.assign(samples, 0);
-    m_max.assign(samples, 0);
+    m_scratch.assign(static_cast<size_t>(threads), Scratch());
+    for (Scratch& scratch : m_scratch) {
+        if (m_wideAccumulator)
+            scratch.acc64.assign(samples, 0);
+        else
+            scratch.acc32.assign(samples, 0);
+        scratch.min.assign(samples, 0);
+        scratch.max.assign(samples, 0);
+        scratch.window.assign(static_cast<size_t>(k), nullptr);
+    }
+    if (threads > 1)
+        m_workers = std::make_unique<RowWorkers>(threads);
     m_active = true;
 }
 
@@ -151,27 +183,46 @@ void UnsharpMaskPostProcess::Finish()
         return;
     m_active = false;
     m_weights.clear();
-    m_ring.clear();
-    std::vector<uint8_t>().swap(m_ringStorage);
-    std::vector<int32_t>().swap(m_acc32);
-    std::vector<int64_t>().swap(m_acc64);
-    std::vector<int32_t>().swap(m_min);
-    std::vector<int32_t>().swap(m_max);
+    m_workers.reset();
+    m_rowStorage.reset();
+    m_extremeStorage.reset();
+    std::vector<Scratch>().swap(m_scratch);
+}
+
+uint8_t* UnsharpMaskPostProcess::InputRow(int relativeRow) const
+{
+    const size_t slot = static_cast<size_t>(relativeRow % m_inputSlots);
+    return m_rowStorage.get() + slot * static_cast<size_t>(m_rowBytes);
+}
+
+uint8_t* UnsharpMaskPostProcess::RowLows(int relativeRow) const
+{
+    const size_t slot = static_cast<size_t>(relativeRow % m_inputSlots);
+    return m_extremeStorage.get() + 2 * slot * m_extremeBytes;
 }
 
 template <typename Sample>
-void UnsharpMaskPostProcess::PushRow(const Sample* row, int width)
+void UnsharpMaskPostProcess::FindRowExtremes(int relativeRow) const
 {
-    const int k = m_size;
+    const int r = m_halfSize;
+    const int lo = std::max(0, r - 2);
+    const int hi = std::min(m_size - 1, r + 2);
+    const size_t samples = static_cast<size_t>(m_width) * m_samplesPerPixel;
+    Sample* lows = reinterpret_cast<Sample*>(RowLows(relativeRow));
+    RowExtremes<Sample>(lows, lows + samples, reinterpret_cast<const Sample*>(InputRow(relativeRow)), lo, hi,
+                        m_samplesPerPixel, samples);
+}
+
+template <typename Sample>
+void UnsharpMaskPostProcess::StoreRow(int relativeRow, const Sample* row, int width)
+{
     const int r = m_halfSize;
     const int n = m_samplesPerPixel;
-    uint8_t* taken = m_ring[0];
-    std::memmove(m_ring.data(), m_ring.data() + 1, sizeof(uint8_t*) * static_cast<size_t>(k - 1));
-    m_ring[static_cast<size_t>(k - 1)] = taken;
-    Sample* dst = reinterpret_cast<Sample*>(taken);
+    uint8_t* stored = InputRow(relativeRow);
+    Sample* dst = reinterpret_cast<Sample*>(stored);
     const int copied = std::min(width, m_width);
     if (copied <= 0) {
-        std::memset(taken, 0, static_cast<size_t>(m_rowBytes));
+        std::memset(stored, 0, static_cast<size_t>(m_rowBytes));
         return;
     }
     std::memcpy(dst + static_cast<size_t>(r) * n, row, static_cast<size_t>(copied) * n * sizeof(Sample));
@@ -183,21 +234,26 @@ void UnsharpMaskPostProcess::PushRow(const Sample* row, int width)
         std::memcpy(dst + static_cast<size_t>(x) * n, last, n * sizeof(Sample));
 }
 
+// Rows above the first that arrived repeat it, rows below the last of the
+// rectangle repeat that one.
 template <typename Sample, typename Acc>
-void UnsharpMaskPostProcess::ComputeOutputRow()
+void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const
 {
     const int k = m_size;
     const int r = m_halfSize;
     const int n = m_samplesPerPixel;
+    const uint8_t** window = scratch.window.data();
+    for (int i = 0; i < k; ++i)
+        window[i] = InputRow(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1));
     const size_t samples = static_cast<size_t>(m_width) * n;
     Acc* acc = nullptr;
     if constexpr (sizeof(Acc) == 8)
-        acc = m_acc64.data();
+        acc = scratch.acc64.data();
     else
-        acc = m_acc32.data();
+        acc = scratch.acc32.data();
     std::fill(acc, acc + samples, Acc(0));
     for (int i = 0; i < k; ++i) {
-        const Sample* row = reinterpret_cast<const Sample*>(m_ring[static_cast<size_t>(i)]);
+        const Sample* row = reinterpret_cast<const Sample*>(window[i]);
         for (int j = 0; j < k; ++j) {
             const Acc w = m_weights[static_cast<size_t>(i) * k + j];
             if (w != 0)
@@ -205,39 +261,79 @@ void UnsharpMaskPostProcess::ComputeOutputRow()
         }
     }
     // The 5 x 5 neighbourhood of the band, kept inside the window when the
-    // kernel is smaller than that.
+    // kernel is smaller than that: the rows' own extremes, folded.
     const int lo = std::max(0, r - 2);
     const int hi = std::min(k - 1, r + 2);
-    int32_t* mn = m_min.data();
-    int32_t* mx = m_max.data();
-    {
-        const Sample* src = reinterpret_cast<const Sample*>(m_ring[static_cast<size_t>(lo)]) +
-                            static_cast<size_t>(lo) * n;
-        for (size_t s = 0; s < samples; ++s)
-            mn[s] = mx[s] = src[s];
-    }
+    int32_t* mn = scratch.min.data();
+    int32_t* mx = scratch.max.data();
+    std::fill(mn, mn + samples, INT32_MAX);
+    std::fill(mx, mx + samples, INT32_MIN);
     for (int i = lo; i <= hi; ++i) {
-        const Sample* row = reinterpret_cast<const Sample*>(m_ring[static_cast<size_t>(i)]);
-        for (int j = lo; j <= hi; ++j)
-            MinMax<Sample>(mn, mx, row + static_cast<size_t>(j) * n, samples);
+        const Sample* lows = reinterpret_cast<const Sample*>(
+            RowLows(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1)));
+        FoldExtremes<Sample>(mn, mx, lows, lows + samples, samples);
     }
     const int32_t full = (1 << m_bitsPerSample) - 1;
-    Band<Sample, Acc>(reinterpret_cast<Sample*>(m_ring[static_cast<size_t>(k)]), acc, mn, mx, full,
-                      samples);
+    Band<Sample, Acc>(reinterpret_cast<Sample*>(out), acc, mn, mx, full, samples);
 }
 
-void UnsharpMaskPostProcess::ComputeOutputRow()
+void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const
 {
     if (m_bitsPerSample == 16) {
         if (m_wideAccumulator)
-            ComputeOutputRow<uint16_t, int64_t>();
+            SharpenRow<uint16_t, int64_t>(relativeRow, scratch, out);
         else
-            ComputeOutputRow<uint16_t, int32_t>();
+            SharpenRow<uint16_t, int32_t>(relativeRow, scratch, out);
     } else {
         if (m_wideAccumulator)
-            ComputeOutputRow<uint8_t, int64_t>();
+            SharpenRow<uint8_t, int64_t>(relativeRow, scratch, out);
         else
-            ComputeOutputRow<uint8_t, int32_t>();
+            SharpenRow<uint8_t, int32_t>(relativeRow, scratch, out);
+    }
+}
+
+void UnsharpMaskPostProcess::FindRowExtremes(int relativeRow) const
+{
+    if (m_bitsPerSample == 16)
+        FindRowExtremes<uint16_t>(relativeRow);
+    else
+        FindRowExtremes<uint8_t>(relativeRow);
+}
+
+void UnsharpMaskPostProcess::SharpenRows(int first, int end)
+{
+    uint8_t* outputs = m_rowStorage.get() + static_cast<size_t>(m_inputSlots) * m_rowBytes;
+    for (int b0 = first; b0 < end; b0 += m_band) {
+        const int b1 = std::min(end, b0 + m_band);
+        // The extremes of the rows this band reaches that have none yet.
+        const int e0 = std::max(m_extremesDone, m_firstRow);
+        const int e1 = std::min(m_lastRow + 1, b1 + 2);
+        m_extremesDone = std::max(m_extremesDone, e1);
+        if (m_workers) {
+            const int workers = m_workers->GetCount();
+            m_workers->Run([&](int worker) {
+                for (int y = e0 + worker; y < e1; y += workers)
+                    FindRowExtremes(y);
+            });
+        } else {
+            for (int y = e0; y < e1; ++y)
+                FindRowExtremes(y);
+        }
+        if (m_workers) {
+            const int workers = m_workers->GetCount();
+            const int slice = (b1 - b0 + workers - 1) / workers;
+            m_workers->Run([&](int worker) {
+                const int y1 = std::min(b1, b0 + (worker + 1) * slice);
+                for (int y = b0 + worker * slice; y < y1; ++y)
+                    SharpenRow(y, m_scratch[static_cast<size_t>(worker)],
+                               outputs + static_cast<size_t>(y - b0) * m_rowBytes);
+            });
+        } else {
+            for (int y = b0; y < b1; ++y)
+                SharpenRow(y, m_scratch[0], outputs + static_cast<size_t>(y - b0) * m_rowBytes);
+        }
+        for (int y = b0; y < b1; ++y)
+            WriteRow(y, m_width, outputs + static_cast<size_t>(y - b0) * m_rowBytes);
     }
 }
 
@@ -248,30 +344,22 @@ void UnsharpMaskPostProcess::ProcessLine(int y, int width, const void* data)
         WriteRow(a, width, static_cast<const uint8_t*>(data));
         return;
     }
-    const int k = m_size;
-    const int r = m_halfSize;
-    const int passes = a + 1 == m_height ? r + 1 : 1;
-    for (int p = 0; p < passes; ++p) {
-        const int rotations = m_lastRow == kNoRow && p == 0 ? r + 1 : 1;
-        for (int t = 0; t < rotations; ++t) {
-            if (p == 0) {
-                if (m_bitsPerSample == 16)
-                    PushRow(static_cast<const uint16_t*>(data), width);
-                else
-                    PushRow(static_cast<const uint8_t*>(data), width);
-            } else {
-                // No new row: the newest stays twice in the window, which
-                // repeats the bottom row.
-                std::memmove(m_ring.data(), m_ring.data() + 1,
-                             sizeof(uint8_t*) * static_cast<size_t>(k - 1));
-            }
-        }
-        if (a < r)
-            break;
-        ComputeOutputRow();
-        WriteRow(a - r + p, m_width, m_ring[static_cast<size_t>(k)]);
-    }
+    if (a < 0 || a >= m_height || (m_lastRow != kNoRow && a != m_lastRow + 1))
+        return;
+    if (m_lastRow == kNoRow)
+        m_firstRow = m_written = a;
     m_lastRow = a;
+    if (m_bitsPerSample == 16)
+        StoreRow(a, static_cast<const uint16_t*>(data), width);
+    else
+        StoreRow(a, static_cast<const uint8_t*>(data), width);
+    // A row can be sharpened once the r rows below it are in; the last row
+    // of the rectangle completes all.
+    const int ready = a + 1 == m_height ? m_height : a - m_halfSize + 1;
+    if (ready - m_written >= m_band || (a + 1 == m_height && ready > m_written)) {
+        SharpenRows(m_written, ready);
+        m_written = ready;
+    }
 }
 
 void UnsharpMaskPostProcess::WriteRow(int relativeRow, int width, const uint8_t* row)

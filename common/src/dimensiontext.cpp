@@ -46,15 +46,35 @@ bool IsNumberChar(wxUniChar c)
 
 } // namespace
 
-void ParseUnitName(const wxString& text, SizeUnit& unit, int category)
+namespace {
+
+// The units' own short names ("pixels", "dpi"), as the settings store them,
+// read back whole; then the first word that begins with the text.
+bool FindUnitWord(const wxString& text, SizeUnit& unit)
 {
-    unit = SU_PIXELS;
+    if (text.empty())
+        return false;
+    for (SizeUnit candidate = SU_PERCENT; candidate <= SU_RES_PERCENT; ++candidate) {
+        if (GetUnitName(candidate, true) == text) {
+            unit = candidate;
+            return true;
+        }
+    }
     for (const UnitWord& word : kUnitNameTable) {
         if (wxString(word.text).Lower().StartsWith(text)) {
             unit = word.unit;
-            break;
+            return true;
         }
     }
+    return false;
+}
+
+} // namespace
+
+bool ParseUnitName(const wxString& text, SizeUnit& unit, int category)
+{
+    unit = SU_PIXELS;
+    const bool found = FindUnitWord(text, unit);
     switch (category) {
     case UC_PIXEL_AND_PRINT:
         if (unit == SU_PERCENT)
@@ -75,6 +95,7 @@ void ParseUnitName(const wxString& text, SizeUnit& unit, int category)
     default:
         break;
     }
+    return found;
 }
 
 bool ParseDimensionText(const wxString& input, double& value, wxString& unitText, int flags)

@@ -16,6 +16,22 @@ using basalt::PixelFormat;
 
 namespace {
 
+// Built for AVX2 as well as for the baseline; the processor picks at load
+// time. Every pixel of every output row passes here.
+#define TX_HOT_LOOP __attribute__((target_clones("avx2", "default"), optimize("O3")))
+
+TX_HOT_LOOP void WidenSamples(const uint8_t* src, uint16_t* out, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        out[i] = uint16_t(src[i] * 257u);
+}
+
+TX_HOT_LOOP void NarrowSamples(const uint16_t* in, uint8_t* row, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        row[i] = basalt::NarrowSample(in[i]);
+}
+
 // Converts count pixels of format into wide.
 void WidenPixels(const uint8_t* src, const PixelFormat& format, uint8_t* dst, const PixelFormat& wide,
                  int32_t count, bool copyAlpha)
@@ -27,10 +43,7 @@ void WidenPixels(const uint8_t* src, const PixelFormat& format, uint8_t* dst, co
     const unsigned bits = format.GetBitsPerChannel();
     if (bits == 8 && format.GetBitsPerPixel() % 8 == 0 && wideBytes == 2 * srcBytes) {
         // Every byte (unused ones included) becomes its word: v x 257.
-        const uint64_t n = uint64_t(count) * srcBytes;
-        auto* out = reinterpret_cast<uint16_t*>(dst);
-        for (uint64_t i = 0; i < n; ++i)
-            out[i] = uint16_t(src[i] * 257u);
+        WidenSamples(src, reinterpret_cast<uint16_t*>(dst), uint64_t(count) * srcBytes);
     } else if (bits == 16 && srcBytes == wideBytes) {
         std::memcpy(dst, src, uint64_t(count) * srcBytes);
     } else {
@@ -113,10 +126,7 @@ void NarrowRow(const uint8_t* source, const PixelFormat& wide, uint8_t* row, con
     const unsigned wideBytes = wide.GetBytesPerPixel();
     const unsigned bits = format.GetBitsPerChannel();
     if (bits == 8 && format.GetBitsPerPixel() % 8 == 0 && wideBytes == 2 * bytes) {
-        const uint64_t n = uint64_t(count) * bytes;
-        const auto* in = reinterpret_cast<const uint16_t*>(source);
-        for (uint64_t i = 0; i < n; ++i)
-            row[i] = uint8_t(in[i] >> 8);
+        NarrowSamples(reinterpret_cast<const uint16_t*>(source), row, uint64_t(count) * bytes);
     } else if (bits == 16 && bytes == wideBytes) {
         std::memcpy(row, source, uint64_t(count) * bytes);
     } else {

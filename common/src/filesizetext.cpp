@@ -3,7 +3,9 @@
 #include "basalt/translate.h"
 #include "common/sizeunits.h"
 
-wxString FormatFileSize(int64_t bytes)
+namespace {
+
+wxString FormatWithUnit(int64_t bytes, int minIntDigits, int minDecimals)
 {
     static const struct {
         int64_t size;
@@ -11,8 +13,14 @@ wxString FormatFileSize(int64_t bytes)
     } kUnits[] = {{1099511627776LL, "TB"}, {1073741824LL, "GB"}, {1048576LL, "MB"}, {1024LL, "KB"}, {1, "bytes"}};
     for (const auto& unit : kUnits) {
         if (bytes >= unit.size || unit.size == 1)
-            return wxString::Format("%s %s", FormatNumber(1, 2, 2, double(bytes) / double(unit.size)),
+            return wxString::Format("%s %s", FormatNumber(minIntDigits, minDecimals, 2, double(bytes) / double(unit.size)),
                                     basalt::Translate(unit.name));
     }
     return wxString();
 }
+
+}  // namespace
+
+wxString FormatFileSize(int64_t bytes) { return FormatWithUnit(bytes, 1, 2); }
+
+wxString FormatFileSizeShort(int64_t bytes) { return FormatWithUnit(bytes, 0, 0); }

@@ -9,6 +9,7 @@
 #include "common/methodtables.h"
 #include "common/previewcache.h"
 #include "common/resizeabort.h"
+#include "common/resizethreads.h"
 #include "common/unsharpmask.h"
 #include "gfxlib/imageaccessor.h"
 
@@ -58,11 +59,13 @@ void FilterGeneralInterpolation::Resample(gfx::ImageAccessor* source, const basa
     const int dw = destRect.width;
     const int dh = destRect.height;
 
+    const int threads = GetResizeThreadCount(run);
     std::unique_ptr<UnsharpMaskPostProcess> unsharp;
     if (IsOnByKey(L"nousm")) {
         unsharp = std::make_unique<UnsharpMaskPostProcess>(destination);
         unsharp->SetIntensity(0.75 * GetValueByKey(L"in"));
         unsharp->SetRadius(0.75 * GetValueByKey(L"ra"));
+        unsharp->SetThreadCount(threads);
         unsharp->Prepare(destRect, destination->GetPixelFormat());
     }
 
@@ -73,7 +76,8 @@ void FilterGeneralInterpolation::Resample(gfx::ImageAccessor* source, const basa
     SetProgress(static_cast<uint64_t>(cached) * static_cast<uint64_t>(dw),
                 static_cast<uint64_t>(dw) * static_cast<uint64_t>(dh));
 
-    const KernelResampler resampler([this](double x) { return Kernel(x); }, GetTapCount());
+    const KernelResampler resampler([this](double x) { return Kernel(x); }, GetTapCount(),
+                                    StretchesForReductions());
     auto sink = [&](int y, const uint16_t* row) {
         if (unsharp)
             unsharp->ProcessLine(y, dw, row);
@@ -83,8 +87,7 @@ void FilterGeneralInterpolation::Resample(gfx::ImageAccessor* source, const basa
         return true;
     };
     auto aborted = [run] { return IsResizeAborted(run); };
-    const int rowsDone = resampler.Run(source, samples, sourceRect, destRect, cached,
-                                       KernelResampler::GetDefaultThreadCount(), sink, aborted);
+    const int rowsDone = resampler.Run(source, samples, sourceRect, destRect, cached, threads, sink, aborted);
 
     if (unsharp)
         unsharp->Finish();
@@ -104,21 +107,23 @@ double Sinc(double u)
 
 } // namespace
 
-#define TX_KERNEL_IDENTITY(Class, code, name, key, taps)              \
+#define TX_KERNEL_IDENTITY(Class, code, name, key, taps, stretches)   \
     uint32_t Class::GetCode() const { return MethodCode(code); }      \
     wxString Class::GetDisplayName() const { return name; }           \
     wxString Class::GetKey() const { return key; }                    \
-    int Class::GetTapCount() const { return taps; }
+    int Class::GetTapCount() const { return taps; }                   \
+    bool Class::StretchesForReductions() const { return stretches; }
 
-TX_KERNEL_IDENTITY(FilterLanczos, "lanc", "Lanczos", "lanczos", 6)
-TX_KERNEL_IDENTITY(FilterBicubic, "bicu", basalt::Translate("Bicubic"), "bicubic", 4)
-TX_KERNEL_IDENTITY(FilterBSpline, "bspl", "B-Spline", "bspline", 4)
-TX_KERNEL_IDENTITY(FilterCatmullRom, "ctmr", "Catmull-Rom", "catmullrom", 4)
-TX_KERNEL_IDENTITY(FilterMitchell, "mtch", "Mitchell", "mitchell", 4)
-TX_KERNEL_IDENTITY(FilterBell, "bell", "Bell", "bell", 4)
-TX_KERNEL_IDENTITY(FilterHermite, "hrmt", "Hermite", "hermite", 2)
-TX_KERNEL_IDENTITY(FilterBilinear, "bili", basalt::Translate("Bilinear"), "bilinear", 2)
-TX_KERNEL_IDENTITY(FilterNearest, "nn  ", basalt::Translate("Nearest Neighbour"), "nn", 2)
+// Nearest neighbour picks source pixels by definition, also when reducing.
+TX_KERNEL_IDENTITY(FilterLanczos, "lanc", "Lanczos", "lanczos", 6, true)
+TX_KERNEL_IDENTITY(FilterBicubic, "bicu", basalt::Translate("Bicubic"), "bicubic", 4, true)
+TX_KERNEL_IDENTITY(FilterBSpline, "bspl", "B-Spline", "bspline", 4, true)
+TX_KERNEL_IDENTITY(FilterCatmullRom, "ctmr", "Catmull-Rom", "catmullrom", 4, true)
+TX_KERNEL_IDENTITY(FilterMitchell, "mtch", "Mitchell", "mitchell", 4, true)
+TX_KERNEL_IDENTITY(FilterBell, "bell", "Bell", "bell", 4, true)
+TX_KERNEL_IDENTITY(FilterHermite, "hrmt", "Hermite", "hermite", 2, true)
+TX_KERNEL_IDENTITY(FilterBilinear, "bili", basalt::Translate("Bilinear"), "bilinear", 2, true)
+TX_KERNEL_IDENTITY(FilterNearest, "nn  ", basalt::Translate("Nearest Neighbour"), "nn", 2, false)
 
 #undef TX_KERNEL_IDENTITY
 

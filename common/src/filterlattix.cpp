@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "basalt/hash.h"
+#include "basalt/pixelconvert.h"
 #include "common/methodtables.h"
 #include "common/previewcache.h"
 #include "common/resizeabort.h"
-#include "common/rowworkers.h"
+#include "common/resizethreads.h"
 #include "common/unsharpmask.h"
 #include "gfxlib/imageaccessor.h"
 
@@ -45,7 +47,7 @@ public:
             const uint16_t* s = m_in.data() + static_cast<size_t>(x) * m_samples;
             uint32_t word = 0;
             for (int c = 0; c < keep; ++c)
-                word |= static_cast<uint32_t>(s[c] >> 8) << (8 * c);
+                word |= static_cast<uint32_t>(basalt::NarrowSample(s[c])) << (8 * c);
             pixels[x] = word;
         }
         return !IsAborted();
@@ -77,6 +79,16 @@ private:
     std::vector<uint16_t> m_in;
     std::vector<uint16_t> m_out;
 };
+
+// The artificial detail's seed: one job - the same picture with the same
+// settings - always gets the same detail, in the preview and in the saved
+// file alike.
+uint32_t JobSeed(const gfx::ImageAccessor& source, const FilterLattix& method)
+{
+    const uint32_t job[3] = {static_cast<uint32_t>(source.GetWidth()), static_cast<uint32_t>(source.GetHeight()),
+                             method.ComputeChecksum()};
+    return basalt::HashBytes(job, sizeof job);
+}
 
 } // namespace
 
@@ -119,7 +131,9 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     const int samples = static_cast<int>(format.GetBytesPerPixel() / 2);
 
     const bool unsharpOn = IsOnByKey(L"nousm");
+    const int threads = GetResizeThreadCount(run);
     UnsharpMaskPostProcess unsharp(destination);
+    unsharp.SetThreadCount(threads);
     unsharp.SetIntensity(unsharpOn ? GetValueByKey(L"in") : 0.0);
     unsharp.SetRadius(unsharpOn ? GetValueByKey(L"ra") : 0.0);
     unsharp.Prepare(destRect, destination->GetPixelFormat());
@@ -141,6 +155,7 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     params->strengthB = strengths.strengthB;
     params->sensitivity = strengths.sensitivity;
     params->antiAlias = IsOnByKey(L"aa");
+    params->seed = JobSeed(*source, *this);
     params->progress = &m_progress;
 
     PreviewCache* cache = useCache ? Filter::GetPreviewCache() : nullptr;
@@ -157,7 +172,7 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     m_progress.running = true;
     if (cached < destRect.height) {
         lattix::LattixEngine engine(params.get());
-        engine.Run(RowWorkers::GetDefaultCount());
+        engine.Run(threads);
     }
     const int rowsDone = params->rowsDone;
     m_progress.running = false;

@@ -13,7 +13,9 @@
 #include "common/filterdoc.h"
 #include "common/filtertimer.h"
 #include "common/interfaceservices.h"
+#include "common/outputformatcheck.h"
 #include "common/resizeabort.h"
+#include "common/resizethreads.h"
 #include "common/tximage.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/formatcodec.h"
@@ -22,9 +24,10 @@
 
 namespace {
 // The kernel methods live below this layer and reach the run's abort flag
-// only through this query.
+// and thread preference only through these queries.
 const bool g_abortQueryInstalled = [] {
     SetResizeAbortQuery([](ResizeBase* run) { return run->IsAborted(); });
+    SetResizeThreadQuery([](ResizeBase* run) { return run->GetThreadPreference(); });
     return true;
 }();
 
@@ -64,6 +67,7 @@ ResizeBase::ResizeBase(bool threaded, bool withTimer) : m_threaded(threaded)
     if (withTimer)
         m_timer = new FilterTimer(this);
     const ProcessingPreferences preferences = GetProcessingPreferences();
+    m_threadPreference = preferences.previewThreads;
     txFilterRegistry::SetWorkerThreadCount(WorkerThreadsFromPreference(preferences.previewThreads));
     SetRenderThreadPriority(preferences.previewPriority);
 }
@@ -226,6 +230,7 @@ void ResizeBase::Abort()
         return;
     m_result.store(false);
     m_abort.store(true);
+    RunResizeAbortHook();
     // From the run's own thread the flag is enough: it stops at its next
     // abort test. Elsewhere wait for its end without holding the run lock.
     EndThread();
@@ -344,10 +349,19 @@ bool ResizeBase::DoProcessInit()
         format = m_job->GetOutputFormat();
     }
     m_encoder = codec::CreateEncoderForExtension(format.utf8_str());
-    if (!m_encoder || width <= 0 || height <= 0)
+    if (!m_encoder) {
+        if (!m_targetImage)
+            LogUnknownOutputFormat(format);
+        return false;
+    }
+    if (width <= 0 || height <= 0)
         return false;
 
     const basalt::PixelFormat outputFormat = GetOutputPixelFormat();
+    // Refused before any file exists, rather than after hours of writing
+    // toward a size the format cannot address.
+    if (!m_targetImage && !CheckOutputFits(*m_encoder, format, width, height, outputFormat))
+        return false;
     if (m_targetImage) {
         // The rows are converted straight into the target's rows: a format
         // wider than the target's rows would write past them.

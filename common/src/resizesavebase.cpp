@@ -1,18 +1,18 @@
 #include "common/resizesavebase.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/filename.h>
-#include <wx/intl.h>
 #include <wx/log.h>
 
 #include "basalt/filesys.h"
+#include "basalt/translate.h"
 #include "common/filterdoc.h"
 #include "common/interfaceservices.h"
 #include "common/txfilterhost.h"
+#include "imagecodec/outputfile.h"
 
 namespace {
 constexpr int kFileExistsSkip = 0;
@@ -30,6 +30,7 @@ ResizeSaveBase::ResizeSaveBase(bool threaded)
     : ResizeBase(threaded, threaded), m_fileSys(basalt::wxIxaFileSys::New())
 {
     const ProcessingPreferences preferences = GetProcessingPreferences();
+    m_threadPreference = preferences.saveThreads;
     txFilterRegistry::SetWorkerThreadCount(preferences.saveThreads == 0 ? -1 : preferences.saveThreads);
     SetRenderThreadPriority(preferences.savePriority);
 }
@@ -73,14 +74,12 @@ bool ResizeSaveBase::Prepare()
 basalt::IxaFile* ResizeSaveBase::CreateOutputFile(uint32_t typeCode)
 {
     const std::string target(m_job->GetOutputFilePath().utf8_str());
-    const std::string temporary = target + ".part";
-    // A ".part" file that already exists belongs to someone else (another
-    // run, a copy in progress): claim the name exclusively so it is never
-    // overwritten or removed by this run.
+    // Each run writes under a name of its own, claimed exclusively: a
+    // leftover of a run that was killed never blocks this one, and is
+    // neither overwritten nor removed (nothing proves whose it is).
     basalt::IxaFile* file = nullptr;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ::close(fd);
+    const std::string temporary = codec::CreateUniqueTemporaryFile(target);
+    if (!temporary.empty()) {
         m_temporaryPath = temporary;
         m_targetPath = target;
         file = m_fileSys->Create(temporary.c_str(), kCreatorCode, typeCode);
@@ -88,7 +87,8 @@ basalt::IxaFile* ResizeSaveBase::CreateOutputFile(uint32_t typeCode)
             RemoveTemporary();
     }
     if (!file)
-        wxLogError(_("Unable to create the file '%s'."), wxString::FromUTF8(temporary));
+        wxLogError(basalt::Translate("Unable to create the file '%s'."),
+                   wxString::FromUTF8(temporary.empty() ? target : temporary));
     return file;
 }
 
@@ -118,10 +118,10 @@ void ResizeSaveBase::DoProcessCleanUp()
     if (PathExists(m_targetPath)) {
         // Something in the way that cannot be replaced (a folder, a
         // protected entry): the finished result stays beside it.
-        wxLogError(_("Unable to remove the file '%s'."), wxString::FromUTF8(m_targetPath));
+        wxLogError(basalt::Translate("Unable to remove the file '%s'."), wxString::FromUTF8(m_targetPath));
         m_temporaryPath.clear();
     } else {
-        wxLogError(_("Unable to rename '%s' to '%s'."), wxString::FromUTF8(m_temporaryPath),
+        wxLogError(basalt::Translate("Unable to rename '%s' to '%s'."), wxString::FromUTF8(m_temporaryPath),
                    wxString::FromUTF8(m_targetPath));
         RemoveTemporary();
     }

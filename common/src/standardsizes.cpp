@@ -42,6 +42,11 @@ bool Dimension::IsSize() const
     return !m_name.StartsWith("+") && m_name != "-";
 }
 
+bool Dimension::IsUniformPercent() const
+{
+    return IsSize() && IsPercentUnit(m_unit) && m_width == m_height;
+}
+
 wxString Dimension::GetLabel() const
 {
     const wxString w = FormatFraction(m_width);

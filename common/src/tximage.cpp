@@ -1,5 +1,7 @@
 #include "common/tximage.h"
 
+#include <utility>
+
 #include <wx/log.h>
 
 #include "basalt/colorengine.h"
@@ -108,6 +110,17 @@ void txImage::GetNominalCropSize(int& width, int& height) const
     width = height = 0;
     if (IsOk())
         m_transform.GetRotatedCropSize(false, width, height);
+}
+
+void txImage::GetRotatedSize(int& width, int& height) const
+{
+    width = height = 0;
+    if (!IsOk())
+        return;
+    width = int(m_transform.m_imageWidth);
+    height = int(m_transform.m_imageHeight);
+    if (m_transform.GetQuarterTurns() & 1)
+        std::swap(width, height);
 }
 
 void txImage::SetCropSize(codec::BasicImageInfo& info, bool fitted) const

@@ -39,6 +39,7 @@
 #include "support/enginerun.h"
 #include "support/exivtool.h"
 #include "support/logcapture.h"
+#include "support/runprogram.h"
 
 namespace fs = std::filesystem;
 using commontest::MethodIndex;
@@ -763,6 +764,49 @@ TEST_F(PhotoRuns, AnEncoderThatRefusesTheSizeLeavesTheTargetAsItWas)
         ExpectUntouched(RunJob(job, run, true), folder, target, c.format);
         EXPECT_EQ(run.rowsWritten.load(), 0) << c.format;
         fs::remove(f.dir.Path(target));
+    }
+}
+
+// The Exif the outputs carry uses the types the Exif standard gives
+// (ResolutionUnit SHORT, the pixel dimensions LONG): other readers drop
+// signed ones. libtiff (through tiffinfo, which reads the Exif directory of
+// a TIFF) and the exiv2 tool read both outputs without a warning.
+TEST_F(PhotoRuns, ExifOfTheOutputsReadsBackWithoutTypeWarnings)
+{
+    const Photo& photo = kPhotos[0];
+    const char* const tiffinfo = "/usr/bin/tiffinfo";
+    if (!fs::exists(photo.path) || !fs::exists(tiffinfo) || !commontest::ExivToolAvailable())
+        GTEST_SKIP() << "photo, tiffinfo or exiv2 missing (scripts/install-deps.sh installs them)";
+    const std::string folder = f.dir.Root().string();
+    for (const char* format : {"jpg", "tif"}) {
+        const std::string name = std::string("out.") + format;
+        FilterDoc* job = Job(photo, photo.smallCrop, "nn", folder, name, format);
+        ASSERT_NE(job, nullptr);
+        SaveRun run;
+        commontest::LogCapture log;
+        ASSERT_TRUE(RunJob(job, run, false)) << log.Joined();
+        const std::string path = f.dir.Path(name);
+
+        std::string printed;
+        ASSERT_TRUE(commontest::RunProgram("/usr/bin/exiv2", {"-pt", path}, printed, true));
+        EXPECT_EQ(printed.find("Warning"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("Error"), std::string::npos) << printed;
+        ToolMetadata written;
+        ASSERT_TRUE(commontest::ReadWithExivTool(path, written));
+        EXPECT_EQ(written.types["Exif.Image.ResolutionUnit"], "Short") << format;
+        EXPECT_EQ(written.types["Exif.Photo.PixelXDimension"], "Long") << format;
+        EXPECT_EQ(written.types["Exif.Photo.PixelYDimension"], "Long") << format;
+        EXPECT_EQ(written.Values("Exif.Photo.PixelXDimension"), std::vector<std::string>{"192"}) << format;
+        EXPECT_EQ(written.Values("Exif.Photo.PixelYDimension"), std::vector<std::string>{"192"}) << format;
+
+        if (std::string(format) == "tif") {
+            ASSERT_TRUE(commontest::RunProgram(tiffinfo, {path}, printed, true));
+            EXPECT_NE(printed.find("EXIF directory"), std::string::npos) << printed;
+            // (libtiff does not know the interoperability directory's tag and
+            // says so; that is no type warning.)
+            EXPECT_EQ(printed.find("Wrong data type"), std::string::npos) << printed;
+            EXPECT_NE(printed.find("PixelXDimension: 192"), std::string::npos) << printed;
+        }
     }
 }
 

@@ -107,7 +107,7 @@ TEST(EngineAccessors, SixteenBitRowsAreCopiedWithEdges)
     EXPECT_EQ(out, (std::vector<uint16_t>{0x1234, 0x1234, 0xFFFF, 0xFFFF}));
 }
 
-TEST(EngineAccessors, EightBitRoundTripAndHighByteNarrowing)
+TEST(EngineAccessors, EightBitRoundTripAndNearestLevelNarrowing)
 {
     const uint8_t in[3] = {255, 0, 128};
     uint16_t wide[3];
@@ -118,10 +118,12 @@ TEST(EngineAccessors, EightBitRoundTripAndHighByteNarrowing)
     uint8_t back[3] = {};
     NarrowRow(reinterpret_cast<uint8_t*>(wide), kBgr24.WithBitsPerChannel(16), back, kBgr24, 1, false);
     EXPECT_EQ(std::memcmp(in, back, 3), 0);
-    const uint16_t odd = 0x01FF;
-    uint8_t narrowed = 0;
-    NarrowRow(reinterpret_cast<const uint8_t*>(&odd), kGray16, &narrowed, kGray8, 1, false);
-    EXPECT_EQ(narrowed, 1);
+    // Nearest level, not the high byte: 33024 lies just below 128.5 x 257.
+    const uint16_t samples[6] = {32896, 65535, 0, 0x01FF, 33024, 33025};
+    uint8_t narrowed[6] = {};
+    NarrowRow(reinterpret_cast<const uint8_t*>(samples), kGray16, narrowed, kGray8, 6, false);
+    const uint8_t nearest[6] = {128, 255, 0, 2, 128, 129};
+    EXPECT_EQ(std::memcmp(narrowed, nearest, 6), 0);
 }
 
 TEST(EngineAccessors, DestinationReadsTargetRowsClampedAndTurnedForBottomUp)
@@ -161,7 +163,7 @@ TEST(EngineAccessors, WritesNarrowRowsToTheEncoderInOrder)
     accessor.WritePixels(0, 0, 2, first, nullptr);
     accessor.WritePixels(0, 1, 2, second, nullptr);
     ASSERT_EQ(run.encoder.rows.size(), 2u);
-    EXPECT_EQ(run.encoder.rows[0], (std::vector<uint8_t>{255, 1}));
+    EXPECT_EQ(run.encoder.rows[0], (std::vector<uint8_t>{255, 2}));
     EXPECT_EQ(run.encoder.rows[1], (std::vector<uint8_t>{128, 0}));
     EXPECT_TRUE(run.GetResult());
     EXPECT_FALSE(run.IsAborted());

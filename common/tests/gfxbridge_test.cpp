@@ -155,12 +155,13 @@ TEST(MphViewImageAccessor, PresentsEightBitRowsAsSixteenBitAndBack)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(wide[x * 3 + c], levels[x] * 257) << x;
 
-    // Back into the eight-bit row below: the high byte of each sample.
+    // Back into the eight-bit row below: the nearest level of each sample.
     const uint16_t written[6] = {65535, 65535, 65535, 0x12FF, 0x1200, 0x00FF};
     adapter.WritePixels(1, 1, 2, written, nullptr);
     EXPECT_EQ(inner.Get(1, 1, 0), 255);
-    EXPECT_EQ(inner.Get(2, 1, 0), 0x12);
-    EXPECT_EQ(inner.Get(2, 1, 2), 0);
+    EXPECT_EQ(inner.Get(2, 1, 0), 0x13);
+    EXPECT_EQ(inner.Get(2, 1, 1), 0x12);
+    EXPECT_EQ(inner.Get(2, 1, 2), 1);
     EXPECT_EQ(inner.WrittenRows(), std::vector<int>{1});
 }
 

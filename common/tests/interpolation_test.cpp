@@ -17,6 +17,7 @@
 #include "common/methodtables.h"
 #include "common/previewcache.h"
 #include "common/resizeabort.h"
+#include "common/rowworkers.h"
 #include "common/unsharpmask.h"
 #include "support/memoryaccessor.h"
 #include "support/testphoto.h"
@@ -113,34 +114,52 @@ TEST(KernelResample, NearestNeighbourTakesTheLeftAndUpperPixelAtHalf)
             EXPECT_EQ(out->Get(x, y, 1), source.Get(2 * x, 2 * y, 1)) << x << "," << y;
 }
 
-// A double-precision resampler over the same sample positions: weights from
-// the kernel in double, one 2-D sum, rounded and clamped.
-int ReferenceSample(const FilterGeneralInterpolation& m, const KernelResampler::Taps& col,
-                    double fx, const KernelResampler::Taps& row, double fy, MemoryAccessor& src,
-                    int c)
+// The double-precision weights of output pixel i of a span at the source
+// pixels first, first + 1, ...: the kernel around the sample's 16.16
+// position, stretched by the step when the span is reduced, normalised.
+std::vector<double> ExactWeights(const FilterGeneralInterpolation& m, double start, double length, int count,
+                                 int i, int64_t first, size_t taps)
 {
-    const KernelResampler r([&](double x) { return m.Kernel(x); }, m.GetTapCount());
-    const std::vector<double> wx = r.Weights(fx), wy = r.Weights(fy);
+    const int64_t step = static_cast<int64_t>(length * 65536.0 / count);
+    const int64_t p0 = static_cast<int64_t>(std::floor(start * 65536.0) + (step - 65536) * 0.5);
+    const double centre = static_cast<double>(p0 + i * step) / 65536.0;
+    const double stretch = m.StretchesForReductions() ? std::max(1.0, step / 65536.0) : 1.0;
+    std::vector<double> w(taps);
     double sum = 0;
-    for (int i = 0; i < m.GetTapCount(); ++i)
-        for (int k = 0; k < m.GetTapCount(); ++k) {
-            const int x = std::clamp(static_cast<int>(col.first) + k, 0, src.GetWidth() - 1);
-            const int y = std::clamp(static_cast<int>(row.first) + i, 0, src.GetHeight() - 1);
-            sum += wy[static_cast<size_t>(i)] * wx[static_cast<size_t>(k)] * src.Get(x, y, c);
+    for (size_t k = 0; k < taps; ++k)
+        sum += w[k] = m.Kernel((static_cast<double>(first) + static_cast<double>(k) - centre) / stretch);
+    if (sum >= 0.0001)
+        for (double& v : w)
+            v /= sum;
+    return w;
+}
+
+// A double-precision resampler: one 2-D sum over the same pixels with the
+// exact weights, rounded and clamped.
+int ReferenceSample(const std::vector<double>& wx, int64_t fx, const std::vector<double>& wy, int64_t fy,
+                    MemoryAccessor& src, int c)
+{
+    double sum = 0;
+    for (size_t i = 0; i < wy.size(); ++i)
+        for (size_t k = 0; k < wx.size(); ++k) {
+            const int x = static_cast<int>(std::clamp<int64_t>(fx + static_cast<int64_t>(k), 0, src.GetWidth() - 1));
+            const int y = static_cast<int>(std::clamp<int64_t>(fy + static_cast<int64_t>(i), 0, src.GetHeight() - 1));
+            sum += wy[i] * wx[k] * src.Get(x, y, c);
         }
     return static_cast<int>(std::clamp(std::lround(sum), 0L, 65535L));
 }
 
 // The most the 13-bit taps and the two roundings can move a sample.
-double RoundingBound(const KernelResampler& r, double fx, double fy)
+double RoundingBound(const std::vector<double>& wx, const std::vector<int32_t>& qx, const std::vector<double>& wy,
+                     const std::vector<int32_t>& qy)
 {
-    const std::vector<double> wx = r.Weights(fx), wy = r.Weights(fy);
-    const std::vector<int32_t> qx = r.FixedWeights(fx), qy = r.FixedWeights(fy);
     double ex = 0, ey = 0, sx = 0, sy = 0;
     for (size_t k = 0; k < wx.size(); ++k) {
         ex += std::fabs(qx[k] / 8192.0 - wx[k]);
-        ey += std::fabs(qy[k] / 8192.0 - wy[k]);
         sx += std::fabs(wx[k]);
+    }
+    for (size_t k = 0; k < wy.size(); ++k) {
+        ey += std::fabs(qy[k] / 8192.0 - wy[k]);
         sy += std::fabs(qy[k] / 8192.0);
     }
     return sy * (0.5 + 65535.0 * ex) + 65535.0 * ey * sx + 1.0;
@@ -158,45 +177,66 @@ TEST(KernelResample, AgreesWithDoublePrecisionReferenceWithinRounding)
     };
     const Geometry geometries[] = {
         {{0, 0, 24, 20}, 61, 50},        // enlargement by 2.5
-        {{0, 0, 24, 20}, 14, 12},        // reduction
+        {{0, 0, 24, 20}, 14, 12},        // reduction: stretched kernels
+        {{0, 0, 24, 20}, 6, 5},          // reduction to a quarter
+        {{0, 0, 24, 20}, 53, 9},         // wider, lower
         {{1.3f, 2.7f, 17.5f, 13.25f}, 40, 29},  // fractional origin and size
     };
     for (const MethodCase& m : Methods()) {
         auto method = m.make();
-        const KernelResampler r([&](double x) { return method->Kernel(x); }, method->GetTapCount());
+        const KernelResampler r([&](double x) { return method->Kernel(x); }, method->GetTapCount(),
+                                method->StretchesForReductions());
         for (const Geometry& g : geometries) {
             auto out = Resize(*method, *photo, g.from, g.dw, g.dh);
             const auto cols = r.MapSpan(g.from.x, g.from.width, g.dw);
             const auto rows = r.MapSpan(g.from.y, g.from.height, g.dh);
-            // Fractions of the 16.16 positions, as the resampler saw them.
-            auto fractions = [](double start, double length, int count) {
-                std::vector<double> f;
-                const int64_t step = static_cast<int64_t>(length * 65536.0 / count);
-                const int64_t p0 = static_cast<int64_t>(std::floor(start * 65536.0) + (step - 65536) * 0.5);
-                for (int i = 0; i < count; ++i)
-                    f.push_back(static_cast<double>((p0 + i * step) & 0xFFFF) / 65536.0);
-                return f;
-            };
-            const auto fx = fractions(g.from.x, g.from.width, g.dw);
-            const auto fy = fractions(g.from.y, g.from.height, g.dh);
             double total = 0;
             int samples = 0;
-            for (int y = 0; y < g.dh; ++y)
+            for (int y = 0; y < g.dh; ++y) {
+                const auto& row = rows[static_cast<size_t>(y)];
+                const auto wy = ExactWeights(*method, g.from.y, g.from.height, g.dh, y, row.first, row.weights.size());
                 for (int x = 0; x < g.dw; ++x) {
-                    const double bound = RoundingBound(r, fx[static_cast<size_t>(x)], fy[static_cast<size_t>(y)]);
+                    const auto& col = cols[static_cast<size_t>(x)];
+                    const auto wx = ExactWeights(*method, g.from.x, g.from.width, g.dw, x, col.first, col.weights.size());
+                    const double bound = RoundingBound(wx, col.weights, wy, row.weights);
                     for (int c = 0; c < 3; ++c) {
-                        const int ref = ReferenceSample(*method, cols[static_cast<size_t>(x)], fx[static_cast<size_t>(x)],
-                                                        rows[static_cast<size_t>(y)], fy[static_cast<size_t>(y)], *photo, c);
+                        const int ref = ReferenceSample(wx, col.first, wy, row.first, *photo, c);
                         const int diff = std::abs(out->Get(x, y, c) - ref);
                         ASSERT_LE(diff, bound) << m.name << " at " << x << "," << y;
                         total += diff;
                         ++samples;
                     }
                 }
+            }
             // Typical errors are far below the bound.
             EXPECT_LT(total / samples, 1.5) << m.name;
         }
     }
+}
+
+// A reduction weighs every source pixel under the stretched kernel: the
+// taps reach taps/2 x stretch pixels to each side, and none is left out.
+TEST(KernelResample, ReductionsCoverTheStretchedKernel)
+{
+    FilterLanczos lanczos;
+    const KernelResampler r([&](double x) { return lanczos.Kernel(x); }, 6);
+    EXPECT_EQ(r.GetTapCount(1.0), 6);
+    EXPECT_EQ(r.GetTapCount(0.5), 6);
+    EXPECT_EQ(r.GetTapCount(4.0), 25);
+    const auto taps = r.MapSpan(0, 400, 100);
+    for (size_t i = 0; i < taps.size(); ++i) {
+        const double centre = 4.0 * static_cast<double>(i) + 1.5;
+        ASSERT_EQ(taps[i].weights.size(), 25u);
+        EXPECT_GE(static_cast<double>(taps[i].first), centre - 12.0) << i;
+        EXPECT_LE(static_cast<double>(taps[i].first), centre - 11.0) << i;
+        int32_t sum = 0;
+        for (int32_t w : taps[i].weights)
+            sum += w;
+        EXPECT_EQ(sum, 8192) << i;
+    }
+    // Point sampling keeps two taps.
+    const KernelResampler point([](double x) { return x >= -0.5 && x < 0.5 ? 1.0 : 0.0; }, 2, false);
+    EXPECT_EQ(point.MapSpan(0, 400, 100).front().weights.size(), 2u);
 }
 
 TEST(KernelResample, OvershootIsClampedToTheSampleRange)
@@ -223,31 +263,64 @@ TEST(KernelResample, OvershootIsClampedToTheSampleRange)
 TEST(KernelResample, OutputDoesNotDependOnThreadCountAndRowsComeInOrder)
 {
     auto photo = LoadTestPhoto(64, 48);
-    for (auto make : {Make<FilterLanczos>(), Make<FilterBilinear>(), Make<FilterMitchell>()}) {
-        auto method = make();
-        const KernelResampler r([&](double x) { return method->Kernel(x); }, method->GetTapCount());
-        std::vector<std::vector<uint8_t>> results;
-        for (int threads : {1, 3, 8}) {
-            for (const basalt::Rect dest : {basalt::Rect{5, 7, 150, 121}, basalt::Rect{5, 7, 20, 17}}) {
+    struct Span {
+        basalt::RectF from;
+        basalt::Rect dest;
+    };
+    const Span spans[] = {
+        {{0.5f, 0.25f, 63, 47}, {5, 7, 150, 121}},  // enlargement
+        {{0.5f, 0.25f, 63, 47}, {5, 7, 20, 17}},    // reduction
+        {{0, 0, 64, 48}, {0, 0, 160, 19}},          // wider, lower
+    };
+    for (const MethodCase& m : Methods()) {
+        auto method = m.make();
+        const KernelResampler r([&](double x) { return method->Kernel(x); }, method->GetTapCount(),
+                                method->StretchesForReductions());
+        for (const Span& span : spans) {
+            std::vector<uint8_t> first;
+            for (int threads : {1, 2, 8}) {
                 MemoryAccessor out(200, 200);
                 std::vector<int> order;
-                const int rows = r.Run(photo.get(), 3, {0.5f, 0.25f, 63, 47}, dest, 0, threads,
+                const int rows = r.Run(photo.get(), 3, span.from, span.dest, 0, threads,
                                        [&](int y, const uint16_t* row) {
                                            order.push_back(y);
-                                           out.WritePixels(dest.x, y, dest.width, row, nullptr);
+                                           out.WritePixels(span.dest.x, y, span.dest.width, row, nullptr);
                                            return true;
                                        },
                                        nullptr);
-                EXPECT_EQ(rows, dest.height);
-                ASSERT_EQ(static_cast<int>(order.size()), dest.height);
-                for (int i = 0; i < dest.height; ++i)
-                    EXPECT_EQ(order[static_cast<size_t>(i)], dest.y + i);
-                results.push_back(out.Data());
+                EXPECT_EQ(rows, span.dest.height);
+                ASSERT_EQ(static_cast<int>(order.size()), span.dest.height);
+                for (int i = 0; i < span.dest.height; ++i)
+                    EXPECT_EQ(order[static_cast<size_t>(i)], span.dest.y + i);
+                if (threads == 1)
+                    first = out.Data();
+                else
+                    EXPECT_EQ(out.Data(), first) << m.name << " on " << threads << " threads";
             }
         }
-        for (size_t i = 2; i < results.size(); ++i)
-            EXPECT_EQ(results[i], results[i % 2]) << method->GetKey() << " run " << i;
     }
+}
+
+// The whole method, unsharp masking included, gives the same bytes on any
+// number of threads.
+TEST(KernelResample, MethodOutputDoesNotDependOnThreadCount)
+{
+    auto photo = LoadTestPhoto(96, 80);
+    for (const MethodCase& m : Methods())
+        for (bool unsharp : {false, true}) {
+            std::vector<uint8_t> first;
+            for (int threads : {1, 2, 8}) {
+                RowWorkers::SetDefaultCount(threads);
+                auto method = m.make();
+                SetUnsharp(*method, unsharp, 1.0f, 2.5f);
+                auto out = Resize(*method, *photo, {0, 0, 96, 80}, 203, 171);
+                if (threads == 1)
+                    first = out->Data();
+                else
+                    EXPECT_EQ(out->Data(), first) << m.name << (unsharp ? " sharpened" : "") << " on " << threads;
+            }
+        }
+    RowWorkers::SetDefaultCount(0);
 }
 
 TEST(KernelResample, ConcurrentRunsDoNotDisturbEachOther)

@@ -312,6 +312,26 @@ TEST_F(JobDocument, FlipOfATurnedImageMirrorsTheDisplay)
     EXPECT_EQ(job->GetImage().GetTransform().m_rotation, 270);
 }
 
+TEST_F(JobDocument, RotatedSizeTurnsTheWholeSourceAndIgnoresTheCrop)
+{
+    FilterDoc* job = JobOn(400, 300);
+    ImageRect half;
+    half.InitRelative(0, 0, 0.5f, 1);
+    ASSERT_TRUE(job->Crop(half, false));
+    int w = -1, h = -1;
+    job->GetImage().GetRotatedSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(400, 300));
+    ASSERT_TRUE(job->RotateRight(nullptr));
+    job->GetImage().GetRotatedSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(300, 400));
+    ASSERT_TRUE(job->RotateRight(nullptr));
+    job->GetImage().GetRotatedSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(400, 300));
+    txImage empty;
+    empty.GetRotatedSize(w, h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(0, 0));
+}
+
 TEST_F(JobDocument, CropScalesAbsoluteSizesOnly)
 {
     FilterDoc* job = JobOn(400, 300);

@@ -138,14 +138,15 @@ TEST(Lattix, TemplateBankHasEightTemplatesPerHalfRun)
     }
 }
 
-TEST(Lattix, GradientTablesAreUnitVectorsAndDifferBetweenRuns)
+TEST(Lattix, GradientTablesAreUnitVectorsAndFollowTheSeed)
 {
-    const std::vector<int32_t> a = lattix::BuildGradientTable();
-    const std::vector<int32_t> b = lattix::BuildGradientTable();
+    const std::vector<int32_t> a = lattix::BuildGradientTable(1);
     ASSERT_EQ(a.size(), 2u * lattix::kGradientCount);
     for (size_t i = 0; i < a.size(); i += 2)
         EXPECT_NEAR(std::hypot(a[i], a[i + 1]), 16384.0, 2.0);
-    EXPECT_NE(a, b);
+    std::srand(99);  // the C library's generator has no say
+    EXPECT_EQ(lattix::BuildGradientTable(1), a);
+    EXPECT_NE(lattix::BuildGradientTable(2), a);
 }
 
 TEST(Lattix, ConstantImageStaysConstant)
@@ -344,24 +345,147 @@ TEST(Lattix, AgreesWithDoublePrecisionReferenceWithinRounding)
     }
 }
 
-TEST(Lattix, ResultDoesNotDependOnThreadCount)
+// The artificial detail of "Generic" comes from the job: a preview and
+// the saved file, or two runs on any number of threads, give the same bytes.
+TEST(Lattix, GenericGivesTheSameBytesEveryRun)
 {
     auto photo = LoadTestPhoto(30, 22);
-    Settings settings;
-    settings.unsharp = true;
-    settings.de = 10;
-    settings.aa = 1;
+    Settings generic;
+    generic.unsharp = true;
+    generic.de = 5;
     std::vector<std::vector<uint8_t>> results;
-    for (int threads : {1, 4, 7}) {
+    for (int threads : {1, 2, 8, 8}) {
         RowWorkers::SetDefaultCount(threads);
-        std::srand(7);  // the same gradient table every time
+        std::srand(static_cast<unsigned>(threads * 31 + results.size()));
         FilterLattix method;
-        Apply(method, settings);
+        Apply(method, generic);
         results.push_back(Resize(method, *photo, {0.5f, 0, 29, 22}, 83, 61)->Data());
     }
     RowWorkers::SetDefaultCount(0);
-    EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(results[0], results[2]);
+    for (size_t i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[i], results[0]) << i;
+    // The detail is there at all.
+    FilterLattix plain;
+    generic.de = 0;
+    Apply(plain, generic);
+    EXPECT_NE(Resize(plain, *photo, {0.5f, 0, 29, 22}, 83, 61)->Data(), results[0]);
+}
+
+// The engine alone on a packed synthetic picture: smooth shading, hard
+// edges and fine texture on four channels, edges repeated outside like the
+// method's reader does.
+class PackedParams : public lattix::LattixParams {
+public:
+    PackedParams(int w, int h, int outW, int outH) : m_w(w), m_h(h), m_pixels(static_cast<size_t>(w) * h)
+    {
+        sw = static_cast<float>(w);
+        sh = static_cast<float>(h);
+        dw = outW;
+        dh = outH;
+        uint32_t state = 12345;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t word = 0;
+                for (int c = 0; c < 4; ++c) {
+                    state = state * 1664525u + 1013904223u;
+                    const double shade = 128 + 90 * std::sin(x * 0.31 + c) * std::cos(y * 0.17 - c);
+                    const int edge = ((x + 2 * y) / 9 + c) % 3 == 0 ? 60 : -40;
+                    const int v = static_cast<int>(shade) + edge + static_cast<int>(state >> 28) - 8;
+                    word |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << (8 * c);
+                }
+                m_pixels[static_cast<size_t>(y) * w + x] = word;
+            }
+        output.assign(static_cast<size_t>(outW) * outH, 0);
+    }
+    void SetSourceWindow(int x, int y, int width, int) override
+    {
+        m_x = x;
+        m_y = y;
+        m_width = width;
+    }
+    bool ReadSourceRow(int row, uint32_t* pixels) override
+    {
+        const uint32_t* line = &m_pixels[static_cast<size_t>(std::clamp(row + m_y, 0, m_h - 1)) * m_w];
+        const uint32_t mask = channels >= 4 ? 0xFFFFFFFFu : (1u << (8 * channels)) - 1;
+        for (int i = 0; i < m_width; ++i)
+            pixels[i] = line[std::clamp(i + m_x, 0, m_w - 1)] & mask;
+        return true;
+    }
+    bool WriteDestRow(int row, const uint32_t* pixels) override
+    {
+        std::copy_n(pixels, dw, output.begin() + static_cast<ptrdiff_t>(row) * dw);
+        return true;
+    }
+    std::vector<uint32_t> output;
+
+private:
+    int m_w, m_h, m_x = 0, m_y = 0, m_width = 0;
+    std::vector<uint32_t> m_pixels;
+};
+
+uint64_t Fnv1a(const std::vector<uint32_t>& words)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint32_t w : words)
+        for (int b = 0; b < 4; ++b) {
+            h ^= (w >> (8 * b)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+struct EngineCase {
+    const char* name;
+    int sw, sh, dw, dh, channels;
+    float sx;
+    double de, st, se;
+    bool antiAlias;
+    uint64_t hash;
+};
+
+// Output of the engine as captured before weights were cached per phase and
+// channels sampled together (and, with detail, after its gradients got a
+// seed): a faster engine must give the same bytes.
+const EngineCase kEngineCases[] = {
+    {"enlarge 2.5x, three channels", 37, 29, 92, 72, 3, 0.0f, 0, 65, 60, false, 0xf602eb622766beb9ull},
+    {"enlarge 4x, anti-aliased, four channels", 37, 29, 148, 116, 4, 0.0f, 0, 50, 40, true, 0x032a8c0003077cbeull},
+    {"reduce to 60 %", 61, 47, 37, 28, 3, 0.0f, 0, 50, 40, false, 0x438972df90cd21a5ull},
+    {"enlarge 3x, one channel, shifted", 37, 29, 108, 87, 1, 0.5f, 0, 100, 100, true, 0x89ce848fb89414caull},
+    {"enlarge 3.3x with detail", 37, 29, 122, 96, 3, 0.0f, 30, 50, 40, false, 0xfa0542b17da0f071ull},
+    // Taller than the window: it moves down the picture several times.
+    {"tall, enlarge 2x with detail", 17, 200, 34, 400, 3, 0.0f, 5, 50, 40, false, 0x9946f22b0e6940f3ull},
+    {"tall, reduce to 70 % with detail", 23, 300, 16, 210, 4, 0.0f, 5, 50, 40, false, 0xdfcf4611dd819757ull},
+};
+
+std::vector<uint32_t> RunEngine(const EngineCase& c, int threads, bool vector = true)
+{
+    PackedParams params(c.sw, c.sh, c.dw, c.dh);
+    params.channels = c.channels;
+    params.sx = c.sx;
+    params.sw -= c.sx;
+    const lattix::Strengths s = lattix::DeriveStrengths(c.de, c.st, c.se);
+    params.detail = s.detail;
+    params.strengthA = s.strengthA;
+    params.strengthB = s.strengthB;
+    params.sensitivity = s.sensitivity;
+    params.antiAlias = c.antiAlias;
+    params.seed = 7;
+    lattix::LattixEngine engine(&params);
+    engine.SetVectorSampling(vector);
+    engine.Run(threads);
+    return params.output;
+}
+
+TEST(Lattix, EngineGivesTheCapturedBytesOnAnyThreadCount)
+{
+    for (const EngineCase& c : kEngineCases) {
+        const std::vector<uint32_t> one = RunEngine(c, 1);
+        EXPECT_EQ(Fnv1a(one), c.hash) << c.name << std::hex << ": " << Fnv1a(one);
+        EXPECT_EQ(RunEngine(c, 2), one) << c.name;
+        EXPECT_EQ(RunEngine(c, 8), one) << c.name;
+        // The plain sampler, whatever the processor.
+        EXPECT_EQ(RunEngine(c, 3, false), one) << c.name;
+    }
 }
 
 struct AbortAfter {
@@ -398,7 +522,7 @@ TEST(Lattix, ProgressIsReadableAtAnyTimeAndStopsEndTheRun)
     done = true;
     timer.join();
     SetResizeAbortQuery(CountDown);
-    AbortAfter stop{200};
+    AbortAfter stop{120};
     MemoryAccessor out(40, 30);
     method.Resample(photo.get(), {0, 0, 16, 12}, &out, {0, 0, 40, 30},
                     reinterpret_cast<ResizeBase*>(&stop), false, 0);

@@ -20,6 +20,7 @@
 #include "common/previewcache.h"
 #include "common/resizeabort.h"
 #include "common/resizemethods.h"
+#include "common/rowworkers.h"
 #include "common/txfilterhost.h"
 #include "common/unsharpmask.h"
 #include "gfxlib/filterparams.h"
@@ -446,6 +447,38 @@ TEST_F(LattixMethodsTest, RunsGiveTheRequestedSizeOnOneAndOnAllThreads)
             }
         }
     }
+}
+
+// The thread count only shares the work out: every Lattix method gives the
+// same bytes on one, two and eight threads, artificial detail and film
+// grain included.
+TEST_F(LattixMethodsTest, SameBytesOnOneTwoAndEightThreads)
+{
+    const MethodCase cases[] = {
+        {"lattix", "Generic"},
+        {"lattix", "Graphics - Regular"},
+        {"lattixxl", "Generic"},
+        {"lattixmax", "Generic"},
+        {"lattixmax", "Reduce JPEG Artifacts - Medium"},
+    };
+    auto photo = LoadTestPhoto(26, 19);
+    for (const MethodCase& c : cases) {
+        std::vector<uint8_t> first;
+        for (int threads : {1, 2, 8}) {
+            SCOPED_TRACE(Describe(c, threads));
+            txFilterRegistry::SetWorkerThreadCount(threads);
+            RowWorkers::SetDefaultCount(threads);
+            std::unique_ptr<Filter> method(WithPreset<Filter>(c.key, c.preset));
+            ASSERT_NE(method, nullptr);
+            MemoryAccessor out(83, 61);
+            method->Resample(photo.get(), {0.5f, 0, 25, 19}, &out, {0, 0, 83, 61}, nullptr, false, 0);
+            if (first.empty())
+                first = out.Data();
+            else
+                EXPECT_EQ(out.Data(), first);
+        }
+    }
+    RowWorkers::SetDefaultCount(0);
 }
 
 TEST_F(LattixMethodsTest, FlatImageStaysFlat)

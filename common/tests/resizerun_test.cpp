@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -150,18 +151,26 @@ TEST_F(ResizeRun, FailedRunsLeaveTheTargetUntouchedAndNoPart)
     }
 }
 
-TEST_F(ResizeRun, AForeignPartFileIsNeitherOverwrittenNorRemoved)
+// Another run's temporary file, or one a killed run left, may stand beside
+// the target under any name: it never blocks a save and is never touched.
+TEST_F(ResizeRun, LeftoverPartFilesNeitherBlockASaveNorAreTouched)
 {
     const std::string folder = f.dir.Root().string();
     WriteText(f.dir.Path("photo.jpg"), "original");
-    WriteText(f.dir.Path("photo.jpg.part"), "someone else's");
-    FilterDoc* job = Job(folder, "photo.jpg", "jpg");
-    job->SetFileExistsAction(2);
-    commontest::LogCapture log;
-    EXPECT_FALSE(RunJob(job));
-    EXPECT_TRUE(log.Contains("Unable to create the file")) << log.Joined();
-    EXPECT_EQ(Bytes(f.dir.Path("photo.jpg")), "original");
-    EXPECT_EQ(Bytes(f.dir.Path("photo.jpg.part")), "someone else's");
+    const char* const leftovers[] = {"photo.jpg.part", "photo.jpg.a1B2c3.part"};
+    for (const char* name : leftovers)
+        WriteText(f.dir.Path(name), std::string("someone else's ") + name);
+    for (int run = 0; run < 2; ++run) {
+        FilterDoc* job = Job(folder, "photo.jpg", "jpg");
+        job->SetFileExistsAction(2);
+        commontest::LogCapture log;
+        EXPECT_TRUE(RunJob(job, run == 1)) << log.Joined();
+        ExpectSize(f.dir.Path("photo.jpg"), 52, 39);
+        for (const char* name : leftovers)
+            EXPECT_EQ(Bytes(f.dir.Path(name)), std::string("someone else's ") + name);
+    }
+    // Nothing of the runs' own is left: only the target, the source and the leftovers.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
 }
 
 TEST_F(ResizeRun, AFolderThatCannotHoldTheOutputFailsWithAMessage)
@@ -195,6 +204,79 @@ TEST_F(ResizeRun, AFullDiskLeavesTheTargetUntouched)
     EXPECT_FALSE(RunJob(job, true));
     EXPECT_EQ(Bytes(target), "original");
     EXPECT_TRUE(NoPartLeft(mount));
+}
+
+// An output format that no codec writes: the run names it and the formats
+// there are, and makes no file.
+TEST_F(ResizeRun, AnUnknownOutputFormatIsNamedWithTheAvailableOnes)
+{
+    const std::string folder = f.dir.Root().string();
+    FilterDoc* job = Job(folder, "photo.png", "png");
+    {
+        wxLogNull quiet;
+        ASSERT_EQ(job->ParseCommandLine(wxString::Format("-i \"%s\" -f exe -w 52 -h 39 -m nn",
+                                                         wxString::FromUTF8(f.dir.Path("src.trw"))),
+                                        wxPATH_UNIX),
+                  0);
+    }
+    commontest::LogCapture log;
+    EXPECT_FALSE(RunJob(job));
+    EXPECT_TRUE(log.Contains("The output format 'exe' is unknown. Available formats: ")) << log.Joined();
+    for (const char* format : {"tif", "png", "jpg", "bmp", "tga"})
+        EXPECT_TRUE(log.Contains(format)) << log.Joined();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "only the source";
+}
+
+// Sizes a format's fields cannot hold are refused before a file is made:
+// at once, with the size and format named, and the existing target kept.
+TEST_F(ResizeRun, OutputsTheFormatCannotHoldAreRefusedBeforeAnyFileIsMade)
+{
+    const struct {
+        const char* format;
+        int width, height;
+        const char* name;
+    } cases[] = {
+        {"tif", 200000, 150000, "TIFF"},  // far beyond the 4 GiB a classic TIFF file addresses
+        {"tif", 40000, 40000, "TIFF"},
+        {"bmp", 40000, 40000, "BMP"},      // the BMP size fields are 32 bits
+        {"jpg", 65501, 2, "JPEG"},
+        {"jpg", 2, 65501, "JPEG"},
+        {"tga", 65536, 2, "TGA"},
+    };
+    struct LimitGuard {
+        int previous = GetMaxPixelDimension();
+        ~LimitGuard() { SetMaxPixelDimension(previous); }
+    } guard;
+    SetMaxPixelDimension(300000);
+    const std::string folder = f.dir.Root().string();
+    for (const auto& c : cases) {
+        const std::string name = std::string("photo.") + c.format;
+        WriteText(f.dir.Path(name), "original");
+        FilterDoc* job = Job(folder, name, c.format, MethodIndex("nn"));
+        job->SetFileExistsAction(2);
+        job->SetWidth(SU_PIXELS, c.width);
+        job->SetHeight(SU_PIXELS, c.height);
+        SaveRun run;
+        run.abortAtRow = 0;  // a run that got as far as writing would stop at its first row
+        commontest::LogCapture log;
+        run.Start(job, false);
+        EXPECT_FALSE(run.GetResult()) << c.format;
+        const std::string message =
+            "An image of " + std::to_string(c.width) + " x " + std::to_string(c.height) + " pixels is too large for the " +
+            c.name + " format.";
+        EXPECT_TRUE(log.Contains(message)) << log.Joined();
+        EXPECT_EQ(Bytes(f.dir.Path(name)), "original");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << c.format;
+        fs::remove(f.dir.Path(name));
+    }
+    // Just inside the limits the same jobs are not refused for their size.
+    for (const char* format : {"jpg", "tga"}) {
+        FilterDoc* job = Job(folder, std::string("wide.") + format, format, MethodIndex("nn"));
+        job->SetWidth(SU_PIXELS, 65500);
+        job->SetHeight(SU_PIXELS, 2);
+        commontest::LogCapture log;
+        EXPECT_TRUE(RunJob(job)) << format << ": " << log.Joined();
+    }
 }
 
 TEST_F(ResizeRun, FileExistsRules)
@@ -413,5 +495,11 @@ TEST_F(ResizeRun, ATargetThatCannotBeReplacedKeepsTheFinishedPart)
     EXPECT_TRUE(log.Contains("Unable to remove the file '" + target + "'.")) << log.Joined();
     EXPECT_EQ(Bytes(target + "/inside.txt"), "keep");
     // The finished result is kept beside it, complete.
-    ExpectSize(target + ".part", 52, 39);
+    std::vector<std::string> parts;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".part")
+            parts.push_back(e.path().string());
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].rfind(target + ".", 0), 0u) << parts[0];
+    ExpectSize(parts[0], 52, 39);
 }

@@ -99,6 +99,9 @@ TEST(SizeUnits, Resolutions)
     // An unknown source unit counts as dpi.
     EXPECT_DOUBLE_EQ(ConvertResolution(SU_MM, SU_DPCM, 254), 100);
     EXPECT_DOUBLE_EQ(ConvertResolution(SU_MM, SU_DPI, 300), 300);
+    // The size panel's name for the same conversion, round trip included.
+    EXPECT_DOUBLE_EQ(ConvertResolutionUnit(SU_DPI, SU_DPCM, 254), 100);
+    EXPECT_DOUBLE_EQ(ConvertResolutionUnit(SU_DPCM, SU_DPI, ConvertResolutionUnit(SU_DPI, SU_DPCM, 300)), 300);
 }
 
 TEST(SizeUnits, Percentages)

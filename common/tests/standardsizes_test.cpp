@@ -80,6 +80,29 @@ TEST_F(StandardSizes, Labels)
     EXPECT_EQ(Dimension("", 7.3, 0.5, SU_CM).GetLabel(), "7.3 x 0 1/2 cm");
 }
 
+TEST(StandardSize, UniformPercentIsTheSamePercentOnBothSides)
+{
+    struct Case {
+        double w, h;
+        SizeUnit unit;
+        bool uniform;
+    } cases[] = {{100, 100, SU_PERCENT, true},   {50, 50, SU_PRINT_PERCENT, true}, {25, 25, SU_RES_PERCENT, true},
+                 {100, 50, SU_PERCENT, false},   {100, 100, SU_PIXELS, false},     {210, 210, SU_MM, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Dimension("x", c.w, c.h, c.unit).IsUniformPercent(), c.uniform) << c.w << " " << c.unit;
+    EXPECT_FALSE(Dimension("", 100, 100, SU_NONE).IsUniformPercent());
+}
+
+TEST_F(StandardSizes, OriginalSizeIsTheUniformPercentOfTheTable)
+{
+    int uniform = 0;
+    for (int i = 0; i < GetStandardSizeCount(); ++i)
+        uniform += GetStandardSize(i)->IsUniformPercent();
+    EXPECT_GE(uniform, 1);
+    EXPECT_TRUE(FindStandardSize("Original Size")->IsUniformPercent());
+    EXPECT_FALSE(FindStandardSize("A4")->IsUniformPercent());
+}
+
 TEST(FractionText, HalvesToNinthsElseNumber)
 {
     EXPECT_EQ(FormatFraction(8.5), "8 1/2");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basalt/prng.h"
 #include "common/unsharpmask.h"
 #include "support/memoryaccessor.h"
 #include "support/testphoto.h"
@@ -15,8 +16,9 @@
 namespace {
 
 // Feeds every row of source to a post-process on out and finishes it.
-void Feed(UnsharpMaskPostProcess& usm, MemoryAccessor& source, MemoryAccessor& out)
+void Feed(UnsharpMaskPostProcess& usm, MemoryAccessor& source, MemoryAccessor& out, int threads = 1)
 {
+    usm.SetThreadCount(threads);
     const int w = source.GetWidth(), h = source.GetHeight();
     usm.Prepare({0, 0, w, h}, out.GetPixelFormat());
     std::vector<uint8_t> row(static_cast<size_t>(w) * out.GetPixelFormat().GetBytesPerPixel());
@@ -25,6 +27,57 @@ void Feed(UnsharpMaskPostProcess& usm, MemoryAccessor& source, MemoryAccessor& o
         usm.ProcessLine(y, w, row.data());
     }
     usm.Finish();
+}
+
+// Noise, edges and gradients over the whole range, the same on every machine.
+void FillPicture(MemoryAccessor& picture)
+{
+    basalt::Prng prng(783);
+    const int full = picture.GetPixelFormat().GetBitsPerChannel() > 8 ? 65535 : 255;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            for (int c = 0; c < picture.SamplesPerPixel(); ++c) {
+                const int v = ((x / 4 + y / 3 + c) % 3) * 20000 + x * 500 + y * 300 + prng.NextInt(-4000, 4001);
+                picture.Set(x, y, c, static_cast<int>(int64_t{std::clamp(v, 0, 65535)} * full / 65535));
+            }
+}
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+TEST(UnsharpMask, GivesTheBytesItAlwaysGave)
+{
+    struct Case {
+        int format;
+        double intensity, radius, noise;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {basalt::PixelFormatRgb48, 0.75, 1.875, 0.0, 0x05e045c9199cfffbull},
+        {basalt::PixelFormatRgb48, 2.0, 3.0, 0.0, 0x1d718e1970be7992ull},
+        {basalt::PixelFormatRgb48, 1.0, 1.0, 0.3, 0x20ead76c3d0fc679ull},
+        {basalt::PixelFormatRgb24, 0.75, 1.875, 0.0, 0xcd0a94b5ad55595dull},
+        {basalt::PixelFormatRgb24, 5.0, 2.5, 0.2, 0x304a0e9f3e4be630ull},
+        {basalt::PixelFormatArgb64, 1.5, 2.0, 0.0, 0x02527176d1907911ull},
+    };
+    for (const Case& c : cases)
+        for (int threads : {1, 2, 8}) {
+            MemoryAccessor source(57, 23, c.format), out(57, 23, c.format);
+            FillPicture(source);
+            UnsharpMaskPostProcess usm(&out);
+            usm.SetIntensity(c.intensity);
+            usm.SetRadius(c.radius);
+            usm.SetNoise(c.noise);
+            Feed(usm, source, out, threads);
+            EXPECT_EQ(Fnv1a(out.Data()), c.hash) << c.format << " " << c.intensity << " " << c.radius << " on "
+                                                 << threads << " threads";
+            EXPECT_EQ(out.WrittenRows().size(), 23u);
+        }
 }
 
 TEST(UnsharpMask, KernelSizeFollowsTheRadius)
@@ -115,6 +168,27 @@ TEST(UnsharpMask, RowsAreWrittenRRowsLateAndTheLastRowFlushes)
     }
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(out.WrittenRows()[static_cast<size_t>(i)], 3 + i);
+}
+
+// On several threads rows go out in bands, still in order and each once;
+// tall rectangles take several bands.
+TEST(UnsharpMask, BandsOnSeveralThreadsWriteEveryRowOnceInOrder)
+{
+    for (int height : {4, 9, 70, 131})
+        for (int threads : {2, 3, 8}) {
+            MemoryAccessor source(13, height), single(13, height), many(13, height);
+            FillPicture(source);
+            for (auto* out : {&single, &many}) {
+                UnsharpMaskPostProcess usm(out);
+                usm.SetIntensity(1.5);
+                usm.SetRadius(2.5);
+                Feed(usm, source, *out, out == &single ? 1 : threads);
+            }
+            EXPECT_EQ(many.Data(), single.Data()) << height << " rows, " << threads << " threads";
+            ASSERT_EQ(static_cast<int>(many.WrittenRows().size()), height);
+            for (int y = 0; y < height; ++y)
+                EXPECT_EQ(many.WrittenRows()[static_cast<size_t>(y)], y);
+        }
 }
 
 TEST(UnsharpMask, ResultStaysInsideTheBandAroundLocalExtremes)

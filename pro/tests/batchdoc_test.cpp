@@ -313,6 +313,45 @@ TEST_F(Batch, DamagedFilesAreReportedAndMarkTheBatchModified)
     }
 }
 
+// A NUL byte after an item and a file in UTF-16: every item opens, the NUL
+// is reported as damage, and a save keeps every item that was in the file.
+TEST_F(Batch, NulBytesAndUtf16FilesOpenWithAllTheirItems)
+{
+    const std::string body = "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"" + photos[0] +
+                             "\"\n[Items/Item1]\nCmd=-i \"" + photos[1] + "\" -m bell\n";
+    const size_t secondItem = body.find("[Items/Item1]");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : body)
+        utf16 += std::string{c, '\0'};  // the paths are ASCII
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+    } cases[] = {
+        {"a NUL after the first item", body.substr(0, secondItem) + std::string(1, '\0') + body.substr(secondItem),
+         true},
+        {"UTF-16 with a byte-order mark", utf16, false},
+    };
+    const std::string damaged = "Some lines of the batch file '" + Path("d.txb") + "' could not be read.";
+    for (const auto& c : cases) {
+        WriteFile(Path("d.txb"), c.bytes);
+        protest::LogCapture log;
+        ScriptedBatch batch;
+        ASSERT_TRUE(batch.Open(Path("d.txb"))) << c.what;
+        ASSERT_EQ(batch.GetJobCount(), 2u) << c.what;
+        EXPECT_EQ(batch.GetJobs().Get(1)->GetFilename(), photos[1]) << c.what;
+        EXPECT_EQ(log.errors, c.damaged ? std::vector<std::string>{damaged} : std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(batch.IsModified(), c.damaged) << c.what;
+
+        ASSERT_TRUE(batch.OnSaveDocument(Path("d.txb"))) << c.what;
+        BatchFileFormat saved;
+        ASSERT_EQ(saved.Read(Path("d.txb")), BatchFileFormat::ReadStatus::kRead) << c.what;
+        ASSERT_EQ(saved.items.size(), 2u) << c.what;
+        EXPECT_NE(saved.items[1].command.find("-m bell"), wxString::npos) << c.what;
+        EXPECT_FALSE(saved.damagedLines) << c.what;
+    }
+}
+
 TEST_F(Batch, FileExistsActionSurvivesASaveAndOnlyExactWordsCount)
 {
     for (int action : {kFileExistsSkip, kFileExistsUniqueName, kFileExistsOverwrite}) {

@@ -143,6 +143,79 @@ TEST_F(BatchFile, TextEncodings)
     }
 }
 
+namespace {
+
+// text (UTF-8) as UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? std::string("\xFE\xFF", 2) : std::string("\xFF\xFE", 2);
+    const wxString wide = wxString::FromUTF8(text);
+    for (wxUniChar c : wide) {
+        uint32_t code = c.GetValue();
+        auto put = [&](uint32_t unit) {
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        };
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            put(0xD800 + (code >> 10));
+            put(0xDC00 + (code & 0x3FF));
+        } else {
+            put(code);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(BatchFile, Utf16WithAByteOrderMarkReads)
+{
+    // A character beyond 16 bits takes two code units.
+    const std::string text = "Version=1.1\n[Items/Item0]\nCmd=-i \"/p/\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\xb7.jpg\"\n"
+                             "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Settings]\nOutput Folder=/out\n";
+    for (bool bigEndian : {false, true}) {
+        ASSERT_EQ(ReadText(Utf16(text, bigEndian)), BatchFileFormat::ReadStatus::kRead) << bigEndian;
+        ASSERT_EQ(file.items.size(), 2u) << bigEndian;
+        EXPECT_EQ(file.items[0].command, wxString::FromUTF8("-i \"/p/\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\xb7.jpg\""));
+        EXPECT_EQ(file.items[1].command, "-i \"/p/b.jpg\"");
+        EXPECT_EQ(file.outputFolder, std::optional<wxString>("/out"));
+        EXPECT_FALSE(file.damagedLines);
+    }
+    // An unpaired surrogate and a byte left over are damage, not a reason
+    // to lose the rest.
+    std::string broken = Utf16(text, false) + std::string("\x00\xD8", 2) + "x";
+    ASSERT_EQ(ReadText(broken), BatchFileFormat::ReadStatus::kRead);
+    EXPECT_EQ(file.items.size(), 2u);
+    EXPECT_TRUE(file.damagedLines);
+}
+
+// The configuration reader stops at a NUL: every line after one must still
+// be read, and the file is reported as damaged.
+TEST_F(BatchFile, NulBytesHideNoLaterLineAndMarkTheFileDamaged)
+{
+    const std::string item0 = "[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n";
+    const std::string rest = "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Settings]\nOutput Format=png\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a NUL after an item", "Version=1.1\n" + item0 + std::string(1, '\0') + rest},
+        {"NULs on a line of their own", "Version=1.1\n" + item0 + std::string(3, '\0') + "\n" + rest},
+        {"a NUL inside the first line", std::string("Version=1.1\0\n", 13) + item0 + rest},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
+        ASSERT_EQ(file.items.size(), 2u) << c.what;
+        EXPECT_EQ(file.items[0].command, "-i \"/p/a.jpg\"") << c.what;
+        EXPECT_EQ(file.items[1].command, "-i \"/p/b.jpg\"") << c.what;
+        EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
+        EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+    ASSERT_EQ(ReadText("Version=1.1\n" + item0 + rest), BatchFileFormat::ReadStatus::kRead);
+    EXPECT_FALSE(file.damagedLines);
+}
+
 TEST_F(BatchFile, FileExistsActionWords)
 {
     const struct {

@@ -15,9 +15,10 @@ enum : int {
 // Returned by ParseSizeValue and ParseResolutionValue when no value could be read.
 constexpr int kNoDimensionValue = -0xFFFF;
 
-// The unit a unit word names, adapted to the category; never fails (an
-// unknown word gives pixels before the adaptation).
-void ParseUnitName(const wxString& text, SizeUnit& unit, int category);
+// The unit a unit word (or a unit's short name) names, adapted to the
+// category. False when the text names no unit: the unit is then pixels,
+// adapted, which typed sizes without a unit word take.
+bool ParseUnitName(const wxString& text, SizeUnit& unit, int category);
 
 // Splits a typed size into its number (value) and unit word (unitText).
 bool ParseDimensionText(const wxString& text, double& value, wxString& unitText, int flags);

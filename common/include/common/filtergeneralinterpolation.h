@@ -20,6 +20,8 @@ public:
     // Weight of a source pixel at distance x (in source pixels).
     virtual double Kernel(double x) const = 0;
     virtual int GetTapCount() const = 0;
+    // Whether reductions widen the kernel (all but point sampling).
+    virtual bool StretchesForReductions() const = 0;
 
 private:
     void SetProgress(uint64_t done, uint64_t total);
@@ -39,6 +41,7 @@ private:
         wxString GetKey() const override;                                  \
         double Kernel(double x) const override;                            \
         int GetTapCount() const override;                                  \
+        bool StretchesForReductions() const override;                      \
     }
 
 TX_KERNEL_METHOD(FilterLanczos);

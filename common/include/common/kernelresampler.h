@@ -3,11 +3,15 @@
 // from the method's kernel in double precision, once per output column and
 // once per output row, and are applied as 13-bit fixed-point taps (8192 =
 // 1.0) in two passes over 16-bit samples: source rows are filtered
-// horizontally once into 32-bit rows, then combined vertically. Everything
-// a run needs (source-row window, filtered rows, output rows) belongs to the
-// run, so any number of runs may go on at once. Output rows may be computed
-// on several threads; they are handed out in order on the calling thread and
-// do not depend on the thread count.
+// horizontally once into 32-bit rows, then combined vertically. When an
+// axis is reduced the kernel is stretched by the reduction (a quarter of
+// the size: four times as wide, four times the taps), so that every source
+// pixel counts and detail finer than the output averages out instead of
+// aliasing; a resampler made for point sampling keeps its taps. Everything
+// a run needs (filtered rows, output rows) belongs to the run, so any number
+// of runs may go on at once. Rows are filtered and combined on several
+// threads; they are handed out in order on the calling thread and do not
+// depend on the thread count.
 
 #include <cstdint>
 #include <functional>
@@ -31,25 +35,35 @@ public:
     // Asked on the calling thread before every output row is handed out.
     using AbortQuery = std::function<bool()>;
 
-    // Weights of one output column or row: the first source pixel and
-    // `taps` fixed-point weights.
+    // Weights of one output column or row: the first source pixel and the
+    // span's fixed-point weights (the same number for every output pixel of
+    // a span).
     struct Taps {
         int64_t first = 0;
         std::vector<int32_t> weights;
     };
 
-    KernelResampler(KernelFunction kernel, int taps);
+    // taps: the kernel's support in source pixels at scale 1. stretches:
+    // whether reductions widen the kernel.
+    KernelResampler(KernelFunction kernel, int taps, bool stretches = true);
 
     // The T weights of a fraction, normalised to a sum of 1 when the sum is
     // at least 0.0001.
     std::vector<double> Weights(double fraction) const;
+    // The weights of the source pixels first, first + 1, ... for a sample at
+    // source position centre with the kernel stretched by stretch (>= 1),
+    // normalised the same way.
+    std::vector<double> StretchedWeights(int64_t first, int count, double centre, double stretch) const;
+    // Taps of a span whose step is stretch source pixels per output pixel.
+    int GetTapCount(double stretch) const;
     // The same in fixed point: rounded, and when normalised summing to
     // exactly 8192 (the largest weight takes the remainder).
     std::vector<int32_t> FixedWeights(double fraction) const;
 
     // Positions of the output columns (or rows) of a destination span of
     // `count` pixels over a source span starting at `start` of `length`
-    // pixels, in 16.16 fixed point as the engine maps them.
+    // pixels, in 16.16 fixed point as the engine maps them. A reduction
+    // stretches the kernel.
     std::vector<Taps> MapSpan(double start, double length, int count) const;
 
     // Resamples rows firstRow ... dh-1 of the destination rectangle (rows
@@ -68,6 +82,9 @@ public:
     static int GetDefaultThreadCount();
 
 private:
+    std::vector<int32_t> ToFixed(const std::vector<double>& w) const;
+
     KernelFunction m_kernel;
     int m_taps;
+    bool m_stretches;
 };

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+class RowWorkers;
+
 namespace lattix {
 
 // Progress of a run, owned by the method object so that the progress timer
@@ -46,7 +48,7 @@ public:
     float strengthB = 0.4f;
     bool antiAlias = false;
     int detail = 0;
-    int reserved = 0;
+    uint32_t seed = 0;  // of the artificial detail's gradients
     int rowsDone = 0;
     Progress* progress = nullptr;  // may be null
 };
@@ -64,8 +66,9 @@ struct TemplateBank {
     std::vector<StairTemplate> levels[6];
 };
 
-// 4051 unit vectors in 14-bit fixed point, drawn from the C library's rand.
-std::vector<int32_t> BuildGradientTable();
+// 4051 unit vectors in 14-bit fixed point, drawn from a generator started
+// at seed: a seed always gives the same table.
+std::vector<int32_t> BuildGradientTable(uint32_t seed);
 TemplateBank BuildTemplateBank();
 
 constexpr int kGradientCount = 4051;
@@ -87,6 +90,11 @@ public:
     // Resamples destination rows params->rowsDone ... dh-1; afterwards
     // rowsDone tells where the loop ended. threads: 0 = all processor cores.
     void Run(int threads = 1);
+
+    // Whether rows are sampled with vector instructions; on by default
+    // where the processor has AVX2. Either way gives the same bytes.
+    void SetVectorSampling(bool on) { m_vector = on && __builtin_cpu_supports("avx2"); }
+    bool GetVectorSampling() const { return m_vector; }
 
     int GetWindowWidth() const { return m_W; }
     int GetWindowRows() const { return m_R; }
@@ -121,14 +129,32 @@ private:
         }
     };
 
-    bool MoveWindow(int64_t h);
+    // The distinct phases of a set of column positions: every column's
+    // 2-D weights for a row are those of its slot.
+    struct PhaseSlots {
+        std::vector<int32_t> phase;  // per slot
+        std::vector<int32_t> slot;   // per column
+    };
+    // One worker's 2-D weights for the row it computes, per slot, spread
+    // for the samplers.
+    struct RowWeights {
+        std::vector<int16_t> main;      // 4 x 4: B-spline, or Lagrange when reducing
+        std::vector<int16_t> lanczos;   // 6 x 6
+        std::vector<int16_t> level[3];  // 4 x 4 B-spline on the pyramid levels
+    };
+
+    bool MoveWindow(int64_t h, RowWorkers& workers);
     void ComputeEdges(int first, int last);
-    void ComputeAntiAlias(int first, int last);
+    void ComputeAntiAlias(int y);
     void ComputeEnvelope(int first, int last);
     void ComputePyramid();
-    void ComputeRow(int i, uint32_t* out) const;
-    void SampleWeights(const int32_t* table, int taps, int64_t X, int64_t Y, int32_t* w2d) const;
-    int SampleAt(const Image& img, int taps, int col, int row, const int32_t* w2d, int c) const;
+    void PrepareColumns();
+    void ComputeRow(int i, uint32_t* out, RowWeights& weights) const;
+    template <class Sampler>
+    void ComputeRowWith(int i, uint32_t* out, RowWeights& weights) const;
+    __attribute__((target("avx2"), flatten)) void ComputeRowAvx2(int i, uint32_t* out, RowWeights& weights) const;
+    void RowWeightsFor(const PhaseSlots& slots, const int32_t* table, int taps, int64_t Y,
+                       std::vector<int16_t>& w2d) const;
     int GradientNoise(int64_t x, int64_t y) const;
     int AntiAliasPixel(int x, int y, int c, bool& found) const;
 
@@ -137,6 +163,7 @@ private:
     int m_W = 0, m_R = 0;
     int m_P0 = 64, m_P = 128, m_s = 7;
     bool m_lagrange = false;
+    bool m_vector = false;
     bool m_envelope = true;
     Image m_src, m_min, m_max, m_edge, m_aa;
     Image m_pyr[3];
@@ -149,8 +176,10 @@ private:
     std::vector<int32_t> m_gradients;  // x, y pairs
     TemplateBank m_bank;
     std::vector<int64_t> m_columnX;
+    std::vector<int64_t> m_levelX[3];  // the columns on the pyramid levels
+    PhaseSlots m_mainSlots, m_levelSlots[3];
     std::vector<uint32_t> m_rowBuffer;
-    bool m_stop = false;
+    std::atomic<bool> m_stop{false};
 };
 
 } // namespace lattix

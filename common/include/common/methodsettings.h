@@ -45,6 +45,7 @@ public:
     int GetState() const { return m_state; }
     float GetValue() const { return m_value; }
     void SetValueOnly(float value) { m_value = value; }
+    void SetStateOnly(int state) { m_state = state; }
     const FilterSettingInfo* GetRow() const { return m_row; }
 
     // Both off (values ignored), or the same state and equal floats.

@@ -87,6 +87,8 @@ public:
     void Pause();
     void Resume();
     bool IsPaused() const { return m_paused.load(); }
+    // The thread-count preference the run was made with; 0 = automatic.
+    int GetThreadPreference() const { return m_threadPreference; }
     // Fails the run and waits for its thread's end; a second call (or a call
     // after the run failed by itself) does nothing.
     void Abort();
@@ -152,6 +154,7 @@ protected:
     basalt::IxaThreadLock m_runLock{"rb:f"};
     std::atomic<bool> m_paused{false};
     bool m_threaded;
+    int m_threadPreference = 0;
 
 private:
     class MyThread;

@@ -1,9 +1,11 @@
 #pragma once
-// A resize run into the job's output file. The output is written to the
-// target's ".part" file, which this run creates exclusively, and replaces
-// the target in one rename only when the encoder closed without error; any
-// failure removes the ".part" file and leaves the target untouched. The
-// worker threads and priorities come from the save preferences.
+// A resize run into the job's output file. The output is written to a
+// ".part" file beside the target under a name unique to this run, created
+// exclusively, and replaces the target in one rename only when the encoder
+// closed without error; any failure removes that file and leaves the target
+// untouched. Other ".part" files (another run's, or a killed run's
+// leftover) are never touched. The worker threads and priorities come from
+// the save preferences.
 
 #include <string>
 

@@ -77,6 +77,11 @@ double ConvertPrintLength(SizeUnit from, SizeUnit to, double length, double* inc
 double PixelsToPrintLength(SizeUnit unit, double pixels, double pixelsPerInch,
                            double* inches = nullptr);
 double ConvertResolution(SizeUnit from, SizeUnit to, double value);
+// The name the size panel uses for the same conversion.
+inline double ConvertResolutionUnit(SizeUnit from, SizeUnit to, double value)
+{
+    return ConvertResolution(from, to, value);
+}
 
 void FitSizeInto(double& width, double& height, bool shrinkOnly, double maxWidth,
                  double maxHeight);

@@ -35,6 +35,8 @@ public:
     bool IsSeparator() const;
     // Neither a group heading or end nor a separator.
     bool IsSize() const;
+    // A percentage of the same amount on both sides, which suits any image.
+    bool IsUniformPercent() const;
 
     // "US Letter (8 1/2 x 11 inch)", or "8 1/2 x 11 inch" without a name.
     wxString GetLabel() const;

@@ -35,6 +35,9 @@ public:
     basalt::PixelFormat GetWorkingFormat() const { return m_workingFormat; }
     void GetCroppedSize(int& width, int& height) const;
     void GetNominalCropSize(int& width, int& height) const;
+    // The whole source turned by the transform's quarter turns, crop ignored
+    // (0 x 0 when empty).
+    void GetRotatedSize(int& width, int& height) const;
 
     void SetWorkingFormat(basalt::PixelFormat format);
     bool PrepareForDisplay(basalt::PixelFormat format, bool useEmbeddedProfile);

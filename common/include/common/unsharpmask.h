@@ -1,12 +1,15 @@
 #pragma once
 // Sharpens the rows a resize method produces, in order, on their way to the
 // destination, and can add a fixed pattern of fine noise to every written
-// row. Output lags input by the kernel's half-size r: each row is written
-// once the r rows below it have arrived. The result of the Gaussian mask is
-// held inside a band around the local minimum and maximum, which limits
-// halos. One object serves one destination rectangle.
+// row. On one thread output lags input by the kernel's half-size r: each row
+// is written once the r rows below it have arrived. On several threads rows
+// are sharpened in bands, a few rows per thread at once, and written in
+// order when their band is done; the bytes are the same. The result of the
+// Gaussian mask is held inside a band around the local minimum and maximum,
+// which limits halos. One object serves one destination rectangle.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "basalt/geometry.h"
@@ -16,6 +19,7 @@
 namespace gfx {
 class ImageAccessor;
 }
+class RowWorkers;
 
 class UnsharpMaskPostProcess {
 public:
@@ -30,6 +34,8 @@ public:
     void SetRadius(double radius) { m_radius = radius; }
     void SetIntensity(double intensity) { m_intensity = intensity; }
     void SetNoise(double noise) { m_noise = noise; }
+    // Threads that sharpen (the calling one included); set before Prepare.
+    void SetThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
 
     // Builds the kernel and the ring for the rectangle, or leaves the object
     // inactive (rows then pass straight through, with noise).
@@ -52,11 +58,28 @@ public:
     static const int32_t* GetNoiseTable();
 
 private:
+    // One thread's sums of a row being sharpened.
+    struct Scratch {
+        std::vector<int32_t> acc32;
+        std::vector<int64_t> acc64;
+        std::vector<int32_t> min;
+        std::vector<int32_t> max;
+        std::vector<const uint8_t*> window;  // the k input rows
+    };
+
+    uint8_t* InputRow(int relativeRow) const;
+    // The least, then the greatest samples of the row's neighbourhoods.
+    uint8_t* RowLows(int relativeRow) const;
     template <typename Sample>
-    void PushRow(const Sample* row, int width);
+    void FindRowExtremes(int relativeRow) const;
+    void FindRowExtremes(int relativeRow) const;
+    template <typename Sample>
+    void StoreRow(int relativeRow, const Sample* row, int width);
+    // Sharpens rows first ... end - 1 (relative) and writes them in order.
+    void SharpenRows(int first, int end);
     template <typename Sample, typename Acc>
-    void ComputeOutputRow();
-    void ComputeOutputRow();
+    void SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const;
+    void SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const;
     void WriteRow(int relativeRow, int width, const uint8_t* row);
 
     double m_radius = 0;
@@ -76,15 +99,24 @@ private:
     int m_bitsPerSample = 8;
     int m_rowBytes = 0;
     int m_height = 0;
-    int m_lastRow = kNoRow;
     bool m_wideAccumulator = false;
     std::vector<int32_t> m_weights;
-    std::vector<uint8_t> m_ringStorage;
-    std::vector<uint8_t*> m_ring;  // k input rows, then the output row
-    std::vector<int32_t> m_acc32;
-    std::vector<int64_t> m_acc64;
-    std::vector<int32_t> m_min;
-    std::vector<int32_t> m_max;
+    int m_threads = 1;
+    int m_band = 1;           // rows sharpened at once
+    int m_firstRow = kNoRow;  // the first row that arrived (relative)
+    int m_lastRow = kNoRow;   // the newest
+    int m_written = 0;        // rows before this one are written
+    // Input rows with r pixels repeated on each side, by row modulo their
+    // count; then m_band output rows.
+    int m_inputSlots = 0;
+    std::unique_ptr<uint8_t[]> m_rowStorage;
+    // Per input row, the extremes of each sample's neighbourhood along the
+    // row; rows before m_extremesDone have theirs.
+    std::unique_ptr<uint8_t[]> m_extremeStorage;
+    size_t m_extremeBytes = 0;
+    int m_extremesDone = 0;
+    std::vector<Scratch> m_scratch;
+    std::unique_ptr<RowWorkers> m_workers;
 
     static constexpr int kNoRow = -123456;
 };

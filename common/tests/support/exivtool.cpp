@@ -1,14 +1,11 @@
 #include "support/exivtool.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
-extern char** environ;
+#include "support/runprogram.h"
 
 namespace commontest {
 
@@ -16,47 +13,9 @@ namespace {
 
 const char* const kTool = "/usr/bin/exiv2";
 
-// Runs the tool with the given arguments and collects what it prints on
-// standard output; its messages go nowhere. False when it cannot start or
-// is killed; a non-zero exit is not a failure (the tool reports files
-// without metadata that way).
 bool RunTool(std::vector<std::string> args, std::string& out)
 {
-    out.clear();
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    args.insert(args.begin(), kTool);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kTool, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-        if (n > 0)
-            out.append(buffer, size_t(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) != 127;
+    return RunProgram(kTool, std::move(args), out);
 }
 
 bool StartsEntry(const std::string& line)

@@ -144,7 +144,7 @@ uint64_t Encode(const Channels16& c, const PixelFormat& f)
     const uint64_t gray16 = intensity >> 6;
     if (f.IsCustom()) {
         switch (f.lcmsType) {
-        case Cmyk8: return ArgbToCmykBytes(c.r >> 8, c.g >> 8, c.b >> 8, 255);
+        case Cmyk8: return ArgbToCmykBytes(NarrowSample(c.r), NarrowSample(c.g), NarrowSample(c.b), 255);
         case Cmyk16: return Cmyk16Words(c);
         default: return 0;
         }
@@ -159,18 +159,18 @@ uint64_t Encode(const Channels16& c, const PixelFormat& f)
     case PixelFormatPaletted8:
     case PixelFormatGray8: return intensity >> 14;
     case PixelFormatGray16: return gray16;
-    case PixelFormatAlphaGray8: return (gray16 >> 8) | (c.a >> 8) << 8;
+    case PixelFormatAlphaGray8: return NarrowSample(uint32_t(gray16)) | NarrowSample(c.a) << 8;
     case PixelFormatAlphaGray16: return gray16 | uint64_t(c.a) << 16;
     case PixelFormatRgb444: return (c.b >> 12) | (c.g >> 12) << 4 | (c.r >> 12) << 8;
     case PixelFormatArgb4444: return (c.b >> 12) | (c.g >> 12) << 4 | (c.r >> 12) << 8 | (c.a >> 12) << 12;
     case PixelFormatRgb555: return (c.b >> 11) | (c.g >> 11) << 5 | (c.r >> 11) << 10;
     case PixelFormatArgb1555: return (c.b >> 11) | (c.g >> 11) << 5 | (c.r >> 11) << 10 | (c.a >> 15) << 15;
     case PixelFormatRgb565: return (c.b >> 11) | (c.g >> 10) << 5 | (c.r >> 11) << 11;
-    case PixelFormatBgr24: return (c.r >> 8) | (c.g >> 8) << 8 | (c.b >> 8) << 16;
+    case PixelFormatBgr24: return NarrowSample(c.r) | NarrowSample(c.g) << 8 | NarrowSample(c.b) << 16;
     case PixelFormatRgb24:
     case PixelFormatRgb32:
-    case PixelFormatArgb32: return (c.b >> 8) | (c.g >> 8) << 8 | (c.r >> 8) << 16 | uint64_t(c.a >> 8) << 24;
-    case PixelFormatCmyk32: return ArgbToCmykBytes(c.r >> 8, c.g >> 8, c.b >> 8, 255);
+    case PixelFormatArgb32: return NarrowSample(c.b) | NarrowSample(c.g) << 8 | NarrowSample(c.r) << 16 | uint64_t(NarrowSample(c.a)) << 24;
+    case PixelFormatCmyk32: return ArgbToCmykBytes(NarrowSample(c.r), NarrowSample(c.g), NarrowSample(c.b), 255);
     case PixelFormatBgr48: return c.r | uint64_t(c.g) << 16 | uint64_t(c.b) << 32;
     case PixelFormatRgb48:
     case PixelFormatRgb64: return c.b | uint64_t(c.g) << 16 | uint64_t(c.r) << 32;
@@ -231,9 +231,9 @@ uint32_t PixelToArgb(uint32_t p, const PixelFormat& f)
     case PixelFormatGray4: return 0xFF000000 | (p & 15) * 0x111111;
     case PixelFormatPaletted8:
     case PixelFormatGray8: return 0xFF000000 | (p & 0xFF) * 0x010101;
-    case PixelFormatGray16: return 0xFF000000 | ((p & 0xFFFF) >> 8) * 0x010101;
+    case PixelFormatGray16: return 0xFF000000 | NarrowSample(p & 0xFFFF) * 0x010101u;
     case PixelFormatAlphaGray8: return ((p >> 8) & 0xFF) << 24 | (p & 0xFF) * 0x010101;
-    case PixelFormatAlphaGray16: return (p >> 24) << 24 | ((p >> 8) & 0xFF) * 0x010101;
+    case PixelFormatAlphaGray16: return uint32_t(NarrowSample(p >> 16)) << 24 | NarrowSample(p & 0xFFFF) * 0x010101u;
     case PixelFormatRgb444:
     case PixelFormatArgb4444: {
         const uint32_t a = f.formatId == PixelFormatArgb4444 ? ((p >> 12) & 15) * 17 : 0xFF;

@@ -33,11 +33,11 @@ void Narrow16To8(const uint8_t* s, uint8_t* d, int64_t n, unsigned sStep, unsign
     const int c = Channels > 0 ? Channels : channels;
     for (int64_t i = 0; i < n; ++i, s += sStep, d += dStep)
         for (int k = 0; k < c; ++k)
-            d[k] = s[2 * k + 1];
+            d[k] = NarrowSample(detail::Load16(s + 2 * k));
 }
 
 // Same colour model, 8 <-> 16 bits: every sample (alpha included) widened
-// by x257 or cut to its high byte; padding of the destination is left alone.
+// by x257 or rounded to the nearest 8-bit level; padding of the destination is left alone.
 bool SameModelLine(const PixelFormat& S, const uint8_t* src, uint8_t* dst, const PixelFormat& D, int64_t n)
 {
     const unsigned sb = S.GetBitsPerChannel(), db = D.GetBitsPerChannel();
@@ -67,7 +67,8 @@ bool AlphaGrayLine(const PixelFormat& S, const uint8_t* src, uint8_t* dst, const
             detail::Store32(dst, uint32_t(src[1]) << 24 | src[0] * 0x010101u);
     } else if (sb == 16 && db == 8) {
         for (int64_t i = 0; i < n; ++i, src += sStep, dst += 4)
-            detail::Store32(dst, uint32_t(src[3]) << 24 | src[1] * 0x010101u);
+            detail::Store32(dst, uint32_t(NarrowSample(detail::Load16(src + 2))) << 24 |
+                                     NarrowSample(detail::Load16(src)) * 0x010101u);
     } else if (sb == 16 && db == 16) {
         for (int64_t i = 0; i < n; ++i, src += sStep, dst += 8) {
             const uint64_t g = detail::Load16(src), a = detail::Load16(src + 2);

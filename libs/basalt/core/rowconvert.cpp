@@ -75,7 +75,8 @@ void Words16ToArgb64(const uint8_t* src, int64_t xs, uint8_t* dst, int64_t xd, i
                          uint64_t(0xFFFF) << 48);
 }
 
-// Row 27 (words B, G, R, A) to 8-bit bytes in the order given; A < 0: not stored.
+// Row 27 (words B, G, R, A) to the nearest 8-bit levels in the order given;
+// A < 0: not stored.
 template <int DstBytes, int B, int G, int R, int A>
 void Argb64ToBytes8(const uint8_t* src, int64_t xs, uint8_t* dst, int64_t xd, int64_t n, const PixelFormat&,
                     const PixelFormat&)
@@ -83,11 +84,11 @@ void Argb64ToBytes8(const uint8_t* src, int64_t xs, uint8_t* dst, int64_t xd, in
     const uint8_t* s = src + xs * 8;
     uint8_t* out = dst + xd * DstBytes;
     for (int64_t i = 0; i < n; ++i, s += 8, out += DstBytes) {
-        out[B] = s[1];
-        out[G] = s[3];
-        out[R] = s[5];
+        out[B] = NarrowSample(Load16(s));
+        out[G] = NarrowSample(Load16(s + 2));
+        out[R] = NarrowSample(Load16(s + 4));
         if constexpr (A >= 0)
-            out[A] = s[7];
+            out[A] = NarrowSample(Load16(s + 6));
     }
 }
 

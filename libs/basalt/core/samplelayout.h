@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "basalt/pixelconvert.h"
 #include "basalt/pixelformat.h"
 
 namespace basalt::detail {
@@ -40,7 +41,7 @@ inline uint32_t ReadSample16(const uint8_t* p, unsigned bytes, bool bigEndian)
 inline void WriteSample16(uint8_t* p, unsigned bytes, bool bigEndian, uint32_t v)
 {
     if (bytes == 1) {
-        p[0] = static_cast<uint8_t>((v * 65281u + 8388608u) >> 24);
+        p[0] = NarrowSample(v);
         return;
     }
     const uint8_t hi = static_cast<uint8_t>(v >> 8), lo = static_cast<uint8_t>(v);
@@ -48,16 +49,6 @@ inline void WriteSample16(uint8_t* p, unsigned bytes, bool bigEndian, uint32_t v
         const uint8_t b = (i % 2 == 0) ? hi : lo;
         p[bigEndian ? i : bytes - 1 - i] = b;
     }
-}
-
-// The sample converted to another size by its top bits (no rounding): the
-// most significant byte for 1 byte, the byte doubled for 2 from 1.
-inline void WriteSampleTruncated(uint8_t* p, unsigned bytes, bool bigEndian, uint32_t v)
-{
-    if (bytes == 1)
-        p[0] = static_cast<uint8_t>(v >> 8);
-    else
-        WriteSample16(p, bytes, bigEndian, v);
 }
 
 }  // namespace basalt::detail

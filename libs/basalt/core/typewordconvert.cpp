@@ -18,9 +18,8 @@ void ResampleSamples(uint32_t s, const uint8_t* src, uint32_t d, uint8_t* dst, i
     const bool sbe = Endian16(s), dbe = Endian16(d);
     const int64_t count = int64_t(Channels(s) + Extra(s)) * n;
     if (sb == 2 && db == 1 && !sbe) {
-        const uint8_t m = static_cast<uint8_t>(mask >> 8);
         for (int64_t i = 0; i < count; ++i)
-            dst[i] = src[2 * i + 1] ^ m;
+            dst[i] = NarrowSample(Load16(src + 2 * i) ^ mask);
         return;
     }
     if (sb == 1 && db == 2 && !dbe) {
@@ -29,7 +28,7 @@ void ResampleSamples(uint32_t s, const uint8_t* src, uint32_t d, uint8_t* dst, i
         return;
     }
     for (int64_t i = 0; i < count; ++i)
-        WriteSampleTruncated(dst + i * db, db, dbe, ReadSample16(src + i * sb, sb, sbe) ^ mask);
+        WriteSample16(dst + i * db, db, dbe, ReadSample16(src + i * sb, sb, sbe) ^ mask);
 }
 
 namespace {
@@ -118,7 +117,7 @@ void FinishExtras(uint32_t s, const uint8_t* src, uint32_t d, uint8_t* dst, int6
     for (int64_t p = 0; p < n; ++p)
         for (unsigned k = 0; k < dl.extras; ++k) {
             const uint32_t v = ReadSample16(src + sl.Offset(p, sl.extraSlot[k], n), sl.bytes, sl.bigEndian);
-            WriteSampleTruncated(dst + dl.Offset(p, dl.extraSlot[k], n), dl.bytes, dl.bigEndian, v);
+            WriteSample16(dst + dl.Offset(p, dl.extraSlot[k], n), dl.bytes, dl.bigEndian, v);
         }
     const unsigned space = ColorSpace(s);
     if (noProfile && (space == SpaceCmy || space == SpaceCmyk) && sl.minIsWhite) {

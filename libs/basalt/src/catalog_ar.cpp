@@ -102,6 +102,7 @@ const Entry kTexts_ar[] = {
     {"Could not open document.", "تعذر فتح المستند."},
     {"Could not open file '%s'.", "تعذر فتح الملف '%s'."},
     {"Could not remove file '%s'.", "تعذرت إزالة الملف '%s'."},
+    {"Could not save '%s'.", "تعذر حفظ '%s'."},
     {"CPU Only", "CPU فقط"},
     {"Cracks", "تشققات"},
     {"Create", "إنشاء"},
@@ -500,6 +501,20 @@ const Entry kTexts_ar[] = {
      "هل تريد بالتأكيد تحديد %s؟\n"
      "\n"
      "إذا اخترت نعم، فسيصبح ساريًا في المرة التالية التي يتم فيها تشغيل البرنامج."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "صورة بحجم %s x %s بكسل كبيرة جدًا بالنسبة لتنسيق %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "تعذرت قراءة عنصر الدفعة '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "تعذرت قراءة عنصر الدفعة '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "تعذرت قراءة بعض أسطر ملف الدفعة '%s'."},
+    {"The item has been removed from the batch.",
+     "تمت إزالة العنصر من الدفعة."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "تنسيق الإخراج '%s' غير معروف. التنسيقات المتاحة: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "الحجم الجديد أكبر من أكبر صورة ناتجة (%d × %d بكسل). لم يتم تغيير الحجم."},
     {nullptr, nullptr},
 };
 

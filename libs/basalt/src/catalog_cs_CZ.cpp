@@ -102,6 +102,7 @@ const Entry kTexts_cs_CZ[] = {
     {"Could not open document.", "Dokument nelze otevřít."},
     {"Could not open file '%s'.", "Soubor '%s' nelze otevřít."},
     {"Could not remove file '%s'.", "Soubor '%s' nelze odebrat."},
+    {"Could not save '%s'.", "Nelze uložit '%s'."},
     {"CPU Only", "Pouze CPU"},
     {"Cracks", "Praskliny"},
     {"Create", "Vytvořit"},
@@ -497,6 +498,20 @@ const Entry kTexts_cs_CZ[] = {
      "Opravdu chcete vybrat %s?\n"
      "\n"
      "Pokud zvolíte Ano, změna se projeví při příštím spuštění programu."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Obrázek o velikosti %s x %s pixelů je pro formát %s příliš velký."},
+    {"Could not read the batch item '%s' (%s).",
+     "Položku dávky '%s' (%s) nelze přečíst."},
+    {"Could not read the batch item '%s'.",
+     "Položku dávky '%s' nelze přečíst."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Některé řádky souboru dávky '%s' nelze přečíst."},
+    {"The item has been removed from the batch.",
+     "Položka byla odebrána z dávky."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Výstupní formát '%s' je neznámý. Dostupné formáty: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Nová velikost je větší než největší výstupní obrázek (%d x %d pixelů). Velikost nebyla změněna."},
     {nullptr, nullptr},
 };
 

@@ -100,6 +100,7 @@ const Entry kTexts_da_DK[] = {
     {"Could not open document.", "Dokumentet kunne ikke åbnes."},
     {"Could not open file '%s'.", "Filen '%s' kunne ikke åbnes."},
     {"Could not remove file '%s'.", "Filen '%s' kunne ikke fjernes."},
+    {"Could not save '%s'.", "Kunne ikke gemme '%s'."},
     {"CPU Only", "Kun CPU"},
     {"Cracks", "Revner"},
     {"Create", "Opret"},
@@ -492,6 +493,20 @@ const Entry kTexts_da_DK[] = {
      "Er du sikker på, at du vil vælge %s?\n"
      "\n"
      "Hvis du vælger Ja, træder det i kraft, næste gang programmet køres."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Et billede på %s x %s pixel er for stort til formatet %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Batchelementet '%s' (%s) kunne ikke læses."},
+    {"Could not read the batch item '%s'.",
+     "Batchelementet '%s' kunne ikke læses."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Nogle linjer i batchfilen '%s' kunne ikke læses."},
+    {"The item has been removed from the batch.",
+     "Elementet er fjernet fra batchen."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Outputformatet '%s' er ukendt. Tilgængelige formater: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Den nye størrelse er større end det største outputbillede (%d x %d pixel). Størrelsen blev ikke ændret."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_de_DE[] = {
     {"Could not open document.", "Das Dokument konnte nicht geöffnet werden."},
     {"Could not open file '%s'.", "Die Datei '%s' konnte nicht geöffnet werden."},
     {"Could not remove file '%s'.", "Die Datei '%s' konnte nicht entfernt werden."},
+    {"Could not save '%s'.", "'%s' konnte nicht gespeichert werden."},
     {"CPU Only", "Nur CPU"},
     {"Cracks", "Risse"},
     {"Create", "Erstellen"},
@@ -500,6 +501,20 @@ const Entry kTexts_de_DE[] = {
      "Möchten Sie %s wirklich auswählen?\n"
      "\n"
      "Wenn Sie Ja wählen, wird die Einstellung beim nächsten Programmstart wirksam."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Ein Bild mit %s x %s Pixeln ist für das Format %s zu groß."},
+    {"Could not read the batch item '%s' (%s).",
+     "Das Stapelelement '%s' (%s) konnte nicht gelesen werden."},
+    {"Could not read the batch item '%s'.",
+     "Das Stapelelement '%s' konnte nicht gelesen werden."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Einige Zeilen der Stapeldatei '%s' konnten nicht gelesen werden."},
+    {"The item has been removed from the batch.",
+     "Das Element wurde aus dem Stapel entfernt."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Das Ausgabeformat '%s' ist unbekannt. Verfügbare Formate: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Die neue Größe ist größer als das größte Ausgabebild (%d x %d Pixel). Die Größe wurde nicht geändert."},
     {nullptr, nullptr},
 };
 

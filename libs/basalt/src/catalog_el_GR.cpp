@@ -103,6 +103,7 @@ const Entry kTexts_el_GR[] = {
     {"Could not open document.", "Δεν ήταν δυνατό το άνοιγμα του εγγράφου."},
     {"Could not open file '%s'.", "Δεν ήταν δυνατό το άνοιγμα του αρχείου '%s'."},
     {"Could not remove file '%s'.", "Δεν ήταν δυνατή η κατάργηση του αρχείου '%s'."},
+    {"Could not save '%s'.", "Δεν ήταν δυνατή η αποθήκευση του '%s'."},
     {"CPU Only", "Μόνο CPU"},
     {"Cracks", "Ρωγμές"},
     {"Create", "Δημιουργία"},
@@ -513,6 +514,20 @@ const Entry kTexts_el_GR[] = {
      "Είστε βέβαιοι ότι θέλετε να επιλέξετε %s;\n"
      "\n"
      "Αν επιλέξετε Ναι, η αλλαγή θα ισχύσει την επόμενη φορά που θα εκτελεστεί το πρόγραμμα."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Μια εικόνα %s x %s pixel είναι πολύ μεγάλη για τη μορφή %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Δεν ήταν δυνατή η ανάγνωση του στοιχείου δέσμης '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Δεν ήταν δυνατή η ανάγνωση του στοιχείου δέσμης '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Δεν ήταν δυνατή η ανάγνωση ορισμένων γραμμών του αρχείου δέσμης '%s'."},
+    {"The item has been removed from the batch.",
+     "Το στοιχείο καταργήθηκε από τη δέσμη."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Η μορφή εξόδου '%s' είναι άγνωστη. Διαθέσιμες μορφές: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Το νέο μέγεθος είναι μεγαλύτερο από τη μεγαλύτερη εικόνα εξόδου (%d x %d pixel). Το μέγεθος δεν άλλαξε."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_es_ES[] = {
     {"Could not open document.", "No se pudo abrir el documento."},
     {"Could not open file '%s'.", "No se pudo abrir el archivo '%s'."},
     {"Could not remove file '%s'.", "No se pudo eliminar el archivo '%s'."},
+    {"Could not save '%s'.", "No se pudo guardar '%s'."},
     {"CPU Only", "Solo CPU"},
     {"Cracks", "Grietas"},
     {"Create", "Crear"},
@@ -509,6 +510,20 @@ const Entry kTexts_es_ES[] = {
      "¿Está seguro de que desea seleccionar %s?\n"
      "\n"
      "Si elige Sí, se aplicará la próxima vez que se ejecute el programa."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Una imagen de %s x %s píxeles es demasiado grande para el formato %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "No se pudo leer el elemento del lote '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "No se pudo leer el elemento del lote '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "No se pudieron leer algunas líneas del archivo de lote '%s'."},
+    {"The item has been removed from the batch.",
+     "El elemento se ha quitado del lote."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "El formato de salida '%s' es desconocido. Formatos disponibles: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "El nuevo tamaño es mayor que la imagen de salida más grande (%d x %d píxeles). No se ha cambiado el tamaño."},
     {nullptr, nullptr},
 };
 

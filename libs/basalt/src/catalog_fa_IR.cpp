@@ -103,6 +103,7 @@ const Entry kTexts_fa_IR[] = {
     {"Could not open document.", "باز کردن سند ممکن نشد."},
     {"Could not open file '%s'.", "باز کردن پرونده '%s' ممکن نشد."},
     {"Could not remove file '%s'.", "حذف پرونده '%s' ممکن نشد."},
+    {"Could not save '%s'.", "ذخیره '%s' ممکن نشد."},
     {"CPU Only", "فقط CPU"},
     {"Cracks", "ترک‌ها"},
     {"Create", "ایجاد"},
@@ -501,6 +502,20 @@ const Entry kTexts_fa_IR[] = {
      "آیا مطمئن هستید که می‌خواهید %s را انتخاب کنید؟\n"
      "\n"
      "اگر بله را انتخاب کنید، این تغییر دفعه بعد که برنامه اجرا شود اعمال خواهد شد."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "تصویری با اندازه %s x %s پیکسل برای قالب %s بیش از حد بزرگ است."},
+    {"Could not read the batch item '%s' (%s).",
+     "خواندن مورد دسته '%s' (%s) ممکن نشد."},
+    {"Could not read the batch item '%s'.",
+     "خواندن مورد دسته '%s' ممکن نشد."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "خواندن برخی از خطوط پرونده دسته '%s' ممکن نشد."},
+    {"The item has been removed from the batch.",
+     "مورد از دسته حذف شد."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "قالب خروجی '%s' ناشناخته است. قالب‌های موجود: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "اندازه جدید از بزرگ‌ترین تصویر خروجی (%d x %d پیکسل) بزرگ‌تر است. اندازه تغییر نکرد."},
     {nullptr, nullptr},
 };
 

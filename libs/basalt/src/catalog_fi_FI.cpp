@@ -100,6 +100,7 @@ const Entry kTexts_fi_FI[] = {
     {"Could not open document.", "Asiakirjaa ei voitu avata."},
     {"Could not open file '%s'.", "Tiedostoa '%s' ei voitu avata."},
     {"Could not remove file '%s'.", "Tiedostoa '%s' ei voitu poistaa."},
+    {"Could not save '%s'.", "Tiedostoa '%s' ei voitu tallentaa."},
     {"CPU Only", "Vain CPU"},
     {"Cracks", "Halkeamat"},
     {"Create", "Luo"},
@@ -498,6 +499,20 @@ const Entry kTexts_fi_FI[] = {
      "Haluatko varmasti valita kielen %s?\n"
      "\n"
      "Jos valitset Kyllä, muutos tulee voimaan, kun ohjelma käynnistetään seuraavan kerran."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "%s x %s pikselin kuva on liian suuri muodolle %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Erän kohdetta '%s' (%s) ei voitu lukea."},
+    {"Could not read the batch item '%s'.",
+     "Erän kohdetta '%s' ei voitu lukea."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Joitakin erätiedoston '%s' rivejä ei voitu lukea."},
+    {"The item has been removed from the batch.",
+     "Kohde on poistettu erästä."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Tulostemuoto '%s' on tuntematon. Käytettävissä olevat muodot: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Uusi koko on suurempi kuin suurin tulostekuva (%d x %d pikseliä). Kokoa ei muutettu."},
     {nullptr, nullptr},
 };
 

@@ -102,6 +102,7 @@ const Entry kTexts_fr_FR[] = {
     {"Could not open document.", "Impossible d'ouvrir le document."},
     {"Could not open file '%s'.", "Impossible d'ouvrir le fichier '%s'."},
     {"Could not remove file '%s'.", "Impossible de supprimer le fichier '%s'."},
+    {"Could not save '%s'.", "Impossible d'enregistrer '%s'."},
     {"CPU Only", "CPU uniquement"},
     {"Cracks", "Craquelures"},
     {"Create", "Créer"},
@@ -508,6 +509,20 @@ const Entry kTexts_fr_FR[] = {
      "Voulez-vous vraiment sélectionner %s ?\n"
      "\n"
      "Si vous choisissez Oui, ce choix prendra effet au prochain démarrage du programme."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Une image de %s x %s pixels est trop grande pour le format %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Impossible de lire l'élément du lot '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Impossible de lire l'élément du lot '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Certaines lignes du fichier de lot '%s' n'ont pas pu être lues."},
+    {"The item has been removed from the batch.",
+     "L'élément a été retiré du lot."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Le format de sortie '%s' est inconnu. Formats disponibles : %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "La nouvelle taille dépasse la plus grande image de sortie (%d x %d pixels). La taille n'a pas été modifiée."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_hu_HU[] = {
     {"Could not open document.", "A dokumentum nem nyitható meg."},
     {"Could not open file '%s'.", "A(z) '%s' fájl nem nyitható meg."},
     {"Could not remove file '%s'.", "A(z) '%s' fájl nem távolítható el."},
+    {"Could not save '%s'.", "Nem sikerült menteni: '%s'."},
     {"CPU Only", "Csak CPU"},
     {"Cracks", "Repedések"},
     {"Create", "Létrehozás"},
@@ -502,6 +503,20 @@ const Entry kTexts_hu_HU[] = {
      "Biztosan ezt választja: %s?\n"
      "\n"
      "Ha az Igen gombot választja, a módosítás a program következő indításakor lép érvénybe."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Egy %s x %s képpontos kép túl nagy a(z) %s formátumhoz."},
+    {"Could not read the batch item '%s' (%s).",
+     "A(z) '%s' kötegelem (%s) nem olvasható."},
+    {"Could not read the batch item '%s'.",
+     "A(z) '%s' kötegelem nem olvasható."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "A(z) '%s' kötegfájl néhány sora nem olvasható."},
+    {"The item has been removed from the batch.",
+     "Az elem el lett távolítva a kötegből."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "A(z) '%s' kimeneti formátum ismeretlen. Elérhető formátumok: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Az új méret nagyobb a legnagyobb kimeneti képnél (%d x %d képpont). A méret nem változott."},
     {nullptr, nullptr},
 };
 

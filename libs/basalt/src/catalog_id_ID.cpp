@@ -98,6 +98,7 @@ const Entry kTexts_id_ID[] = {
     {"Could not open document.", "Tidak dapat membuka dokumen."},
     {"Could not open file '%s'.", "Tidak dapat membuka file '%s'."},
     {"Could not remove file '%s'.", "Tidak dapat menghapus file '%s'."},
+    {"Could not save '%s'.", "Tidak dapat menyimpan '%s'."},
     {"CPU Only", "Hanya CPU"},
     {"Cracks", "Retakan"},
     {"Create", "Buat"},
@@ -486,6 +487,20 @@ const Entry kTexts_id_ID[] = {
      "Apakah Anda yakin ingin memilih %s?\n"
      "\n"
      "Jika Anda memilih Ya, pengaturan akan berlaku saat program dijalankan berikutnya."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Gambar berukuran %s x %s piksel terlalu besar untuk format %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Tidak dapat membaca item batch '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Tidak dapat membaca item batch '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Beberapa baris file batch '%s' tidak dapat dibaca."},
+    {"The item has been removed from the batch.",
+     "Item telah dihapus dari batch."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Format keluaran '%s' tidak dikenal. Format yang tersedia: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Ukuran baru lebih besar dari gambar keluaran terbesar (%d x %d piksel). Ukuran tidak diubah."},
     {nullptr, nullptr},
 };
 

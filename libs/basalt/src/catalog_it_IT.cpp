@@ -101,6 +101,7 @@ const Entry kTexts_it_IT[] = {
     {"Could not open document.", "Impossibile aprire il documento."},
     {"Could not open file '%s'.", "Impossibile aprire il file '%s'."},
     {"Could not remove file '%s'.", "Impossibile rimuovere il file '%s'."},
+    {"Could not save '%s'.", "Impossibile salvare '%s'."},
     {"CPU Only", "Solo CPU"},
     {"Cracks", "Crepe"},
     {"Create", "Crea"},
@@ -508,6 +509,20 @@ const Entry kTexts_it_IT[] = {
      "Selezionare %s?\n"
      "\n"
      "Se si sceglie Sì, l'impostazione avrà effetto al prossimo avvio del programma."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Un'immagine di %s x %s pixel è troppo grande per il formato %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Impossibile leggere l'elemento del batch '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Impossibile leggere l'elemento del batch '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Impossibile leggere alcune righe del file batch '%s'."},
+    {"The item has been removed from the batch.",
+     "L'elemento è stato rimosso dal batch."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Il formato di output '%s' è sconosciuto. Formati disponibili: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "La nuova dimensione supera l'immagine di output più grande (%d x %d pixel). La dimensione non è stata modificata."},
     {nullptr, nullptr},
 };
 

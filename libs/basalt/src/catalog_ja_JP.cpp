@@ -101,6 +101,7 @@ const Entry kTexts_ja_JP[] = {
     {"Could not open document.", "ドキュメントを開けませんでした。"},
     {"Could not open file '%s'.", "ファイル '%s' を開けませんでした。"},
     {"Could not remove file '%s'.", "ファイル '%s' を削除できませんでした。"},
+    {"Could not save '%s'.", "'%s' を保存できませんでした。"},
     {"CPU Only", "CPU のみ"},
     {"Cracks", "ひび割れ"},
     {"Create", "作成"},
@@ -483,6 +484,20 @@ const Entry kTexts_ja_JP[] = {
      "\n"
      "If you choose Yes, it will be effective the next time the program is run.",
      "現在の地域の設定では、この言語のテキストを表示できないようです。\n%s を選択してもよろしいですか?\n\n[はい] を選択すると、次回プログラムを起動したときに有効になります。"},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "%s x %s ピクセルの画像は %s 形式には大きすぎます。"},
+    {"Could not read the batch item '%s' (%s).",
+     "バッチ項目 '%s' (%s) を読み込めませんでした。"},
+    {"Could not read the batch item '%s'.",
+     "バッチ項目 '%s' を読み込めませんでした。"},
+    {"Some lines of the batch file '%s' could not be read.",
+     "バッチファイル '%s' の一部の行を読み込めませんでした。"},
+    {"The item has been removed from the batch.",
+     "項目はバッチから削除されました。"},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "出力形式 '%s' は不明です。使用できる形式: %s。"},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "新しいサイズは出力できる最大の画像 (%d x %d ピクセル) より大きいです。サイズは変更されませんでした。"},
     {nullptr, nullptr},
 };
 

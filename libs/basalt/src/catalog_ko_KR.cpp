@@ -101,6 +101,7 @@ const Entry kTexts_ko_KR[] = {
     {"Could not open document.", "문서를 열 수 없습니다."},
     {"Could not open file '%s'.", "'%s' 파일을 열 수 없습니다."},
     {"Could not remove file '%s'.", "'%s' 파일을 제거할 수 없습니다."},
+    {"Could not save '%s'.", "'%s'을(를) 저장할 수 없습니다."},
     {"CPU Only", "CPU만"},
     {"Cracks", "균열"},
     {"Create", "만들기"},
@@ -479,6 +480,20 @@ const Entry kTexts_ko_KR[] = {
      "%s을(를) 선택하시겠습니까?\n"
      "\n"
      "예를 선택하면 다음에 프로그램을 실행할 때 적용됩니다."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "%s x %s 픽셀 이미지는 %s 형식에 비해 너무 큽니다."},
+    {"Could not read the batch item '%s' (%s).",
+     "일괄 처리 항목 '%s'(%s)을(를) 읽을 수 없습니다."},
+    {"Could not read the batch item '%s'.",
+     "일괄 처리 항목 '%s'을(를) 읽을 수 없습니다."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "일괄 처리 파일 '%s'의 일부 줄을 읽을 수 없습니다."},
+    {"The item has been removed from the batch.",
+     "항목이 일괄 처리에서 제거되었습니다."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "출력 형식 '%s'을(를) 알 수 없습니다. 사용 가능한 형식: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "새 크기가 출력할 수 있는 가장 큰 이미지(%d x %d 픽셀)보다 큽니다. 크기가 변경되지 않았습니다."},
     {nullptr, nullptr},
 };
 

@@ -96,6 +96,7 @@ const Entry kTexts_nl_NL[] = {
     {"Could not open document.", "Kan document niet openen."},
     {"Could not open file '%s'.", "Kan bestand '%s' niet openen."},
     {"Could not remove file '%s'.", "Kan bestand '%s' niet verwijderen."},
+    {"Could not save '%s'.", "Kan '%s' niet opslaan."},
     {"CPU Only", "Alleen CPU"},
     {"Cracks", "Barsten"},
     {"Create", "Maken"},
@@ -498,6 +499,20 @@ const Entry kTexts_nl_NL[] = {
      "Weet u zeker dat u %s wilt selecteren?\n"
      "\n"
      "Als u Ja kiest, wordt dit van kracht wanneer het programma de volgende keer wordt gestart."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Een afbeelding van %s x %s pixels is te groot voor de indeling %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Kan batchitem '%s' (%s) niet lezen."},
+    {"Could not read the batch item '%s'.",
+     "Kan batchitem '%s' niet lezen."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Sommige regels van batchbestand '%s' konden niet worden gelezen."},
+    {"The item has been removed from the batch.",
+     "Het item is uit de batch verwijderd."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "De uitvoerindeling '%s' is onbekend. Beschikbare indelingen: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "De nieuwe grootte is groter dan de grootste uitvoerafbeelding (%d x %d pixels). De grootte is niet gewijzigd."},
     {nullptr, nullptr},
 };
 

@@ -102,6 +102,7 @@ const Entry kTexts_pl_PL[] = {
     {"Could not open document.", "Nie można otworzyć dokumentu."},
     {"Could not open file '%s'.", "Nie można otworzyć pliku '%s'."},
     {"Could not remove file '%s'.", "Nie można usunąć pliku '%s'."},
+    {"Could not save '%s'.", "Nie można zapisać '%s'."},
     {"CPU Only", "Tylko CPU"},
     {"Cracks", "Pęknięcia"},
     {"Create", "Utwórz"},
@@ -499,6 +500,20 @@ const Entry kTexts_pl_PL[] = {
      "Czy na pewno chcesz wybrać %s?\n"
      "\n"
      "Jeśli wybierzesz Tak, zmiana zacznie obowiązywać przy następnym uruchomieniu programu."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Obraz o rozmiarze %s x %s pikseli jest za duży dla formatu %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Nie można odczytać elementu wsadu '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Nie można odczytać elementu wsadu '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Nie można odczytać niektórych wierszy pliku wsadu '%s'."},
+    {"The item has been removed from the batch.",
+     "Element został usunięty z wsadu."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Format wyjściowy '%s' jest nieznany. Dostępne formaty: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Nowy rozmiar przekracza największy obraz wyjściowy (%d x %d pikseli). Rozmiar nie został zmieniony."},
     {nullptr, nullptr},
 };
 

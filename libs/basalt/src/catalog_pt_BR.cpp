@@ -100,6 +100,7 @@ const Entry kTexts_pt_BR[] = {
     {"Could not open document.", "Não foi possível abrir o documento."},
     {"Could not open file '%s'.", "Não foi possível abrir o arquivo '%s'."},
     {"Could not remove file '%s'.", "Não foi possível remover o arquivo '%s'."},
+    {"Could not save '%s'.", "Não foi possível salvar '%s'."},
     {"CPU Only", "Somente CPU"},
     {"Cracks", "Rachaduras"},
     {"Create", "Criar"},
@@ -504,6 +505,20 @@ const Entry kTexts_pt_BR[] = {
      "Tem certeza de que deseja selecionar %s?\n"
      "\n"
      "Se escolher Sim, a alteração terá efeito na próxima vez que o programa for executado."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Uma imagem de %s x %s pixels é grande demais para o formato %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Não foi possível ler o item do lote '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Não foi possível ler o item do lote '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Não foi possível ler algumas linhas do arquivo de lote '%s'."},
+    {"The item has been removed from the batch.",
+     "O item foi removido do lote."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "O formato de saída '%s' é desconhecido. Formatos disponíveis: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "O novo tamanho é maior que a maior imagem de saída (%d x %d pixels). O tamanho não foi alterado."},
     {nullptr, nullptr},
 };
 

@@ -101,6 +101,7 @@ const Entry kTexts_ro_RO[] = {
     {"Could not open document.", "Nu s-a putut deschide documentul."},
     {"Could not open file '%s'.", "Nu s-a putut deschide fișierul '%s'."},
     {"Could not remove file '%s'.", "Nu s-a putut elimina fișierul '%s'."},
+    {"Could not save '%s'.", "Nu s-a putut salva '%s'."},
     {"CPU Only", "Doar CPU"},
     {"Cracks", "Crăpături"},
     {"Create", "Creare"},
@@ -499,6 +500,20 @@ const Entry kTexts_ro_RO[] = {
      "Sigur doriți să selectați %s?\n"
      "\n"
      "Dacă alegeți Da, modificarea va intra în vigoare la următoarea rulare a programului."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "O imagine de %s x %s pixeli este prea mare pentru formatul %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Nu s-a putut citi elementul lotului '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Nu s-a putut citi elementul lotului '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Unele linii ale fișierului de lot '%s' nu au putut fi citite."},
+    {"The item has been removed from the batch.",
+     "Elementul a fost eliminat din lot."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Formatul de ieșire '%s' este necunoscut. Formate disponibile: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Noua dimensiune depășește cea mai mare imagine de ieșire (%d x %d pixeli). Dimensiunea nu a fost modificată."},
     {nullptr, nullptr},
 };
 

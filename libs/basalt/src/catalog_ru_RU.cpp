@@ -102,6 +102,7 @@ const Entry kTexts_ru_RU[] = {
     {"Could not open document.", "Не удалось открыть документ."},
     {"Could not open file '%s'.", "Не удалось открыть файл '%s'."},
     {"Could not remove file '%s'.", "Не удалось удалить файл '%s'."},
+    {"Could not save '%s'.", "Не удалось сохранить '%s'."},
     {"CPU Only", "Только CPU"},
     {"Cracks", "Трещины"},
     {"Create", "Создать"},
@@ -508,6 +509,20 @@ const Entry kTexts_ru_RU[] = {
      "Вы действительно хотите выбрать %s?\n"
      "\n"
      "Если вы выберете «Да», изменение вступит в силу при следующем запуске программы."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Изображение размером %s x %s пикселей слишком велико для формата %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Не удалось прочитать элемент пакета '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Не удалось прочитать элемент пакета '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Не удалось прочитать некоторые строки файла пакета '%s'."},
+    {"The item has been removed from the batch.",
+     "Элемент удалён из пакета."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Выходной формат '%s' неизвестен. Доступные форматы: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Новый размер больше максимального выходного изображения (%d x %d пикселей). Размер не изменён."},
     {nullptr, nullptr},
 };
 

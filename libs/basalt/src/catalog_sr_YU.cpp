@@ -102,6 +102,7 @@ const Entry kTexts_sr_YU[] = {
     {"Could not open document.", "Nije moguće otvoriti dokument."},
     {"Could not open file '%s'.", "Nije moguće otvoriti datoteku '%s'."},
     {"Could not remove file '%s'.", "Nije moguće ukloniti datoteku '%s'."},
+    {"Could not save '%s'.", "Nije moguće sačuvati '%s'."},
     {"CPU Only", "Samo CPU"},
     {"Cracks", "Pukotine"},
     {"Create", "Napravi"},
@@ -502,6 +503,20 @@ const Entry kTexts_sr_YU[] = {
      "Da li zaista želite da izaberete %s?\n"
      "\n"
      "Ako izaberete Da, promena će stupiti na snagu pri sledećem pokretanju programa."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "Slika od %s x %s piksela je prevelika za format %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Nije moguće pročitati stavku paketa '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Nije moguće pročitati stavku paketa '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Neke redove datoteke paketa '%s' nije moguće pročitati."},
+    {"The item has been removed from the batch.",
+     "Stavka je uklonjena iz paketa."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Izlazni format '%s' je nepoznat. Dostupni formati: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Nova veličina je veća od najveće izlazne slike (%d x %d piksela). Veličina nije promenjena."},
     {nullptr, nullptr},
 };
 

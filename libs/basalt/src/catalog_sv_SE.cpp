@@ -100,6 +100,7 @@ const Entry kTexts_sv_SE[] = {
     {"Could not open document.", "Det gick inte att öppna dokumentet."},
     {"Could not open file '%s'.", "Det gick inte att öppna filen '%s'."},
     {"Could not remove file '%s'.", "Det gick inte att ta bort filen '%s'."},
+    {"Could not save '%s'.", "Det gick inte att spara '%s'."},
     {"CPU Only", "Endast CPU"},
     {"Cracks", "Sprickor"},
     {"Create", "Skapa"},
@@ -491,6 +492,20 @@ const Entry kTexts_sv_SE[] = {
      "Vill du verkligen välja %s?\n"
      "\n"
      "Om du väljer Ja börjar det gälla nästa gång programmet körs."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "En bild på %s x %s pixlar är för stor för formatet %s."},
+    {"Could not read the batch item '%s' (%s).",
+     "Det gick inte att läsa batchobjektet '%s' (%s)."},
+    {"Could not read the batch item '%s'.",
+     "Det gick inte att läsa batchobjektet '%s'."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "Vissa rader i batchfilen '%s' kunde inte läsas."},
+    {"The item has been removed from the batch.",
+     "Objektet har tagits bort från batchen."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "Utdataformatet '%s' är okänt. Tillgängliga format: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Den nya storleken är större än den största utdatabilden (%d x %d pixlar). Storleken ändrades inte."},
     {nullptr, nullptr},
 };
 

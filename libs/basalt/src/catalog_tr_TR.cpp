@@ -102,6 +102,7 @@ const Entry kTexts_tr_TR[] = {
     {"Could not open document.", "Belge açılamadı."},
     {"Could not open file '%s'.", "'%s' dosyası açılamadı."},
     {"Could not remove file '%s'.", "'%s' dosyası kaldırılamadı."},
+    {"Could not save '%s'.", "'%s' kaydedilemedi."},
     {"CPU Only", "Yalnızca CPU"},
     {"Cracks", "Çatlaklar"},
     {"Create", "Oluştur"},
@@ -497,6 +498,20 @@ const Entry kTexts_tr_TR[] = {
      "%s dilini seçmek istediğinizden emin misiniz?\n"
      "\n"
      "Evet'i seçerseniz, program bir sonraki çalıştırılışında etkili olacaktır."},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "%s x %s piksellik bir görüntü %s biçimi için çok büyük."},
+    {"Could not read the batch item '%s' (%s).",
+     "'%s' toplu iş öğesi (%s) okunamadı."},
+    {"Could not read the batch item '%s'.",
+     "'%s' toplu iş öğesi okunamadı."},
+    {"Some lines of the batch file '%s' could not be read.",
+     "'%s' toplu iş dosyasının bazı satırları okunamadı."},
+    {"The item has been removed from the batch.",
+     "Öğe toplu işten kaldırıldı."},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "'%s' çıktı biçimi bilinmiyor. Kullanılabilir biçimler: %s."},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "Yeni boyut, en büyük çıktı görüntüsünden (%d x %d piksel) büyük. Boyut değiştirilmedi."},
     {nullptr, nullptr},
 };
 

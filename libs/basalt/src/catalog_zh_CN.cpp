@@ -101,6 +101,7 @@ const Entry kTexts_zh_CN[] = {
     {"Could not open document.", "无法打开文档。"},
     {"Could not open file '%s'.", "无法打开文件 '%s'。"},
     {"Could not remove file '%s'.", "无法删除文件 '%s'。"},
+    {"Could not save '%s'.", "无法保存 '%s'。"},
     {"CPU Only", "仅 CPU"},
     {"Cracks", "裂纹"},
     {"Create", "创建"},
@@ -467,6 +468,20 @@ const Entry kTexts_zh_CN[] = {
      "\n"
      "If you choose Yes, it will be effective the next time the program is run.",
      "您当前的区域设置似乎无法显示此语言的文本。\n确实要选择 %s 吗?\n\n如果选择“是”,将在下次运行程序时生效。"},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "%s x %s 像素的图像对于 %s 格式来说太大。"},
+    {"Could not read the batch item '%s' (%s).",
+     "无法读取批处理项目 '%s' (%s)。"},
+    {"Could not read the batch item '%s'.",
+     "无法读取批处理项目 '%s'。"},
+    {"Some lines of the batch file '%s' could not be read.",
+     "无法读取批处理文件 '%s' 中的某些行。"},
+    {"The item has been removed from the batch.",
+     "该项目已从批处理中删除。"},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "输出格式 '%s' 未知。可用的格式: %s。"},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "新尺寸大于最大输出图像（%d x %d 像素）。尺寸未更改。"},
     {nullptr, nullptr},
 };
 

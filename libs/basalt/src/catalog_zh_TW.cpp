@@ -101,6 +101,7 @@ const Entry kTexts_zh_TW[] = {
     {"Could not open document.", "無法開啟文件。"},
     {"Could not open file '%s'.", "無法開啟檔案 '%s'。"},
     {"Could not remove file '%s'.", "無法移除檔案 '%s'。"},
+    {"Could not save '%s'.", "無法儲存 '%s'。"},
     {"CPU Only", "僅 CPU"},
     {"Cracks", "裂紋"},
     {"Create", "建立"},
@@ -467,6 +468,20 @@ const Entry kTexts_zh_TW[] = {
      "\n"
      "If you choose Yes, it will be effective the next time the program is run.",
      "您目前的地區設定似乎無法顯示此語言的文字。\n確定要選取 %s 嗎?\n\n如果選擇「是」,將在下次執行程式時生效。"},
+    {"An image of %s x %s pixels is too large for the %s format.",
+     "%s x %s 像素的影像對 %s 格式來說太大。"},
+    {"Could not read the batch item '%s' (%s).",
+     "無法讀取批次項目 '%s' (%s)。"},
+    {"Could not read the batch item '%s'.",
+     "無法讀取批次項目 '%s'。"},
+    {"Some lines of the batch file '%s' could not be read.",
+     "無法讀取批次檔案 '%s' 中的部分行。"},
+    {"The item has been removed from the batch.",
+     "項目已從批次中移除。"},
+    {"The output format '%s' is unknown. Available formats: %s.",
+     "輸出格式 '%s' 不明。可用的格式: %s。"},
+    {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
+     "新尺寸大於最大輸出影像（%d x %d 像素）。尺寸未變更。"},
     {nullptr, nullptr},
 };
 

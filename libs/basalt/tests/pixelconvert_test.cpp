@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -40,7 +41,7 @@ TEST(SinglePixels, PixelToArgb)
         {0x0000FFFF, PixelFormat(23), 0xFF0000FF}, {1, PixelFormat(7), 0xFFFFFFFF},
         {2, PixelFormat(8), 0xFFAAAAAA},           {0xC, PixelFormat(9), 0xFFCCCCCC},
         {0xAB80, PixelFormat(11), 0xFFABABAB},     {0x7F40, PixelFormat(12), 0x7F404040},
-        {0xAA00BB00, PixelFormat(13), 0xAABBBBBB}, {0xF842, PixelFormat(15), 0xFF884422},
+        {0xAA00BB00, PixelFormat(13), 0xA9BABABA}, {0xF842, PixelFormat(15), 0xFF884422},
         {0x7FFF, PixelFormat(17), 0x00FFFFFF},     {0x07E0, PixelFormat(18), 0xFF00FF00},
         {0x332211, PixelFormat(19), 0xFF112233},   {0x7F112233, PixelFormat(21), 0xFF112233},
         {0x0000FFFF, PixelFormatCmyk8, 0xFF0000FF}, {0xFFFF0000, PixelFormat::FromLcmsType(0x60421), 0xFF0000FF},
@@ -103,6 +104,24 @@ struct Line {
     std::unique_ptr<uint8_t[]> bytes;
 };
 
+// Narrowing rounds to the nearest level; widened levels come back exactly.
+TEST(SingleSamples, NarrowingRoundsToTheNearestLevel)
+{
+    const struct {
+        uint32_t wide;
+        uint8_t narrow;
+    } cases[] = {{0, 0}, {128, 0}, {129, 1}, {32767, 127}, {32768, 128}, {32896, 128}, {65406, 254},
+                 {65407, 255}, {65535, 255}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NarrowSample(c.wide), c.narrow) << c.wide;
+    for (uint32_t v = 0; v < 65536; ++v) {
+        const double error = std::fabs(NarrowSample(v) * 257.0 - v);
+        ASSERT_LT(error, 128.5) << v;
+    }
+    for (uint32_t level = 0; level < 256; ++level)
+        EXPECT_EQ(NarrowSample(level * 257), level);
+}
+
 TEST(LineConversion, EightAndSixteenBitPaths)
 {
     const uint8_t rgb[6] = {1, 2, 3, 0x80, 0xFE, 0xFF};
@@ -113,8 +132,8 @@ TEST(LineConversion, EightAndSixteenBitPaths)
     uint16_t words[6] = {0x1234, 0xFFFF, 0x00FF, 0x8000, 0x7FFF, 0};
     uint8_t narrow[6] = {};
     ConvertPixelLine(PixelFormat(25), words, narrow, PixelFormat(20), false, 2);
-    const uint8_t high[6] = {0x12, 0xFF, 0x00, 0x80, 0x7F, 0};
-    EXPECT_EQ(std::memcmp(narrow, high, 6), 0);
+    const uint8_t nearest[6] = {0x12, 0xFF, 0x01, 0x80, 0x7F, 0};
+    EXPECT_EQ(std::memcmp(narrow, nearest, 6), 0);
 
     const uint8_t alphaGray[4] = {0x40, 0x80, 0xFF, 0x00};
     uint32_t argb[2] = {};
@@ -136,7 +155,7 @@ TEST(LineConversion, TypeWordsThatDifferInDepthOrFlavor)
     ConvertPixelLine(PixelFormat(24), rgb16, rgb8, PixelFormat(19), false, 1);
     EXPECT_EQ(rgb8[0], 0x12);
     EXPECT_EQ(rgb8[1], 0xAB);
-    EXPECT_EQ(rgb8[2], 0x00);
+    EXPECT_EQ(rgb8[2], 0x01);  // 255 / 257 rounds up
 
     const PixelFormat grayMinIsWhite = PixelFormat::FromLcmsType(0x30009 | 1 << 13);
     const uint8_t gray[3] = {0, 0x40, 0xFF};
@@ -146,13 +165,13 @@ TEST(LineConversion, TypeWordsThatDifferInDepthOrFlavor)
     EXPECT_EQ(inverted[1], 0xBF);
     EXPECT_EQ(inverted[2], 0x00);
 
-    // 32-bit samples: the top byte of each.
+    // 32-bit samples: the nearest level of the top 16 bits of each.
     const uint32_t wide[3] = {0x12345678, 0xFF000000, 0x00FFFFFF};
     uint8_t top[3] = {};
     ConvertPixelLine(PixelFormat::FromLcmsType(0x4001C), wide, top, PixelFormat(19), false, 1);
     EXPECT_EQ(top[0], 0x12);
-    EXPECT_EQ(top[1], 0xFF);
-    EXPECT_EQ(top[2], 0x00);
+    EXPECT_EQ(top[1], 0xFE);
+    EXPECT_EQ(top[2], 0x01);
 }
 
 TEST(LineConversion, LayoutChangesWithoutProfile)

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include <wx/log.h>
 
 #include "basalt/memory.h"
 #include "gfxlib/multithreadmanager.h"
@@ -19,6 +20,8 @@ namespace {
 // Writers waiting for room are woken by deliveries and by an abort; the
 // time-out is a safety net only.
 constexpr uint32_t kRoomWaitMs = 1000;
+// The toolkit's trace mask for writers that had to wait for room.
+const char* const kWaitTraceMask = "gfxlib";
 
 }  // namespace
 
@@ -103,8 +106,9 @@ uint8_t* MultiHelperCollectingAccessor::BeginWrite(int32_t x, int32_t y, int32_t
             });
             if (!woken)
                 ++m_timedOutWaits;
-            std::printf("%p done waiting to open scanline %d section [%d,%d> \n", static_cast<void*>(filter), y, x,
-                        x + count);
+            // Frequent on wide outputs: only for whoever enables the trace.
+            wxLogTrace(kWaitTraceMask, "%p done waiting to open scanline %d section [%d,%d>",
+                       static_cast<void*>(filter), y, x, x + count);
         }
     }
     MultiHelperScanLine* line = nullptr;

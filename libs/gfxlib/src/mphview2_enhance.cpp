@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "basalt/pixelformat.h"
+#include "edgeenhance.h"
 #include "gfxlib/mphview2.h"
 #include "mphview2_kernels.h"
 
@@ -29,49 +30,8 @@ float ContrastCurve(float a, float strength)
 namespace {
 
 constexpr float kProductScale = 1.0f / static_cast<float>(xl::kProductOne);
-constexpr float kCurvatureScale = 98688.0f;  // 384 levels of 8 bits
-constexpr float kAlphaScale = 37008.0f;      // 144 levels
-constexpr float kGammaKnee = 16448.0f;       // 64 levels
-constexpr float kGammaFall = 16192.0f;
 constexpr int32_t kDetailDivisor = 783;
-constexpr int32_t kSoftClamp = 6425;  // of 65536: about a tenth
-
-// Weights of the quadratic B-spline at k - 1, k, k + 1 for a point at
-// k + d, |d| <= 0.5.
-inline void SplineWeights(float d, float w[3])
-{
-    const float a = 0.5f - d;
-    const float b = 0.5f + d;
-    w[0] = 0.5f * a * a;
-    w[1] = 0.75f - d * d;
-    w[2] = 0.5f * b * b;
-}
-
-// Value at (column px, row py) of the 5 x 5 window by 3 x 3 quadratic
-// B-spline taps around the nearest pixel (half away from zero; points lie
-// at positive coordinates); taps beyond the window are clamped into it,
-// their weights kept.
-float SplineAt(const int32_t* window, float px, float py)
-{
-    const int32_t cx = static_cast<int32_t>(px + 0.5f);
-    const int32_t cy = static_cast<int32_t>(py + 0.5f);
-    float wx[3];
-    float wy[3];
-    SplineWeights(px - static_cast<float>(cx), wx);
-    SplineWeights(py - static_cast<float>(cy), wy);
-    int32_t ix[3];
-    int32_t iy[3];
-    for (int t = 0; t < 3; ++t) {
-        ix[t] = std::clamp(cx - 1 + t, 0, 4);
-        iy[t] = std::clamp(cy - 1 + t, 0, 4);
-    }
-    float sum = 0.0f;
-    for (int u = 0; u < 3; ++u) {
-        const int32_t* line = window + iy[u] * 5;
-        sum += wy[u] * (wx[0] * line[ix[0]] + wx[1] * line[ix[1]] + wx[2] * line[ix[2]]);
-    }
-    return sum;
-}
+constexpr float kEdgeBoostScale = 2.6f;
 
 }  // namespace
 
@@ -92,48 +52,6 @@ float MphView2::SkinFactor(const uint16_t* pixel) const
     const float v = (blue / s - 0.26f) / 0.05f;
     const float k = (u * u + 1.94f * u * v + v * v) * 0.5f / 0.05909997224807739f;
     return 1.0f + 2.0f * xl::QuadraticSpline(k) / 0.75f;
-}
-
-// The value smoothed along the edge and sharpened across it, and its
-// weight alpha (0 when the signed gradient is too weak).
-float MphView2::EdgeDirected(const int32_t* window, float fx, float gx, float gy, float gradient,
-                              float& alpha) const
-{
-    alpha = 0.0f;
-    const float e = m_edgeThreshold;
-    if (!(std::fabs(gx) + std::fabs(gy) > e) || !(gradient > e))
-        return 0.0f;
-    float ex;
-    float ey;
-    if (std::fabs(gy) < 0.000001f) {
-        ex = gx > 0.0f ? 1.0f : -1.0f;
-        ey = 0.0f;
-    } else if (std::fabs(gx) < 0.000001f) {
-        ex = 0.0f;
-        ey = 1.0f;
-    } else {
-        ex = std::fabs(gx) / gradient;
-        ey = std::fabs(gy) / gradient;
-        if ((gx >= 0.0f && gy > 0.0f) || (gx < 0.0f && gy <= 0.0f))
-            ex = -ex;
-    }
-    const float fy = m_row.offset;
-    // l steps along the edge (ey, ex), n across it (-ex, ey).
-    float v[3][3];
-    for (int l = -1; l <= 1; ++l) {
-        for (int n = -1; n <= 1; ++n)
-            v[l + 1][n + 1] = SplineAt(window, 2.0f + fx + ey * l - ex * n, 2.0f + fy + ex * l + ey * n);
-    }
-    const float kappa = std::min(1.0f, std::fabs(2.0f * v[1][1] - v[0][1] - v[2][1]) / kCurvatureScale);
-    alpha = std::min(1.0f, gradient / kAlphaScale + kappa);
-    if (gradient < e + m_edgeRamp)
-        alpha = alpha * (gradient - e) / m_edgeRamp;
-    const float wl = kappa + 1.0f / 3.0f;
-    const float wn = (1.0f - wl) / 2.0f;
-    const float wc = kappa + m_sharpness / 3.0f + 0.8f + alpha;
-    const float wo = (1.0f - wc) / 2.0f;
-    return wc * (wl * v[1][1] + wn * (v[0][1] + v[2][1])) +
-           wo * (wl * (v[1][0] + v[1][2]) + wn * (v[0][0] + v[2][0] + v[0][2] + v[2][2]));
 }
 
 uint16_t MphView2::EnhanceSample(const SampleSite& site)
@@ -191,7 +109,8 @@ uint16_t MphView2::EnhanceSample(const SampleSite& site)
             const float sx = static_cast<float>(gxSigned) * kProductScale;
             const float sy = static_cast<float>(gySigned) * kProductScale;
             gSigned = std::sqrt(sx * sx + sy * sy);
-            vd = EdgeDirected(window, col.offset, sx, sy, gSigned, alpha);
+            const enhance::EdgeSettings<float> edge{m_edgeThreshold, m_edgeRamp, m_sharpness, 0.000001f};
+            vd = enhance::EdgeDirected(window, col.offset, m_row.offset, sx, sy, gSigned, edge, alpha);
         }
         if (g < m_high) {
             const float t = std::min(1.0f, (g - low) / (m_high - low));
@@ -211,12 +130,9 @@ uint16_t MphView2::EnhanceSample(const SampleSite& site)
         }
 
         if (v > hi || v < lo) {
-            const float bound = v > hi ? hi : lo;
-            float gamma = g < kGammaKnee ? 0.8f * g / kGammaKnee : 0.8f - 0.2f * (g - kGammaKnee) / kGammaFall;
-            gamma = std::min(1.0f, gamma);
-            v = bound * gamma + (1.0f - gamma) * v;
+            v = enhance::PullIntoRange(v, lo, hi, g);
         } else {
-            const float beta = 2.6f * m_edgeBoost;
+            const float beta = kEdgeBoostScale * m_edgeBoost;
             const float strength = std::min(beta, std::max(0.0f, alpha * beta));
             const float range = hi - lo;
             v = lo + range * xl::ContrastCurve((v - lo) / range, strength);
@@ -231,10 +147,7 @@ uint16_t MphView2::EnhanceSample(const SampleSite& site)
     for (int t = 0; t < 4; ++t)
         bs += static_cast<int64_t>(col.spline[t]) * spline[static_cast<size_t>(t) * n];
     q += (m_detailAmount * ((128 * q - (bs >> 7)) / kDetailDivisor)) >> 7;
-    if (q < site.lo)
-        q = site.lo - (((site.lo - q) * kSoftClamp) >> 16);
-    else if (q > site.hi)
-        q = site.hi + (((q - site.hi) * kSoftClamp) >> 16);
+    q = enhance::SoftClamp(q, site.lo, site.hi);
     return static_cast<uint16_t>(std::clamp<int64_t>(q, 0, 65535));
 }
 

@@ -1,6 +1,7 @@
 // The neural enlargement's source lines and doubling steps.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "basalt/pixelformat.h"
@@ -166,6 +167,26 @@ inline void StoreBlock(bool doubleX, bool doubleY, int32_t i, const double* q, d
     }
 }
 
+// Where each value of a window variant comes from, for variant v (0 ... 3)
+// and transposed t at [v * 2 + t]: WindowVariant applied to the positions.
+const uint8_t* VariantOrder(int variant, bool transposed)
+{
+    static const auto kOrders = [] {
+        std::array<std::array<uint8_t, kWindowValues>, 8> orders{};
+        double positions[kWindowValues];
+        double moved[kWindowValues];
+        for (int e = 0; e < kWindowValues; ++e)
+            positions[e] = e;
+        for (int v = 0; v < 8; ++v) {
+            WindowVariant(positions, v >> 1, (v & 1) != 0, moved);
+            for (int e = 0; e < kWindowValues; ++e)
+                orders[static_cast<size_t>(v)][static_cast<size_t>(e)] = static_cast<uint8_t>(moved[e]);
+        }
+        return orders;
+    }();
+    return kOrders[static_cast<size_t>(variant * 2 + (transposed ? 1 : 0))].data();
+}
+
 // The window of column i (rows point at column i - 3 of their line).
 inline void GatherWindow(double* const* rows, int32_t i, double* window)
 {
@@ -188,7 +209,6 @@ void NeuralEnlarge::PredictRow(int32_t step, bool doubleX, bool doubleY, double*
     std::vector<double> centres(static_cast<size_t>(kColumnsPerBatch));
     double window[kWindowValues];
     double normalised[kWindowValues];
-    double variant[kWindowValues];
 
     auto flush = [&]() {
         if (pending.empty())
@@ -211,25 +231,22 @@ void NeuralEnlarge::PredictRow(int32_t step, bool doubleX, bool doubleY, double*
 
     for (int32_t i = 0; i < columns; ++i) {
         GatherWindow(rows, i, window);
-        const WindowNormalisation n = NormaliseWindow(window, nullptr);
+        const WindowNormalisation n = NormaliseWindow(window, normalised);
         if (n.range < kFlatRange) {
             const double c = window[kWindowValues / 2];
             const double q[4] = {c, c, c, c};
             StoreBlock(doubleX, doubleY, i, q, top, bottom);
             continue;
         }
-        NormaliseWindow(window, normalised);
         const size_t slot = pending.size();
         m_batchNorms[slot] = n;
         centres[slot] = normalised[kWindowValues / 2];
         for (int32_t k = 0; k < perColumn; ++k) {
-            const int variantIndex = step == 0 ? k >> 1 : k;
-            const bool transposed = step == 0 && (k & 1) != 0;
-            WindowVariant(normalised, variantIndex, transposed, variant);
+            const uint8_t* order = VariantOrder(step == 0 ? k >> 1 : k, step == 0 && (k & 1) != 0);
             const size_t vector = slot * static_cast<size_t>(perColumn) + static_cast<size_t>(k);
             double* lane = &m_batchInput[(vector / L) * kWindowValues * L + vector % L];
             for (int32_t e = 0; e < kWindowValues; ++e)
-                lane[static_cast<size_t>(e) * L] = variant[e];
+                lane[static_cast<size_t>(e) * L] = normalised[order[e]];
         }
         pending.push_back(i);
         if (static_cast<int32_t>(pending.size()) == kColumnsPerBatch)

@@ -47,6 +47,8 @@ void NeuralNetwork::Clear()
     m_layers.clear();
     m_laneA.clear();
     m_laneB.clear();
+    m_layerWeights.clear();
+    m_layerBiases.clear();
 }
 
 void NeuralNetwork::Init(int32_t layerCount, const int32_t* sizes, uint32_t seed, double learningRate,
@@ -82,6 +84,13 @@ void NeuralNetwork::Init(int32_t layerCount, const int32_t* sizes, uint32_t seed
     }
     m_laneA.assign(widest * kLanes, 0.0);
     m_laneB.assign(widest * kLanes, 0.0);
+    // The vectors keep their storage from here on.
+    m_layerWeights.assign(m_layers.size(), nullptr);
+    m_layerBiases.assign(m_layers.size(), nullptr);
+    for (size_t i = 1; i < m_layers.size(); ++i) {
+        m_layerWeights[i] = m_layers[i].weights.data();
+        m_layerBiases[i] = m_layers[i].biases.data();
+    }
 }
 
 int32_t NeuralNetwork::GetInputCount() const { return m_sizes.empty() ? 0 : m_sizes.front(); }

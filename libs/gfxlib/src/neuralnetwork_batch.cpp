@@ -1,12 +1,14 @@
 // Evaluation of many input vectors at once. The vectors are interleaved by
 // lanes, so that every multiply-add runs over kLanes independent vectors in
 // vector registers while each vector keeps exactly the order of additions
-// and the exponential of Evaluate: both give the same bits.
+// and the exponential of Evaluate. Processors with AVX2 and FMA take the
+// blocked kernel instead, which rounds each multiply-add once.
 
 #include <bit>
 #include <cstring>
 
 #include "gfxlib/neuralnetwork.h"
+#include "neuralnetwork_blocked.h"
 
 namespace gfx {
 
@@ -18,34 +20,10 @@ constexpr size_t L = NeuralNetwork::kLanes;
 // registers the target has, so the lanes always run together.
 typedef double Lanes __attribute__((vector_size(L * sizeof(double))));
 typedef uint64_t LaneBits __attribute__((vector_size(L * sizeof(double))));
-typedef int64_t LaneMask __attribute__((vector_size(L * sizeof(double))));
 
 Lanes Broadcast(double v)
 {
-    Lanes r;
-    for (size_t s = 0; s < L; ++s)
-        r[s] = v;
-    return r;
-}
-
-// NetworkExp on all lanes, step for step the same arithmetic.
-Lanes ExpLanes(Lanes x)
-{
-    using namespace networkexp;
-    const Lanes lo = Broadcast(-kLimit);
-    const Lanes hi = Broadcast(kLimit);
-    x = x < lo ? lo : (x > hi ? hi : x);
-    const Lanes t = x * kLog2e + kMagic;
-    const Lanes n = t - kMagic;
-    const Lanes r = (x - n * kLn2Hi) - n * kLn2Lo;
-    const Lanes p = Polynomial(r);
-    LaneBits bits;
-    std::memcpy(&bits, &t, sizeof bits);
-    const LaneBits magicBits = LaneBits{} + std::bit_cast<uint64_t>(kMagic);
-    const LaneBits exponent = (bits - magicBits + 1023) << 52;
-    Lanes scale;
-    std::memcpy(&scale, &exponent, sizeof scale);
-    return p * scale;
+    return Lanes{} + v;
 }
 
 // out[j][s] = sigmoid(b[j] + sum_k in[k][s] w[j][k]) for one group of lanes.
@@ -60,7 +38,7 @@ void LayerLanes(const double* in, size_t inputs, const double* weights, const do
             std::memcpy(&a, in + k * L, sizeof a);
             acc += a * w[k];
         }
-        const Lanes o = 1.0 / (ExpLanes(-acc) + 1.0);
+        const Lanes o = 1.0 / (networkexp::ExpVector<Lanes, LaneBits>(-acc) + 1.0);
         std::memcpy(out + j * L, &o, sizeof o);
     }
 }
@@ -70,6 +48,9 @@ void LayerLanes(const double* in, size_t inputs, const double* weights, const do
 void NeuralNetwork::EvaluateMany(const double* input, size_t count, double* output)
 {
     if (m_layers.size() < 2 || m_sizes.back() != 1)
+        return;
+    if (EvaluateBlocked(m_sizes.data(), m_sizes.size(), m_layerWeights.data(), m_layerBiases.data(), input, count,
+                        m_laneA.data(), m_laneB.data(), output))
         return;
     const size_t n0 = static_cast<size_t>(m_sizes[0]);
     const size_t groups = (count + L - 1) / L;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edgeenhance.h"
 #include "filterformat.h"
 #include "gfxlib/filterhost.h"
 #include "gfxlib/filterparams.h"
@@ -25,36 +26,6 @@ constexpr double kDirectionEpsilon = 0.0000001;
 inline int32_t S(const int32_t w[25], int r, int c)
 {
     return w[r * 5 + c];
-}
-
-// Quadratic B-spline.
-double B2(double d)
-{
-    d = std::fabs(d);
-    if (d < 0.5)
-        return 0.75 - d * d;
-    if (d < 1.5)
-        return 0.5 * (1.5 - d) * (1.5 - d);
-    return 0.0;
-}
-
-// B-spline interpolation of the window at (column, row), over the 3 x 3
-// taps around the nearest pixel; taps outside the window use its border.
-double Interpolate(const int32_t w[25], double column, double row)
-{
-    const double kc = std::round(column);
-    const double kr = std::round(row);
-    double sum = 0.0;
-    for (int j = -1; j <= 1; ++j) {
-        const double wr = B2(row - (kr + j));
-        const int r = std::clamp(static_cast<int>(kr) + j, 0, 4);
-        for (int i = -1; i <= 1; ++i) {
-            const double wc = B2(column - (kc + i));
-            const int c = std::clamp(static_cast<int>(kc) + i, 0, 4);
-            sum += wr * wc * S(w, r, c);
-        }
-    }
-    return sum;
 }
 
 // The gradient sums over the centre 3 x 3 with weights 16, 96, 16 per axis.
@@ -82,57 +53,8 @@ void Gradients(const int32_t w[25], double& gx, double& gy, double& sgx, double&
     sgy = sy / 16384.0;
 }
 
-// The edge-directed value; alpha comes back 0 when the edge is too weak.
-double EdgeDirected(const int32_t w[25], double sgx, double sgy, double& alpha, double& strength)
-{
-    alpha = 0.0;
-    strength = 0.0;
-    if (std::fabs(sgx) + std::fabs(sgy) <= kEdgeGradient)
-        return 0.0;
-    const double g = std::sqrt(sgx * sgx + sgy * sgy);
-    if (g <= kEdgeGradient)
-        return 0.0;
-    double ex;
-    double ey;
-    if (std::fabs(sgy) < kDirectionEpsilon) {
-        ex = sgx > 0.0 ? 1.0 : -1.0;
-        ey = 0.0;
-    } else if (std::fabs(sgx) < kDirectionEpsilon) {
-        ex = 0.0;
-        ey = 1.0;
-    } else {
-        ex = std::fabs(sgx) / g;
-        ey = std::fabs(sgy) / g;
-        if ((sgx >= 0.0 && sgy > 0.0) || (sgx < 0.0 && sgy <= 0.0))
-            ex = -ex;
-    }
-    double v[3][3];  // v[l + 1][n + 1]
-    for (int l = -1; l <= 1; ++l) {
-        for (int n = -1; n <= 1; ++n)
-            v[l + 1][n + 1] = Interpolate(w, 2.0 + ey * l - ex * n, 2.0 + ex * l + ey * n);
-    }
-    const double kappa = std::min(1.0, std::fabs(2.0 * v[1][1] - v[0][1] - v[2][1]) / 98688.0);
-    double a = std::min(1.0, g / 37008.0 + kappa);
-    if (g < 10485.6)
-        a = a * (g - kEdgeGradient) / 4317.6;
-    const double wc = a + 0.8 + kappa;
-    const double wl = kappa + 1.0 / 3.0;
-    const double wn = (1.0 - wl) / 2.0;
-    const double wo = (1.0 - wc) / 2.0;
-    alpha = a;
-    strength = g;
-    return wc * (wl * v[1][1] + wn * (v[0][1] + v[2][1])) +
-           wo * (wl * (v[1][0] + v[1][2]) + wn * (v[0][0] + v[2][0] + v[0][2] + v[2][2]));
-}
-
-int64_t SoftClamp(int64_t q, int64_t lo, int64_t hi)
-{
-    if (q < lo)
-        q = lo - (((lo - q) * 6425) >> 16);
-    else if (q > hi)
-        q = hi + (((q - hi) * 6425) >> 16);
-    return q;
-}
+// Edges: a signed gradient above 6168, its weight growing up to 10485.6.
+const enhance::EdgeSettings<double> kEdges{kEdgeGradient, 4317.6, 0.0, kDirectionEpsilon};
 
 // The enhanced value of one colour sample: w is the 5 x 5 window around it
 // (row-major, centre w[12]), blurred its 3 x 3 blur.
@@ -157,10 +79,10 @@ double EnhancedSample(const int32_t w[25], int32_t blurred)
     if (g <= kLowGradient)
         return blurred;
     double alpha = 0.0;
-    double edge = 0.0;
     double vD = 0.0;
+    const double edge = std::sqrt(sgx * sgx + sgy * sgy);
     if (g > kEdgeGradient)
-        vD = EdgeDirected(w, sgx, sgy, alpha, edge);
+        vD = enhance::EdgeDirected(w, 0.0, 0.0, sgx, sgy, edge, kEdges, alpha);
     const double centre = S(w, 2, 2);
     double v = centre;
     if (g < kFullGradient) {
@@ -171,13 +93,7 @@ double EnhancedSample(const int32_t w[25], int32_t blurred)
         const double beta = (edge / g) * (edge / g) * alpha;
         v = beta >= 1.0 ? vD : (1.0 - beta) * v + beta * vD;
     }
-    if (v > hi || v < lo) {
-        double gamma = g < kFullGradient ? 0.8 * g / kFullGradient : 0.8 - 0.2 * (g - kFullGradient) / 16192.0;
-        gamma = std::min(1.0, gamma);
-        const double bound = v > hi ? hi : lo;
-        v = (1.0 - gamma) * v + gamma * bound;
-    }
-    return v;
+    return enhance::PullIntoRange<double>(v, lo, hi, g);
 }
 
 }  // namespace
@@ -269,7 +185,7 @@ void ReduceJpegArtifacts::ProcessLine(int32_t x, int32_t y, int32_t count, Image
             const double v = EnhancedSample(w, o[j]);
             int64_t q = static_cast<int64_t>(std::floor(v + 0.5));
             q = std::clamp<int64_t>(q, 0, 65535);
-            o[j] = ClampSample(SoftClamp(q, lo, hi));
+            o[j] = ClampSample(enhance::SoftClamp(q, lo, hi));
         }
         if (alpha < 128) {
             for (int32_t j = 0; j < n; ++j) {

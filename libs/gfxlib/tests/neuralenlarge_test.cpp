@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -320,6 +325,63 @@ TEST(NeuralEnlarge, ThreadsGiveTheSameImage)
         ImagePtr four = EnlargeImage(*source, size.first, size.second, 4);
         EXPECT_TRUE(SameBytes(*one, *four)) << size.first;
     }
+}
+
+// The weights the captured outputs were made with, kept beside them so that
+// retraining the shipped network leaves the comparison standing.
+std::vector<uint8_t> g_capturedWeights;
+
+NeuralNetwork* CapturedNetwork(int32_t, int32_t, int32_t)
+{
+    return NeuralNetwork::LoadFromMemory(g_capturedWeights.data(), g_capturedWeights.size());
+}
+
+std::vector<uint8_t> ReadTestFile(const std::string& name)
+{
+    std::ifstream in(std::string(TARVEX_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Outputs as captured before the network was evaluated as blocked matrix
+// products: the batched evaluation may round differently, but by less than
+// one 16-bit level.
+TEST(NeuralEnlarge, WithinOneLevelOfTheCapturedOutput)
+{
+    g_capturedWeights = ReadTestFile("neuralenlarge_weights.bin");
+    ASSERT_NE(std::unique_ptr<NeuralNetwork>(CapturedNetwork(0, 0, 0)), nullptr);
+    struct Case {
+        const char* file;
+        ImagePtr source;
+        int factor;
+    };
+    const Case cases[] = {
+        {"neuralenlarge_pattern_4x.raw", PatternImage(30, 22, 11), 4},
+        {"neuralenlarge_gray_2x.raw", GrayPattern(24, 18), 2},
+    };
+    SetDeviceNetworkFactory(CapturedNetwork);
+    for (const Case& c : cases) {
+        // One thread: the first thread's network is the one the factory gives.
+        ImagePtr out =
+            EnlargeImage(*c.source, c.source->GetWidth() * c.factor, c.source->GetHeight() * c.factor, 1, 1);
+        const std::vector<uint8_t> bytes = ReadTestFile(c.file);
+        const size_t perRow = static_cast<size_t>(out->GetBytesPerLine()) / 2;
+        ASSERT_EQ(bytes.size(), perRow * 2 * out->GetHeight()) << c.file;
+        int worst = 0;
+        size_t changed = 0;
+        for (int y = 0; y < out->GetHeight(); ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(out->GetRow(y));
+            for (size_t i = 0; i < perRow; ++i) {
+                uint16_t captured;
+                std::memcpy(&captured, &bytes[(y * perRow + i) * 2], 2);
+                const int d = std::abs(row[i] - captured);
+                worst = std::max(worst, d);
+                changed += d != 0;
+            }
+        }
+        std::printf("%s: %zu samples changed, by at most %d\n", c.file, changed, worst);
+        EXPECT_LE(worst, 1) << c.file;
+    }
+    SetDeviceNetworkFactory(nullptr);
 }
 
 // Gray pixels of an RGB image stay gray: the colour difference of a gray is

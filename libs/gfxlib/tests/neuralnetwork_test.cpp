@@ -204,25 +204,29 @@ TEST(NeuralNetwork, ExponentialIsAccurate)
     EXPECT_LT(Sigmoid(-1000.0), 1e-300);
 }
 
-// The batched evaluation gives exactly the bits of Evaluate, also for a
-// count that does not fill the last group of lanes.
+// The batched evaluation agrees with Evaluate, also for a count that does
+// not fill the last group of lanes. Where it fuses multiply-adds it rounds
+// differently in the last bits: far below one 16-bit level (1.5e-5). Layers
+// of a size that is no multiple of the kernel's block of units, too.
 TEST(NeuralNetwork, EvaluateManyMatchesEvaluate)
 {
-    auto n = Make(kBuiltinShape, 31);
     constexpr size_t L = NeuralNetwork::kLanes;
-    for (const size_t count : {size_t(1), size_t(8), size_t(13)}) {
-        const size_t groups = (count + L - 1) / L;
-        std::vector<double> interleaved(groups * 49 * L, 0.0);
-        std::vector<std::vector<double>> inputs;
-        for (size_t v = 0; v < count; ++v) {
-            inputs.push_back(RandomInput(49, static_cast<uint32_t>(100 + v)));
-            for (size_t k = 0; k < 49; ++k)
-                interleaved[(v / L) * 49 * L + k * L + v % L] = inputs.back()[k];
+    for (const auto& shape : {kBuiltinShape, std::vector<int32_t>{49, 7, 5, 1}}) {
+        auto n = Make(shape, 31);
+        for (const size_t count : {size_t(1), size_t(8), size_t(13), size_t(40)}) {
+            const size_t groups = (count + L - 1) / L;
+            std::vector<double> interleaved(groups * 49 * L, 0.0);
+            std::vector<std::vector<double>> inputs;
+            for (size_t v = 0; v < count; ++v) {
+                inputs.push_back(RandomInput(49, static_cast<uint32_t>(100 + v)));
+                for (size_t k = 0; k < 49; ++k)
+                    interleaved[(v / L) * 49 * L + k * L + v % L] = inputs.back()[k];
+            }
+            std::vector<double> out(count, -1.0);
+            n->EvaluateMany(interleaved.data(), count, out.data());
+            for (size_t v = 0; v < count; ++v)
+                EXPECT_NEAR(out[v], n->Evaluate(inputs[v].data())[0], 1e-12) << shape[1] << " " << count << " " << v;
         }
-        std::vector<double> out(count, -1.0);
-        n->EvaluateMany(interleaved.data(), count, out.data());
-        for (size_t v = 0; v < count; ++v)
-            EXPECT_EQ(out[v], n->Evaluate(inputs[v].data())[0]) << count << " " << v;
     }
 }
 

@@ -249,6 +249,9 @@ TEST_F(CollectingTest, BandOfOneWaitsForTheRowAbove)
 {
     RecordingTarget target(10, 2);
     MultiHelperCollectingAccessor c(&target, &manager, Rect(0, 0, 10, 2), 1);
+    // Waits are common on wide outputs: they go to the trace log, never to
+    // standard output.
+    testing::internal::CaptureStdout();
     std::atomic<bool> opened{false};
     WorkerPtr writer = Start([&] {
         auto* buffer = reinterpret_cast<uint16_t*>(c.BeginWrite(0, 1, 10, Key(1)));
@@ -262,6 +265,7 @@ TEST_F(CollectingTest, BandOfOneWaitsForTheRowAbove)
     WriteSegment(c, 0, 0, 10, 0);
     writer.reset();
     EXPECT_TRUE(opened.load());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(c.GetTimedOutWaits(), 0);
     ASSERT_EQ(target.Delivered(), 2u);
     EXPECT_EQ(target.rows[1].pixels[9], Value(9, 1));

@@ -15,7 +15,12 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kWindowsHeader = 40;
+constexpr uint32_t kWindowsRgbMaskHeader = 52;
 constexpr uint32_t kWindowsMaskHeader = 56;
+// Versions 4 and 5 (what ImageMagick and GIMP write): the 40-byte header,
+// the four masks, then colour-space and profile fields that are not used.
+constexpr uint32_t kWindowsV4Header = 108;
+constexpr uint32_t kWindowsV5Header = 124;
 constexpr uint32_t kOs2Header = 12;
 
 constexpr uint32_t kCompressionNone = 0;
@@ -26,10 +31,6 @@ uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 uint32_t GetU32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t value) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(value >> (8 * i));
 }
 
 // A value whose integer part is 0 (or that is negative) is not given; one
@@ -44,6 +45,19 @@ void FixBmpResolution(double& x, double& y) {
 
 double DpiFromPixelsPerMetre(int32_t pixelsPerMetre) {
     return double(int64_t(double(pixelsPerMetre) * 2.54 / 100.0 + 0.5));
+}
+
+bool IsWindowsHeader(uint32_t size) {
+    return size == kWindowsHeader || size == kWindowsRgbMaskHeader || size == kWindowsMaskHeader ||
+           size == kWindowsV4Header || size == kWindowsV5Header;
+}
+
+// The bit position of an 8-bit channel mask on a byte boundary; -1 for any
+// other mask.
+int ByteMaskShift(uint32_t mask) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (mask == 0xFFu << shift) return shift;
+    return -1;
 }
 
 }  // namespace
@@ -72,6 +86,7 @@ void BmpDecoder::ResetFields() {
     m_yPixelsPerMetre = 0;
     m_colorsUsed = 0;
     m_redMask = m_greenMask = m_blueMask = m_alphaMask = 0;
+    m_redShift = m_greenShift = m_blueShift = m_alphaShift = -1;
     m_bottomUp = true;
     m_stride = 0;
     m_paletteEntries = 0;
@@ -97,8 +112,7 @@ bool BmpDecoder::ReadHeader(int32_t mode) {
     double xResolution, yResolution;
     ComputeResolution(xResolution, yResolution);
     if (m_bitsPerPixel <= 8 && !ReadPalette()) return false;
-    if (m_bitsPerPixel == 32 && m_compression == kCompressionBitFields &&
-        (m_redMask != 0xFF000000u || m_greenMask != 0x00FF0000u || m_blueMask != 0x0000FF00u || m_alphaMask != 0))
+    if (m_bitsPerPixel == 32 && m_compression == kCompressionBitFields && !SetByteShifts())
         return Report(kCodecError, kMsgUnknownImageType);
     if (!m_imageInfo) return false;
     SetImageInfo(int32_t(m_width), int32_t(m_height), ChoosePixelFormat(), xResolution, yResolution);
@@ -119,7 +133,7 @@ bool BmpDecoder::ReadHeader(int32_t mode) {
 }
 
 bool BmpDecoder::ReadInfoHeader() {
-    if (m_headerSize == kWindowsHeader || m_headerSize == kWindowsMaskHeader) {
+    if (IsWindowsHeader(m_headerSize)) {
         uint8_t info[36];
         if (!ReadExact(info, sizeof info)) return Report(kCodecError, kMsgFileTruncated);
         m_width = int32_t(GetU32(info));
@@ -132,18 +146,20 @@ bool BmpDecoder::ReadInfoHeader() {
         m_xPixelsPerMetre = int32_t(GetU32(info + 20));
         m_yPixelsPerMetre = int32_t(GetU32(info + 24));
         m_colorsUsed = GetU32(info + 28);
-        const bool hasMasks = m_headerSize == kWindowsMaskHeader || m_compression == kCompressionBitFields;
-        if ((m_bitsPerPixel == 16 || m_bitsPerPixel == 32) && hasMasks) {
+        // Masks count only with bit-field compression: uncompressed 16- and
+        // 32-bit pixels are 5-5-5 and 8-8-8 with unused bits, never alpha,
+        // whatever mask fields a longer header holds.
+        if ((m_bitsPerPixel == 16 || m_bitsPerPixel == 32) && m_compression == kCompressionBitFields) {
             uint8_t masks[16];
-            const uint32_t count = m_headerSize == kWindowsMaskHeader ? 16 : 12;
+            // The 40-byte form has three masks after it; the longer forms
+            // hold them, and from 56 bytes on the alpha mask too.
+            const uint32_t count = m_headerSize == kWindowsHeader || m_headerSize == kWindowsRgbMaskHeader ? 12 : 16;
             if (!ReadExact(masks, count)) return Report(kCodecError, kMsgFileTruncated);
             m_redMask = GetU32(masks);
             m_greenMask = GetU32(masks + 4);
             m_blueMask = GetU32(masks + 8);
             if (count == 16) m_alphaMask = GetU32(masks + 12);
         }
-        if (m_bitsPerPixel == 32 && m_compression == kCompressionNone && m_headerSize == kWindowsHeader)
-            m_alphaMask = 255;
         return true;
     }
     if (m_headerSize == kOs2Header) {
@@ -180,7 +196,7 @@ bool BmpDecoder::CheckLayout() {
 
 void BmpDecoder::ComputeResolution(double& x, double& y) const {
     x = y = kDefaultResolution;
-    if (m_headerSize == kWindowsHeader) {
+    if (m_headerSize == kWindowsHeader || m_headerSize == kWindowsV4Header || m_headerSize == kWindowsV5Header) {
         x = DpiFromPixelsPerMetre(m_xPixelsPerMetre);
         y = DpiFromPixelsPerMetre(m_yPixelsPerMetre);
     }
@@ -235,7 +251,7 @@ basalt::PixelFormat BmpDecoder::ChoosePixelFormat() const {
             else if (m_redMask == 0x7C00 && m_greenMask == 0x03E0 && m_blueMask == 0x001F && m_alphaMask == 0) id = 16;
             else if (m_redMask == 0x0F00 && m_greenMask == 0x00F0 && m_blueMask == 0x000F)
                 id = m_alphaMask == 0xF000 ? 15 : 14;
-            else if ((m_redMask | m_greenMask | m_blueMask) == 0 && m_compression == kCompressionNone) id = 17;
+            else if (m_compression == kCompressionNone) id = 16;
             else id = 18;
             break;
         case 24: id = 20; break;
@@ -243,6 +259,30 @@ basalt::PixelFormat BmpDecoder::ChoosePixelFormat() const {
         default: break;
     }
     return basalt::PixelFormat(id);
+}
+
+bool BmpDecoder::SetByteShifts() {
+    m_redShift = ByteMaskShift(m_redMask);
+    m_greenShift = ByteMaskShift(m_greenMask);
+    m_blueShift = ByteMaskShift(m_blueMask);
+    m_alphaShift = m_alphaMask == 0 ? -1 : ByteMaskShift(m_alphaMask);
+    const bool alphaOk = m_alphaMask == 0 || m_alphaShift >= 0;
+    if (m_redShift < 0 || m_greenShift < 0 || m_blueShift < 0 || !alphaOk) return false;
+    // Four different bytes: overlapping masks are no 8-bit channels.
+    return (m_redMask | m_greenMask | m_blueMask | m_alphaMask) ==
+           (m_redMask ^ m_greenMask ^ m_blueMask ^ m_alphaMask);
+}
+
+void BmpDecoder::ApplyByteShifts(uint8_t* data, uint64_t rowBytes) const {
+    // Bytes B, G, R and alpha of formats 21 and 22; without an alpha mask
+    // the fourth byte says opaque, for whatever copies it as alpha later.
+    for (uint64_t i = 0; i + 4 <= rowBytes; i += 4) {
+        const uint32_t value = GetU32(data + i);
+        data[i] = uint8_t(value >> m_blueShift);
+        data[i + 1] = uint8_t(value >> m_greenShift);
+        data[i + 2] = uint8_t(value >> m_redShift);
+        data[i + 3] = m_alphaShift >= 0 ? uint8_t(value >> m_alphaShift) : 255;
+    }
 }
 
 bool BmpDecoder::DecodeRle8() {
@@ -319,7 +359,10 @@ bool BmpDecoder::ReadRow(uint32_t row, ScanLine& line) {
 
     const basalt::PixelFormat format = m_imageInfo->GetPixelFormat();
     if (m_bitsPerPixel == 32 && m_compression == kCompressionBitFields) {
-        for (uint64_t i = 0; i + 4 <= rowBytes; i += 4) PutU32(data + i, GetU32(data + i) >> 8);
+        ApplyByteShifts(data, rowBytes);
+    } else if (m_bitsPerPixel == 32) {
+        // Padding, not alpha: opaque, for whatever copies it as alpha later.
+        for (uint64_t i = 3; i < rowBytes; i += 4) data[i] = 255;
     } else if (format.Is(15)) {
         // Rows of format 15 take the file's alpha nibble inverted.
         for (uint64_t i = 1; i < rowBytes; i += 2) data[i] ^= 0xF0;

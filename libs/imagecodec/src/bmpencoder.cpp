@@ -8,7 +8,12 @@ namespace {
 
 constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
+// The 108-byte form adds the bit masks: the only way a reader learns that
+// the fourth byte of a 32-bit pixel is alpha.
+constexpr uint32_t kMaskInfoHeaderBytes = 108;
 constexpr uint32_t kGrayPaletteBytes = 256 * 4;
+constexpr uint32_t kCompressionBitFields = 3;
+constexpr uint32_t kColorSpaceSrgb = 0x73524742;  // 'sRGB'
 
 void PutU16(uint8_t* p, uint32_t value) {
     p[0] = uint8_t(value);
@@ -28,7 +33,23 @@ int32_t PixelsPerMetre(double dpi) {
 
 uint64_t StoredRowBytes(uint64_t width, uint32_t bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
+uint32_t InfoHeaderBytes(basalt::PixelFormat format) {
+    return format.Is(22) ? kMaskInfoHeaderBytes : kInfoHeaderBytes;
+}
+
+uint32_t PixelDataOffset(basalt::PixelFormat format) {
+    return kFileHeaderBytes + InfoHeaderBytes(format) + (format.Is(10) ? kGrayPaletteBytes : 0);
+}
+
+uint64_t FileBytes(int32_t width, int32_t height, basalt::PixelFormat format) {
+    return StoredRowBytes(uint64_t(width), format.GetBitsPerPixel()) * uint64_t(height) + PixelDataOffset(format);
+}
+
 }  // namespace
+
+bool BmpEncoder::CanHoldImage(int32_t width, int32_t height, basalt::PixelFormat format) const {
+    return width < 1 || height < 1 || FileBytes(width, height, format) <= 0xFFFFFFFFull;
+}
 
 int32_t BmpEncoder::GetPixelFormatCount() const { return 4; }
 
@@ -40,30 +61,39 @@ const basalt::PixelFormat* BmpEncoder::GetPixelFormats() const {
 
 bool BmpEncoder::BeginWrite() {
     const ImageInfo& info = *m_imageInfo;
-    const bool gray = info.GetPixelFormat().Is(10);
+    const basalt::PixelFormat format = info.GetPixelFormat();
+    const bool gray = format.Is(10);
     const uint32_t bitsPerPixel = info.GetBitsPerPixel();
-    const uint32_t paletteBytes = gray ? kGrayPaletteBytes : 0;
-    const uint32_t dataOffset = kFileHeaderBytes + kInfoHeaderBytes + paletteBytes;
-    const uint64_t imageBytes = StoredRowBytes(uint64_t(info.GetWidth()), bitsPerPixel) * uint64_t(info.GetHeight());
+    const uint32_t infoBytes = InfoHeaderBytes(format);
+    const uint32_t dataOffset = PixelDataOffset(format);
     if (info.GetWidth() < 1 || info.GetHeight() < 1) return Report(kCodecError, kMsgUnknownImageType);
-    // The sizes are 32-bit fields: an image beyond them cannot be a valid file.
-    if (imageBytes + dataOffset > 0xFFFFFFFFull) return Report(kCodecError, kMsgImageTooLarge);
+    // Open has refused sizes beyond the 32-bit size fields.
+    const uint64_t fileBytes = FileBytes(info.GetWidth(), info.GetHeight(), format);
 
-    uint8_t header[kFileHeaderBytes + kInfoHeaderBytes] = {};
+    uint8_t header[kFileHeaderBytes + kMaskInfoHeaderBytes] = {};
     header[0] = 'B';
     header[1] = 'M';
-    PutU32(header + 2, uint32_t(dataOffset + imageBytes));
+    PutU32(header + 2, uint32_t(fileBytes));
     PutU32(header + 10, dataOffset);
-    PutU32(header + 14, kInfoHeaderBytes);
+    PutU32(header + 14, infoBytes);
     PutU32(header + 18, uint32_t(info.GetWidth()));
     PutU32(header + 22, uint32_t(info.GetHeight()));  // positive: bottom row first
     PutU16(header + 26, 1);
     PutU16(header + 28, bitsPerPixel);
-    PutU32(header + 34, uint32_t(imageBytes));
+    PutU32(header + 34, uint32_t(fileBytes - dataOffset));
     PutU32(header + 38, uint32_t(PixelsPerMetre(info.GetXResolution())));
     PutU32(header + 42, uint32_t(PixelsPerMetre(info.GetYResolution())));
     PutU32(header + 46, gray ? 256 : 0);
-    if (!WriteBytes(header, sizeof header)) return Report(kCodecError, kMsgFileWriteError);
+    if (infoBytes == kMaskInfoHeaderBytes) {
+        // Pixels are the bytes B, G, R, A: 0xAARRGGBB read little-endian.
+        PutU32(header + 30, kCompressionBitFields);
+        PutU32(header + 54, 0x00FF0000u);
+        PutU32(header + 58, 0x0000FF00u);
+        PutU32(header + 62, 0x000000FFu);
+        PutU32(header + 66, 0xFF000000u);
+        PutU32(header + 70, kColorSpaceSrgb);
+    }
+    if (!WriteBytes(header, kFileHeaderBytes + infoBytes)) return Report(kCodecError, kMsgFileWriteError);
     if (gray) {
         uint8_t palette[kGrayPaletteBytes];
         for (uint32_t i = 0; i < 256; ++i) {

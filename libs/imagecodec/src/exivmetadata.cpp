@@ -163,9 +163,11 @@ bool IsThumbnailDirectory(const Exiv2::Exifdatum& datum) {
 void qvExiv::UpdateFromImageInfo(const ImageInfo& info) {
     const Exiv2::URationalValue xResolution(ResolutionRational(info.GetXResolution()));
     const Exiv2::URationalValue yResolution(ResolutionRational(info.GetYResolution()));
-    const Exiv2::ValueType<int16_t> unit(int16_t(2));
-    const Exiv2::ValueType<int32_t> width(info.GetWidth());
-    const Exiv2::ValueType<int32_t> height(info.GetHeight());
+    // The types the Exif standard gives these tags (SHORT, LONG): readers
+    // such as libtiff drop the tags when they come signed.
+    const Exiv2::ValueType<uint16_t> unit(uint16_t(2));
+    const Exiv2::ValueType<uint32_t> width(uint32_t(info.GetWidth()));
+    const Exiv2::ValueType<uint32_t> height(uint32_t(info.GetHeight()));
 
     m_store.exif["Exif.Image.XResolution"].setValue(&xResolution);
     m_store.exif["Exif.Image.YResolution"].setValue(&yResolution);

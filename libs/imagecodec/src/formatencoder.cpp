@@ -32,6 +32,10 @@ basalt::PixelFormat FormatEncoder::ChooseOutputFormat(basalt::PixelFormat wanted
     return ChooseClosestPixelFormat(GetPixelFormats(), GetPixelFormatCount(), wanted);
 }
 
+bool FormatEncoder::CanHoldImage(int32_t width, int32_t height, basalt::PixelFormat) const {
+    return SupportsLargeImages() || (width <= kLargeImageLimit && height <= kLargeImageLimit);
+}
+
 bool FormatEncoder::Open(basalt::IxaFile* file, const ImageInfo& info) {
     CloseFile();
     m_file = file;
@@ -39,7 +43,7 @@ bool FormatEncoder::Open(basalt::IxaFile* file, const ImageInfo& info) {
     m_imageInfo = nullptr;
     m_writeFailed = false;
     m_closedComplete = false;
-    if (!SupportsLargeImages() && (info.GetWidth() > kLargeImageLimit || info.GetHeight() > kLargeImageLimit)) {
+    if (!CanHoldImage(info.GetWidth(), info.GetHeight(), ChooseOutputFormat(info.GetPixelFormat()))) {
         Report(kCodecError, kMsgImageTooLarge);
         CloseFile();
         return false;

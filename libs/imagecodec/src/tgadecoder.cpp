@@ -126,7 +126,9 @@ basalt::PixelFormat TgaDecoder::ChoosePixelFormat() const {
     if (kind == kTrueColor) {
         if (depth == 16) id = alphaBits == 0 ? 16 : alphaBits == 1 ? 17 : alphaBits == 4 ? 15 : 0;
         else if (depth == 24) id = 20;
-        else if (depth == 32) id = 22;
+        // Alpha only from declared alpha bits: without them the fourth
+        // byte is padding, and the pixels are opaque.
+        else if (depth == 32) id = alphaBits == 0 ? 21 : 22;
     } else if (kind == kGrayscale) {
         if (depth == 8) id = 10;
         else if (depth == 16) id = alphaBits == 0 ? 11 : 12;
@@ -180,6 +182,10 @@ void TgaDecoder::StoreRow(const uint8_t* raw, uint8_t* destination) const {
     } else {
         std::memcpy(destination, raw, size_t(width) * pixelBytes);
     }
+    // Without alpha bits the fourth byte is padding: opaque, for whatever
+    // copies it as alpha later.
+    if (kind == kTrueColor && pixelBytes == 4 && (m_header.descriptor & kAlphaBitsMask) == 0)
+        for (size_t i = 3; i < size_t(width) * 4; i += 4) destination[i] = 255;
 }
 
 bool TgaDecoder::IsRowDecoded(uint32_t row) const {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -48,7 +49,7 @@ struct BmpSpec {
     int32_t xPixelsPerMetre = 0;
     int32_t yPixelsPerMetre = 0;
     uint32_t colorsUsed = 0;
-    std::vector<uint32_t> masks;  // written after the 40 fields (56-byte form: part of the header)
+    std::vector<uint32_t> masks;  // after the 40 fields: in the longer forms part of the header
     Bytes palette;
     Bytes pixels;
     int64_t dataOffset = -1;
@@ -72,6 +73,9 @@ struct BmpSpec {
             Put32(info, colorsUsed);
             Put32(info, 0);
             for (uint32_t mask : masks) Put32(info, mask);
+            // The fields the longer forms add after the masks (colour space,
+            // profile) are not read: zeros.
+            if (headerSize > 56 && info.size() < headerSize - 4) info.resize(headerSize - 4, 0);
         }
         const uint32_t offset =
             dataOffset >= 0 ? uint32_t(dataOffset) : uint32_t(18 + info.size() + palette.size());
@@ -150,10 +154,12 @@ TEST_F(BmpTest, WrittenFileHasTheInfoHeaderAndPaddedBottomUpRows) {
     struct Case {
         int input;
         uint16_t bits;
-        uint32_t rowBytes, stride, paletteBytes;
+        uint32_t rowBytes, stride, paletteBytes, infoBytes;
     };
+    // Pixels with alpha get the 108-byte header, whose masks say so.
     const Case cases[] = {
-        {20, 24, 9, 12, 0}, {19, 24, 9, 12, 0}, {21, 32, 12, 12, 0}, {22, 32, 12, 12, 0}, {10, 8, 3, 4, 1024},
+        {20, 24, 9, 12, 0, 40}, {19, 24, 9, 12, 0, 40}, {21, 32, 12, 12, 0, 40}, {22, 32, 12, 12, 0, 108},
+        {10, 8, 3, 4, 1024, 40},
     };
     for (const Case& c : cases) {
         const PixelFormat format(c.input);
@@ -162,26 +168,34 @@ TEST_F(BmpTest, WrittenFileHasTheInfoHeaderAndPaddedBottomUpRows) {
         bool ok = false;
         const Bytes file = Encode(width, rows, format, 72, &ok);
         ASSERT_TRUE(ok) << c.input;
-        const uint32_t dataOffset = 54 + c.paletteBytes;
+        const uint32_t dataOffset = 14 + c.infoBytes + c.paletteBytes;
         ASSERT_EQ(file.size(), dataOffset + c.stride * height) << c.input;
         EXPECT_EQ(file[0], 'B');
         EXPECT_EQ(file[1], 'M');
         EXPECT_EQ(Get32(file, 2), file.size());
         EXPECT_EQ(Get32(file, 6), 0u);
         EXPECT_EQ(Get32(file, 10), dataOffset) << c.input;
-        EXPECT_EQ(Get32(file, 14), 40u);
+        EXPECT_EQ(Get32(file, 14), c.infoBytes);
         EXPECT_EQ(Get32(file, 18), 3u);
         EXPECT_EQ(Get32(file, 22), 2u);  // positive: bottom-up
         EXPECT_EQ(Get16(file, 26), 1u);
         EXPECT_EQ(Get16(file, 28), c.bits);
-        EXPECT_EQ(Get32(file, 30), 0u);
+        EXPECT_EQ(Get32(file, 30), c.infoBytes == 108 ? 3u : 0u);
         EXPECT_EQ(Get32(file, 34), c.stride * height);
         EXPECT_EQ(Get32(file, 38), 2835u);  // 72 dpi
         EXPECT_EQ(Get32(file, 42), 2835u);
         EXPECT_EQ(Get32(file, 46), c.paletteBytes ? 256u : 0u);
         EXPECT_EQ(Get32(file, 50), 0u);
+        if (c.infoBytes == 108) {
+            EXPECT_EQ(Get32(file, 54), 0x00FF0000u);
+            EXPECT_EQ(Get32(file, 58), 0x0000FF00u);
+            EXPECT_EQ(Get32(file, 62), 0x000000FFu);
+            EXPECT_EQ(Get32(file, 66), 0xFF000000u);
+            EXPECT_EQ(Get32(file, 70), 0x73524742u);  // sRGB
+            for (size_t at = 74; at < 122; ++at) ASSERT_EQ(file[at], 0) << at;
+        }
         for (uint32_t i = 0; i < c.paletteBytes / 4; ++i)
-            ASSERT_EQ(Get32(file, 54 + 4 * i), i | (i << 8) | (i << 16)) << "gray palette entry " << i;
+            ASSERT_EQ(Get32(file, 14 + c.infoBytes + 4 * i), i | (i << 8) | (i << 16)) << "gray palette entry " << i;
         // The stored rows: the image's last row first, each padded with zeros.
         for (int32_t n = 0; n < height; ++n) {
             const size_t at = dataOffset + size_t(n) * c.stride;
@@ -203,8 +217,10 @@ TEST_F(BmpTest, WriteThenReadGivesTheInput) {
         int readBack;
         int32_t width;
     };
-    // Format 21 is written as 32-bit pixels and read back with alpha.
-    const Case cases[] = {{10, 10, 5}, {20, 20, 5}, {20, 20, 4}, {22, 22, 3}, {21, 22, 2}, {10, 10, 1}};
+    // Format 21 is written as 32-bit pixels without masks and read back as
+    // format 21 with its fourth bytes opaque; format 22 keeps its alpha
+    // through the masks.
+    const Case cases[] = {{10, 10, 5}, {20, 20, 5}, {20, 20, 4}, {22, 22, 3}, {21, 21, 2}, {10, 10, 1}};
     for (const Case& c : cases) {
         const PixelFormat format(c.input);
         std::vector<Bytes> rows;
@@ -213,7 +229,11 @@ TEST_F(BmpTest, WriteThenReadGivesTheInput) {
             const Decoded back = Decode(Encode(c.width, rows, format, dpi));
             ASSERT_TRUE(back.opened) << c.input;
             EXPECT_TRUE(back.format.Is(c.readBack)) << c.input;
-            EXPECT_EQ(back.rows, rows) << c.input << " width " << c.width;
+            std::vector<Bytes> expected = rows;
+            if (c.readBack == 21)
+                for (Bytes& row : expected)
+                    for (size_t i = 3; i < row.size(); i += 4) row[i] = 255;
+            EXPECT_EQ(back.rows, expected) << c.input << " width " << c.width;
             EXPECT_EQ(back.xResolution, dpi);
             EXPECT_EQ(back.yResolution, dpi);
         }
@@ -312,7 +332,8 @@ TEST_F(BmpTest, PixelFormatFollowsDepthMasksAndPalette) {
     const Case cases[] = {
         {"8-bit gray ramp", spec(40, 8, 0, {}, GrayRamp(256), {7, 0, 0, 0}), 10, {7}},
         {"8-bit other palette", spec(40, 8, 0, {}, notRamp, {7, 0, 0, 0}), 5, {7}},
-        {"16-bit without masks", spec(40, 16, 0, {}, {}, {0x34, 0x12, 0, 0}), 17, {0x34, 0x12}},
+        // Uncompressed 16 bits are 5-5-5 with an unused top bit, not alpha.
+        {"16-bit without masks", spec(40, 16, 0, {}, {}, {0x34, 0x92, 0, 0}), 16, {0x34, 0x92}},
         {"16-bit 565 masks", spec(40, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0x34, 0x12, 0, 0}), 18, {0x34, 0x12}},
         {"16-bit 555 masks, alpha 0x8000", spec(56, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, {}, {1, 2, 0, 0}), 17,
          {1, 2}},
@@ -321,14 +342,37 @@ TEST_F(BmpTest, PixelFormatFollowsDepthMasksAndPalette) {
          15, {0x21, 0xB3}},
         {"16-bit 444 masks, no alpha", spec(56, 16, 3, {0x0F00, 0x00F0, 0x000F, 0}, {}, {0x21, 0x43, 0, 0}), 14,
          {0x21, 0x43}},
-        {"16-bit, 56-byte form, masks 0 and no compression", spec(56, 16, 0, {0, 0, 0, 0}, {}, {5, 6, 0, 0}), 17,
+        {"16-bit, 56-byte form, masks 0 and no compression", spec(56, 16, 0, {0, 0, 0, 0}, {}, {5, 6, 0, 0}), 16,
          {5, 6}},
+        // Without bit-field compression the header's masks do not count.
+        {"16-bit, 56-byte form, alpha mask but no compression",
+         spec(56, 16, 0, {0x7C00, 0x03E0, 0x001F, 0x8000}, {}, {5, 0x86, 0, 0}), 16, {5, 0x86}},
+        {"16-bit, 124-byte form, 1-5-5-5 masks", spec(124, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, {}, {1, 2, 0, 0}),
+         17, {1, 2}},
+        {"16-bit, 108-byte form, 5-6-5 masks", spec(108, 16, 3, {0xF800, 0x07E0, 0x001F, 0}, {}, {1, 2, 0, 0}), 18,
+         {1, 2}},
         {"24-bit", spec(40, 24, 0, {}, {}, {1, 2, 3, 0}), 20, {1, 2, 3}},
-        {"32-bit, 40-byte form", spec(40, 32, 0, {}, {}, {1, 2, 3, 4}), 22, {1, 2, 3, 4}},
+        // The fourth byte of uncompressed 32-bit pixels is padding: it reads
+        // as opaque, whatever copies it as alpha later.
+        {"32-bit, 40-byte form", spec(40, 32, 0, {}, {}, {1, 2, 3, 0}), 21, {1, 2, 3, 255}},
         {"32-bit, 56-byte form, alpha mask 0", spec(56, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0}, {}, {1, 2, 3, 4}), 21,
-         {1, 2, 3, 4}},
+         {1, 2, 3, 255}},
         {"32-bit bit fields", spec(40, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00}, {}, {9, 1, 2, 3}), 21,
-         {1, 2, 3, 0}},
+         {1, 2, 3, 255}},
+        {"32-bit bit fields, standard masks", spec(40, 32, 3, {0xFF0000, 0xFF00, 0xFF}, {}, {1, 2, 3, 9}), 21,
+         {1, 2, 3, 255}},
+        {"32-bit bit fields, 52-byte form", spec(52, 32, 3, {0xFF0000, 0xFF00, 0xFF}, {}, {1, 2, 3, 9}), 21,
+         {1, 2, 3, 255}},
+        {"32-bit, 108-byte form, alpha mask", spec(108, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}, {1, 2, 3, 4}),
+         22, {1, 2, 3, 4}},
+        {"32-bit, 124-byte form, alpha mask, alpha 0",
+         spec(124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}, {1, 2, 3, 0}), 22, {1, 2, 3, 0}},
+        {"32-bit, 124-byte form, R G B A in byte order",
+         spec(124, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, {}, {1, 2, 3, 4}), 22, {3, 2, 1, 4}},
+        {"32-bit, 124-byte form, no alpha mask", spec(124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0}, {}, {1, 2, 3, 4}), 21,
+         {1, 2, 3, 255}},
+        {"32-bit, 124-byte form, masks but no compression",
+         spec(124, 32, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, {}, {1, 2, 3, 4}), 21, {1, 2, 3, 255}},
     };
     for (const Case& c : cases) {
         const Decoded d = Decode(c.spec.Build());
@@ -414,6 +458,7 @@ TEST_F(BmpTest, ResolutionComesFromTheWindowsHeader) {
     const Case cases[] = {
         {40, 2835, 2835, 72, 72}, {40, 3780, 11811, 96, 300}, {40, 0, 0, 96, 96},     {40, 11811, 0, 300, 300},
         {40, 0, 2835, 72, 72},    {40, -2835, -2835, 96, 96}, {56, 11811, 11811, 96, 96},
+        {108, 11811, 11811, 300, 300}, {124, 2835, 3780, 72, 96},
     };
     for (const Case& c : cases) {
         BmpSpec spec;
@@ -480,7 +525,7 @@ TEST_F(BmpTest, BrokenHeadersAreRefusedWithTheirMessage) {
         {"bad signature", badSignature, "Unknown header"},
         {"cut in the info header", cutInHeader, "File truncated"},
         {"masks cut short", cutInMasks, "File truncated"},
-        {"version 4 header", with([](BmpSpec& s) { s.headerSize = 108; }), "Unknown image type"},
+        {"64-byte header", with([](BmpSpec& s) { s.headerSize = 64; }), "Unknown image type"},
         {"7 bits", with([](BmpSpec& s) { s.bits = 7; }), "Unknown image type"},
         {"2 planes", with([](BmpSpec& s) { s.planes = 2; }), "Unknown image type"},
         {"24 bits RLE8", with([](BmpSpec& s) { s.compression = 1; }), "Unknown image type"},
@@ -491,13 +536,32 @@ TEST_F(BmpTest, BrokenHeadersAreRefusedWithTheirMessage) {
         {"zero height", with([](BmpSpec& s) { s.height = 0; }), "Unknown image type"},
         {"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; }), "Unknown image type"},
         {"huge width", with([](BmpSpec& s) { s.width = 0x7FFFFFFF; }), "Unknown image type"},
-        {"32-bit bit fields in another order",
+        {"32-bit bit fields of 10 bits",
          with([](BmpSpec& s) {
              s.bits = 32;
              s.compression = 3;
-             s.masks = {0xFF0000, 0xFF00, 0xFF};
+             s.masks = {0x3FF00000, 0x000FFC00, 0x000003FF};
          }),
          "Unknown image type"},
+        {"32-bit bit fields sharing a byte",
+         with([](BmpSpec& s) {
+             s.bits = 32;
+             s.compression = 3;
+             s.masks = {0xFF0000, 0xFF00, 0xFF00};
+         }),
+         "Unknown image type"},
+        {"108-byte header cut in its masks",
+         [] {
+             BmpSpec s;
+             s.headerSize = 108;
+             s.bits = 32;
+             s.compression = 3;
+             s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+             Bytes b = s.Build();
+             b.resize(60);
+             return b;
+         }(),
+         "File truncated"},
         {"palette cut short", with([](BmpSpec& s) {
              s.bits = 8;
              s.palette = Bytes(100, 1);
@@ -627,6 +691,75 @@ TEST_F(BmpTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
         for (size_t i = 0; i < ours.size(); ++i) differences += ours[i] != theirs[i];
         EXPECT_EQ(differences, 0u) << path;
     }
+    testfiles::RemoveTree(folder);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// 32- and 16-bit files as ImageMagick writes them (its default 124-byte
+// header and the classic 40-byte one), from a logo with alpha and one
+// without: the same colours as ImageMagick reads, and alpha only where a
+// mask gives it. A 40-byte file's fourth bytes are padding here; ImageMagick
+// takes them as alpha unless all are 0, so there only the colours and the
+// all-zero case are compared.
+TEST_F(BmpTest, ThirtyTwoBitFilesReadAsImageMagickReadsThem) {
+    const std::string logos = std::string(kGdkTests) + "/test-images/reftests/tga/";
+    const std::string withAlpha = logos + "gtk-logo-32bpp-top-left.tga";
+    const std::string opaque = logos + "gtk-logo-24bpp-top-left.tga";
+    if (!std::filesystem::exists(withAlpha) || !std::filesystem::exists(kImageMagick))
+        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+    const std::string folder = testfiles::MakeTempDir();
+    struct Variant {
+        const char* name;
+        std::string source;
+        const char* options;
+        uint32_t headerSize;
+        uint16_t bits;
+        bool alphaAsImageMagick;  // else: opaque here, colours as ImageMagick's
+    };
+    const Variant variants[] = {
+        {"v5-alpha.bmp", withAlpha, "", 124, 32, true},
+        {"v5-opaque.bmp", opaque, "-type TrueColorAlpha ", 124, 32, true},
+        {"v5-1555.bmp", withAlpha, "-define bmp:subtype=ARGB1555 ", 124, 16, true},
+        {"v3-alpha.bmp", withAlpha, "-define bmp3:alpha=true BMP3:", 40, 32, false},
+    };
+    for (const Variant& v : variants) {
+        const std::string path = folder + "/" + v.name;
+        const std::string command = std::string(kImageMagick) + " '" + v.source + "' " + v.options + "'" + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const Bytes file = testfiles::ReadFileBytes(path);
+        ASSERT_EQ(Get32(file, 14), v.headerSize) << v.name;
+        ASSERT_EQ(Get16(file, 28), v.bits) << v.name;
+        bool opened = false;
+        const Bytes ours = OurRgba(file, &opened);
+        ASSERT_TRUE(opened) << v.name;
+        const Bytes theirs = ImageMagickRgba(path);
+        ASSERT_EQ(ours.size(), theirs.size()) << v.name;
+        size_t colourDifferences = 0, alphaDifferences = 0, transparent = 0;
+        for (size_t i = 0; i < ours.size(); i += 4) {
+            for (size_t k = 0; k < 3; ++k) colourDifferences += ours[i + k] != theirs[i + k];
+            // ImageMagick widens a 1-bit alpha to 128, not 255.
+            const uint8_t imageMagickAlpha = v.bits == 16 && theirs[i + 3] ? 255 : theirs[i + 3];
+            const uint8_t alpha = v.alphaAsImageMagick ? imageMagickAlpha : 255;
+            alphaDifferences += ours[i + 3] != alpha;
+            transparent += theirs[i + 3] < 255;
+        }
+        // 16-bit colours are compared in the 32-bit tests; ImageMagick widens
+        // 5-bit channels by scaling, one level off the bit replication here.
+        if (v.bits == 32) EXPECT_EQ(colourDifferences, 0u) << v.name;
+        EXPECT_EQ(alphaDifferences, 0u) << v.name;
+        EXPECT_EQ(transparent > 0, v.source == withAlpha) << v.name;
+    }
+
+    // A 40-byte file whose padding bytes are 0, as most programs write one:
+    // opaque for both readers (it read fully transparent before).
+    Bytes padded = testfiles::ReadFileBytes(folder + "/v3-alpha.bmp");
+    for (size_t at = Get32(padded, 10) + 3; at < padded.size(); at += 4) padded[at] = 0;
+    testfiles::WriteFileBytes(folder + "/v3-padding.bmp", padded);
+    bool opened = false;
+    const Bytes ours = OurRgba(padded, &opened);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(ours, ImageMagickRgba(folder + "/v3-padding.bmp"));
+    for (size_t i = 3; i < ours.size(); i += 4) ASSERT_EQ(ours[i], 255) << i;
     testfiles::RemoveTree(folder);
     EXPECT_TRUE(Errors().empty());
 }

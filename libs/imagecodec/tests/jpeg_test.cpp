@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -444,7 +445,8 @@ TEST_F(JpegTest, CameraPhotoKeepsItsMetadataWithTheOutputsResolutionAndSize) {
     const std::string dir = testfiles::MakeTempDir();
     const std::string path = dir + "/out.jpg";
     ASSERT_TRUE(roundtrip::EncodeToPath(m_codec, output, rows, path));
-    EXPECT_FALSE(testfiles::FileExists(path + ".part"));
+    // Only the output is left: no temporary file beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 
     Exiv2::Image::AutoPtr written = OpenWithExiv2(path);
     const Exiv2::ExifData& exif = written->exifData();
@@ -453,7 +455,7 @@ TEST_F(JpegTest, CameraPhotoKeepsItsMetadataWithTheOutputsResolutionAndSize) {
     EXPECT_EQ(value("Exif.Image.XResolution")->toRational(0), Exiv2::Rational(3000000, 10000));
     EXPECT_EQ(value("Exif.Image.YResolution")->toRational(0), Exiv2::Rational(3000000, 10000));
     EXPECT_EQ(value("Exif.Image.ResolutionUnit")->toLong(0), 2);
-    EXPECT_EQ(value("Exif.Image.ResolutionUnit")->typeId(), Exiv2::signedShort);
+    EXPECT_EQ(value("Exif.Image.ResolutionUnit")->typeId(), Exiv2::unsignedShort);
     ASSERT_NE(value("Exif.Photo.PixelXDimension"), exif.end());
     EXPECT_EQ(value("Exif.Photo.PixelXDimension")->toLong(0), 120);
     EXPECT_EQ(value("Exif.Photo.PixelYDimension")->toLong(0), 90);

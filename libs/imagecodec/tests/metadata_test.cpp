@@ -245,7 +245,7 @@ TEST_F(MetadataTest, OutputResolutionIsWrittenAsTenThousandths) {
         }
         const Exiv2::Exifdatum* unit = FindExif(store, "Exif.Image.ResolutionUnit");
         ASSERT_NE(unit, nullptr);
-        EXPECT_EQ(unit->typeId(), Exiv2::signedShort);
+        EXPECT_EQ(unit->typeId(), Exiv2::unsignedShort);
         EXPECT_EQ(unit->toLong(0), 2);
     }
 }
@@ -260,7 +260,7 @@ TEST_F(MetadataTest, DimensionsAndXmpAreRewrittenOnlyWhenPresent) {
     const Exiv2::Exifdatum* width = FindExif(store, "Exif.Photo.PixelXDimension");
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(width->toLong(0), 1200);
-    EXPECT_EQ(width->typeId(), Exiv2::signedLong);
+    EXPECT_EQ(width->typeId(), Exiv2::unsignedLong);
     EXPECT_EQ(FindExif(store, "Exif.Photo.PixelYDimension")->toLong(0), 900);
     EXPECT_EQ(store.xmp.findKey(Exiv2::XmpKey("Xmp.tiff.XResolution"))->toString(), "3000000/10000");
     EXPECT_EQ(store.xmp.findKey(Exiv2::XmpKey("Xmp.exif.PixelXDimension"))->toString(), "1200");
@@ -304,7 +304,7 @@ TEST_F(MetadataTest, WriteToFileRoundTrip) {
     EXPECT_EQ(back.GetExifData()->comment, "a comment");
     const Exiv2::Exifdatum* unit = FindExif(*back.GetExifData(), "Exif.Image.ResolutionUnit");
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(unit->typeId(), Exiv2::signedShort);
+    EXPECT_EQ(unit->typeId(), Exiv2::unsignedShort);
     EXPECT_EQ(FindExif(*back.GetExifData(), "Exif.Image.XResolution")->toRational(0).first, 3000000);
     EXPECT_EQ(FindExif(*back.GetExifData(), "Exif.Thumbnail.Compression"), nullptr);
     EXPECT_EQ(back.GetExifData()->iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption"))->toString(), "A caption");

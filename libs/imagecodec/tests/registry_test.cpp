@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -559,15 +561,37 @@ protected:
 
 TEST_F(OutputFileTest, SuccessReplacesTheTarget) {
     TemporaryOutputFile output(m_fs, m_target.c_str());
-    EXPECT_STREQ(output.GetTemporaryPath().c_str(), (m_target + ".part").c_str());
     basalt::IxaFile* file = output.Create(MakeTypeCode('8', 'B', 'I', 'M'), MakeTypeCode('P', 'N', 'G', 'f'));
     ASSERT_NE(file, nullptr);
+    const std::string temporary = output.GetTemporaryPath().c_str();
+    EXPECT_TRUE(testfiles::FileExists(temporary));
     WriteImage(file, 2);
     EXPECT_TRUE(output.FinishEncoder(m_lastEncoder));
     DeleteEncoder(&m_lastEncoder);
     EXPECT_TRUE(output.IsCommitted());
     EXPECT_EQ(testfiles::ReadFileBytes(m_target), MakeFakeFile("PNGf", 2, 2, PixelFormat(10), {5, 6, 5, 6}));
-    EXPECT_FALSE(testfiles::FileExists(m_target + ".part"));
+    EXPECT_FALSE(testfiles::FileExists(temporary));
+}
+
+// Every temporary file gets a name of its own beside the target, so files
+// that are already there (another save's, a killed save's) are never taken.
+TEST_F(OutputFileTest, TemporaryNamesAreUniqueAndCreatedExclusively) {
+    const std::string leftover = m_target + ".part";
+    testfiles::WriteFileBytes(leftover, {'x'});
+    std::set<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        const std::string path = CreateUniqueTemporaryFile(m_target);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(path.rfind(m_target + ".", 0), 0u) << path;
+        EXPECT_EQ(path.substr(path.size() - 5), ".part");
+        EXPECT_EQ(path.size(), m_target.size() + 12) << path;
+        EXPECT_TRUE(names.insert(path).second) << path;
+        EXPECT_TRUE(testfiles::ReadFileBytes(path).empty());
+    }
+    EXPECT_EQ(testfiles::ReadFileBytes(leftover), (std::vector<uint8_t>{'x'}));
+    // A folder that does not exist gives no name, at once.
+    EXPECT_TRUE(CreateUniqueTemporaryFile(m_dir + "/missing/out.png").empty());
+    for (const std::string& path : names) std::remove(path.c_str());
 }
 
 TEST_F(OutputFileTest, FailureOrAbortKeepsTheOriginal) {
@@ -577,6 +601,7 @@ TEST_F(OutputFileTest, FailureOrAbortKeepsTheOriginal) {
             TemporaryOutputFile output(m_fs, m_target.c_str());
             basalt::IxaFile* file = output.Create(0, 0);
             ASSERT_NE(file, nullptr);
+            const std::string temporary = output.GetTemporaryPath().c_str();
             ScopedMessageLog log;
             if (c.failingFile) {
                 basalt::CloseIxaFile(file);
@@ -585,17 +610,19 @@ TEST_F(OutputFileTest, FailureOrAbortKeepsTheOriginal) {
             WriteImage(file, c.rows);
             EXPECT_FALSE(output.FinishEncoder(m_lastEncoder)) << c.rows;
             DeleteEncoder(&m_lastEncoder);
-            EXPECT_FALSE(testfiles::FileExists(m_target + ".part"));
+            EXPECT_FALSE(testfiles::FileExists(temporary));
         }
         EXPECT_EQ(testfiles::ReadFileBytes(m_target), (std::vector<uint8_t>{'o', 'l', 'd'}));
     }
+    std::string temporary;
     {
         // Abandoned without finishing: the destructor removes the temporary file.
         TemporaryOutputFile output(m_fs, m_target.c_str());
         basalt::IxaFile* file = output.Create(0, 0);
         basalt::CloseIxaFile(file);
-        EXPECT_TRUE(testfiles::FileExists(m_target + ".part"));
+        temporary = output.GetTemporaryPath().c_str();
+        EXPECT_TRUE(testfiles::FileExists(temporary));
     }
-    EXPECT_FALSE(testfiles::FileExists(m_target + ".part"));
+    EXPECT_FALSE(testfiles::FileExists(temporary));
     EXPECT_EQ(testfiles::ReadFileBytes(m_target), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }

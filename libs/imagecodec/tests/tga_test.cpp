@@ -135,9 +135,9 @@ TEST_F(TgaTest, WriteThenReadGivesTheInput) {
         int input;
         int readBack;
     };
-    // Format 21 is written as 32-bit pixels and read back with alpha; its
-    // fourth byte travels unchanged.
-    const Case cases[] = {{10, 10}, {20, 20}, {22, 22}, {21, 22}};
+    // Format 21 is written as 32-bit pixels without alpha bits and read back
+    // as format 21 with its fourth bytes opaque.
+    const Case cases[] = {{10, 10}, {20, 20}, {22, 22}, {21, 21}};
     for (const Case& c : cases) {
         const int32_t width = 5;
         const PixelFormat format(c.input);
@@ -146,7 +146,11 @@ TEST_F(TgaTest, WriteThenReadGivesTheInput) {
         const Decoded back = Decode(Encode(width, rows, format));
         ASSERT_TRUE(back.opened) << c.input;
         EXPECT_TRUE(back.format.Is(c.readBack)) << c.input;
-        EXPECT_EQ(back.rows, rows) << c.input;
+        std::vector<Bytes> expected = rows;
+        if (c.readBack == 21)
+            for (Bytes& row : expected)
+                for (size_t i = 3; i < row.size(); i += 4) row[i] = 255;
+        EXPECT_EQ(back.rows, expected) << c.input;
         EXPECT_FALSE(back.partial);
     }
 }
@@ -257,7 +261,7 @@ TEST_F(TgaTest, PixelFormatFollowsImageTypeDepthAndAlphaBits) {
     };
     const Case cases[] = {
         {2, 16, 0, 16}, {2, 16, 1, 17}, {2, 16, 4, 15}, {2, 16, 8, 0},  {2, 24, 0, 20}, {2, 24, 8, 20},
-        {2, 32, 0, 22}, {2, 32, 8, 22}, {2, 8, 0, 0},   {2, 15, 0, 0},  {3, 8, 0, 10},  {3, 8, 8, 10},
+        {2, 32, 0, 21}, {2, 32, 8, 22}, {2, 8, 0, 0},   {2, 15, 0, 0},  {3, 8, 0, 10},  {3, 8, 8, 10},
         {3, 16, 0, 11}, {3, 16, 8, 12}, {3, 24, 0, 0},  {10, 32, 8, 22}, {11, 16, 1, 12}, {0, 8, 0, 0},
         {4, 8, 0, 0},
     };
@@ -274,7 +278,9 @@ TEST_F(TgaTest, PixelFormatFollowsImageTypeDepthAndAlphaBits) {
         } else {
             ASSERT_TRUE(d.opened) << int(c.type) << "/" << int(c.depth) << "/" << int(c.alphaBits);
             EXPECT_TRUE(d.format.Is(c.format)) << int(c.type) << "/" << int(c.depth) << " gives " << d.format.GetKey();
-            EXPECT_EQ(d.rows[0], Bytes(pixelBytes, 0x40));
+            Bytes expected(pixelBytes, 0x40);
+            if (c.format == 21) expected[3] = 255;  // padding reads as opaque
+            EXPECT_EQ(d.rows[0], expected);
         }
     }
 }
@@ -422,4 +428,49 @@ TEST_F(TgaTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
         ++compared;
     }
     EXPECT_EQ(compared, 44);
+}
+
+// A 32-bit file whose header declares no alpha bits (as some programs
+// write them, with the fourth bytes 0): the colours ImageMagick reads, and
+// opaque. ImageMagick takes the fourth bytes as alpha even then, so its
+// alpha is not compared; the same file with its 8 alpha bits declared reads
+// exactly as ImageMagick reads it.
+TEST_F(TgaTest, ThirtyTwoBitFilesWithoutAlphaBitsAreOpaque) {
+    const std::string sample = std::string(kTgaSamples) + "/gtk-logo-32bpp-top-left.tga";
+    if (!std::filesystem::exists(sample) || !std::filesystem::exists(kImageMagick))
+        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+    const Bytes original = testfiles::ReadFileBytes(sample);
+    ASSERT_EQ(original[16], 32);
+    ASSERT_EQ(original[17] & 0x0F, 8);
+    const std::string folder = testfiles::MakeTempDir();
+    auto rgba = [](const Decoded& d) {
+        Bytes out;
+        for (const Bytes& row : d.rows)
+            for (size_t i = 0; i + 4 <= row.size(); i += 4) out.insert(out.end(), {row[i + 2], row[i + 1], row[i], row[i + 3]});
+        return out;
+    };
+    const Decoded withAlpha = Decode(original, PixelFormat(22));
+    ASSERT_TRUE(withAlpha.opened);
+    EXPECT_EQ(CountDifferences(rgba(withAlpha), ImageMagickRgba(sample)), 0u);
+
+    for (bool zeroPadding : {false, true}) {
+        Bytes file = original;
+        file[17] &= 0xF0;
+        if (zeroPadding)
+            for (size_t at = 18 + file[0] + 3; at < 18 + file[0] + size_t(48) * 48 * 4; at += 4) file[at] = 0;
+        const std::string path = folder + "/noalpha.tga";
+        testfiles::WriteFileBytes(path, file);
+        const Decoded d = Decode(file, PixelFormat(22));
+        ASSERT_TRUE(d.opened);
+        const Bytes ours = rgba(d);
+        const Bytes theirs = ImageMagickRgba(path);
+        ASSERT_EQ(ours.size(), theirs.size());
+        size_t colourDifferences = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            if (i % 4 == 3) ASSERT_EQ(ours[i], 255) << i;
+            else colourDifferences += ours[i] != theirs[i];
+        }
+        EXPECT_EQ(colourDifferences, 0u) << zeroPadding;
+    }
+    testfiles::RemoveTree(folder);
 }

@@ -44,6 +44,9 @@ const TiffLayout* FindLayout(basalt::PixelFormat format) {
 }
 
 constexpr uint32_t kStripTargetBytes = 8192;
+// Offsets of a classic TIFF file are 32 bits; the directory and tags need
+// room beside the pixels.
+constexpr uint64_t kClassicTiffPixelBytes = 0xFFFFFFFFull - (16u << 20);
 
 }  // namespace
 
@@ -62,6 +65,11 @@ const basalt::PixelFormat* TifEncoder::GetPixelFormats() const {
         basalt::PixelFormat(23), basalt::PixelFormat(11), basalt::PixelFormat(24), basalt::PixelFormat(27),
         basalt::PixelFormatCmyk16, basalt::PixelFormat(28), PixelFormatLab8, PixelFormatLab16};
     return formats;
+}
+
+bool TifEncoder::CanHoldImage(int32_t width, int32_t height, basalt::PixelFormat format) const {
+    return width < 1 || height < 1 ||
+           uint64_t(width) * uint64_t(height) * format.GetBytesPerPixel() <= kClassicTiffPixelBytes;
 }
 
 bool TifEncoder::BeginWrite() {

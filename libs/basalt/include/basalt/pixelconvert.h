@@ -11,6 +11,13 @@ namespace basalt {
 // 32-bit ARGB is the integer 0xAARRGGBB; 64-bit ARGB is row 27's layout
 // (words B, G, R, A from the low end).
 
+// A 16-bit sample as the nearest 8-bit level: (v x 255 + 32767) / 65535
+// without the division, so a level widened by x257 comes back exactly.
+constexpr uint8_t NarrowSample(uint32_t v)
+{
+    return static_cast<uint8_t>((v * 255u + 32895u) >> 16);
+}
+
 // Pixel value of a format of up to 32 bits per pixel (0 for others).
 uint32_t ArgbToPixel(uint32_t argb, const PixelFormat& format);
 // ARGB of a pixel of up to 32 bits per pixel (0 for others).

@@ -84,7 +84,6 @@ private:
     void EnhancePixel(const ColumnTaps& col, uint16_t* pixel);
     float SkinFactor(const uint16_t* pixel) const;
     uint16_t EnhanceSample(const SampleSite& site);
-    float EdgeDirected(const int32_t* window, float fx, float gx, float gy, float gradient, float& alpha) const;
 
     ImageAccessor* m_input = nullptr;
     basalt::PixelFormat m_format;

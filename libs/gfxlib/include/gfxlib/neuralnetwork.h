@@ -103,9 +103,12 @@ private:
     std::vector<Layer> m_layers;
     double m_learningRate = 0.0;
     double m_momentum = 0.0;
-    // Lane-major activations of EvaluateMany, two ping-pong buffers.
+    // Lane-major activations of EvaluateMany, two ping-pong buffers, and
+    // every layer's weights and biases (null for the input layer).
     std::vector<double> m_laneA;
     std::vector<double> m_laneB;
+    std::vector<const double*> m_layerWeights;
+    std::vector<const double*> m_layerBiases;
 };
 
 // The pieces of NetworkExp, shared with its vectorised twin in the batch
@@ -135,6 +138,22 @@ inline T Polynomial(T r)
     p = p * r + 0.5;
     p = p * r + 1.0;
     return p * r + 1.0;
+}
+
+// NetworkExp on every element of V, a GCC vector of doubles; Bits is the
+// vector of 64-bit integers of the same size.
+template <class V, class Bits>
+__attribute__((always_inline)) inline V ExpVector(V x)
+{
+    const V lo = V{} - kLimit;
+    const V hi = V{} + kLimit;
+    x = x < lo ? lo : (x > hi ? hi : x);
+    const V t = x * kLog2e + kMagic;
+    const V n = t - kMagic;
+    const V r = (x - n * kLn2Hi) - n * kLn2Lo;
+    const V p = Polynomial(r);
+    const Bits exponent = (std::bit_cast<Bits>(t) - std::bit_cast<uint64_t>(kMagic) + 1023) << 52;
+    return p * std::bit_cast<V>(exponent);
 }
 }  // namespace networkexp
 

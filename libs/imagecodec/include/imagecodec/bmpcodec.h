@@ -1,7 +1,8 @@
-// Windows bitmap: 1- to 32-bit files with the Windows (40- and 56-byte) and
-// OS/2 (12-byte) info headers are read, uncompressed rows on demand and RLE8
-// files whole; uncompressed 8-bit gray, 24- and 32-bit files are written,
-// bottom row first.
+// Windows bitmap: 1- to 32-bit files with the Windows (40-, 52-, 56-, 108-
+// and 124-byte) and OS/2 (12-byte) info headers are read, uncompressed rows
+// on demand and RLE8 files whole; alpha comes only from an alpha mask.
+// Uncompressed 8-bit gray, 24- and 32-bit files are written, bottom row
+// first; 32-bit pixels with alpha get the 108-byte header with its masks.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,10 @@ private:
     void ComputeResolution(double& x, double& y) const;
     bool ReadPalette();
     basalt::PixelFormat ChoosePixelFormat() const;
+    // 32-bit bit fields: the byte position of each 8-bit mask; false for
+    // masks that are not four different whole bytes.
+    bool SetByteShifts();
+    void ApplyByteShifts(uint8_t* data, uint64_t rowBytes) const;
     bool DecodeRle8();
     bool IsRleRowDecoded(uint32_t row) const;
     bool FailTruncated();
@@ -57,6 +62,7 @@ private:
     uint32_t m_greenMask;
     uint32_t m_blueMask;
     uint32_t m_alphaMask;
+    int m_redShift, m_greenShift, m_blueShift, m_alphaShift;  // -1: none
     bool m_bottomUp;
     uint64_t m_stride;           // bytes per stored row, padded to 4
     ImagePalette* m_palette;     // read from the file until copied into the info
@@ -70,6 +76,8 @@ private:
 class BmpEncoder : public FormatEncoder {
 public:
     bool IsBottomUp() const override { return true; }
+    // The file and image sizes are 32-bit fields.
+    bool CanHoldImage(int32_t width, int32_t height, basalt::PixelFormat format) const override;
     int32_t GetPixelFormatCount() const override;
     const basalt::PixelFormat* GetPixelFormats() const override;
     bool BeginWrite() override;

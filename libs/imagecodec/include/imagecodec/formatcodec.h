@@ -147,6 +147,11 @@ public:
     virtual int32_t GetPixelFormatCount() const = 0;
     virtual const basalt::PixelFormat* GetPixelFormats() const = 0;
     virtual bool SupportsLargeImages() const { return true; }
+    // Whether a file of this format can hold an image of that size in that
+    // (negotiated) pixel format: sides up to 65500 pixels unless the format
+    // supports large images, and whatever the format's own size fields can
+    // address. Asked before any file is made; Open refuses the same.
+    virtual bool CanHoldImage(int32_t width, int32_t height, basalt::PixelFormat format) const;
     // Starts the file from the image info copy (whose pixel format is the
     // negotiated output format).
     virtual bool BeginWrite() = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "basalt/strings.h"
 
@@ -15,22 +16,29 @@ namespace codec {
 
 class FormatEncoder;
 
+// Creates an empty file beside the target whose name no file had before
+// ("<target>.<six random letters or digits>.part"), created exclusively, and
+// returns its path; empty when none can be made. A leftover of an earlier
+// run (killed, crashed, power cut) can never block the next one, and a file
+// that already exists is never taken over.
+std::string CreateUniqueTemporaryFile(const std::string& targetPath);
+
 class TemporaryOutputFile {
 public:
-    // The temporary file is the target's path with ".part" appended.
+    // The temporary file gets its unique name when it is created.
     TemporaryOutputFile(basalt::FileSys* fileSys, const char* targetPath);
     TemporaryOutputFile(const TemporaryOutputFile&) = delete;
     TemporaryOutputFile& operator=(const TemporaryOutputFile&) = delete;
     // Removes the temporary file unless it was committed.
     ~TemporaryOutputFile();
 
-    // Creates the temporary file (replacing a stale one); null on failure.
+    // Creates the temporary file under a fresh unique name; null on failure.
     // The caller hands the file to an encoder, which owns and closes it.
     basalt::IxaFile* Create(uint32_t creatorCode, uint32_t typeCode);
     // Replaces the target by the temporary file; false (and the target
     // untouched) when the rename fails.
     bool Commit();
-    // Removes the temporary file when it exists.
+    // Removes the temporary file when this object created it.
     void Discard();
     // Closes the encoder; commits when it reports a complete file, else
     // discards. Returns whether the target now holds the new file.

@@ -119,6 +119,9 @@ public:
 
     int32_t GetPixelFormatCount() const override;
     const basalt::PixelFormat* GetPixelFormats() const override;
+    // A classic TIFF file addresses 4 GiB: pixel data beyond that (before
+    // compression, which cannot be counted on) is refused.
+    bool CanHoldImage(int32_t width, int32_t height, basalt::PixelFormat format) const override;
     bool BeginWrite() override;
     bool WriteLine(ScanLine& line) override;
     void Release() override;

@@ -1,0 +1,169 @@
+// A run killed while it writes its output (SIGKILL here; a crash or a power
+// cut leave the same) leaves its temporary file behind. The same job run
+// again must succeed with a complete target, and the leftover stays as it
+// was: nothing proves it is a dead run's and not a live one's.
+//
+// The killed run is this test program itself, started again to run only
+// the disabled writer test below.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "basalt/file.h"
+#include "basalt/filesys.h"
+#include "common/filterdoc.h"
+#include "common/resizesavebase.h"
+#include "imagecodec/imageloader.h"
+#include "support/enginerun.h"
+#include "support/logcapture.h"
+#include "support/rawcodec.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kFolderVariable = "TARVEX_KILLED_RUN_FOLDER";
+const char* const kWriterTest = "KilledRun.DISABLED_WriterToBeKilled";
+constexpr int kWidth = 3000;
+constexpr int kHeight = 2000;
+// The writer slows down once this much is on disk, so that the kill always
+// finds it half-way.
+constexpr uintmax_t kKillAfterBytes = 2 << 20;
+
+// Holds the rows back a little: the writer must still be writing when the
+// test kills it, whatever the machine's speed.
+class SlowSaveRun : public ResizeSaveBase {
+public:
+    codec::ScanLine* GetOutputScanLine(int32_t row) override
+    {
+        if (row > 600)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ResizeSaveBase::GetOutputScanLine(row);
+    }
+};
+
+class KilledRun : public commontest::ResizeRunTest {
+protected:
+    // The job of both runs: a pattern source enlarged to a 3000 x 2000 BMP
+    // (18 MB) in folder.
+    FilterDoc* Job(const std::string& folder)
+    {
+        FilterDoc* job = f.NewJob();
+        const std::string source = folder + "/src.trw";
+        if (!fs::exists(source))
+            rawcodec::WritePatternFile(source, 300, 200, basalt::PixelFormat(basalt::PixelFormatBgr24));
+        EXPECT_TRUE(job->LoadImage(source, ""));
+        job->SetMethodByIndex(commontest::MethodIndex("nn"));
+        job->SetWidth(SU_PIXELS, kWidth);
+        job->SetHeight(SU_PIXELS, kHeight);
+        job->SetOutputFormat("bmp");
+        job->SetFileExistsAction(2);
+        job->SetOutputFileName(wxFileName(wxString::FromUTF8(folder), "photo.bmp"));
+        return job;
+    }
+};
+
+// Starts this program running only the writer, on folder.
+pid_t StartWriter(const std::string& folder)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(std::string(kFolderVariable) + "=" + folder);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = std::string("--gtest_filter=") + kWriterTest;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+// The writer's temporary file once it holds enough; empty when none came
+// within a minute.
+fs::path WaitForPartialOutput(const std::string& folder)
+{
+    for (int waited = 0; waited < 60000; waited += 10) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            std::error_code error;
+            if (e.path().extension() == ".part" && fs::file_size(e.path(), error) > kKillAfterBytes)
+                return e.path();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(KilledRun, DISABLED_WriterToBeKilled)
+{
+    const char* folder = std::getenv(kFolderVariable);
+    if (!folder)
+        GTEST_SKIP() << "runs only as the writer of TheSameJobSucceedsAfterAKilledRun";
+    SlowSaveRun run;
+    run.Start(Job(folder), false);
+}
+
+TEST_F(KilledRun, TheSameJobSucceedsAfterAKilledRunAndItsLeftoverStays)
+{
+    const std::string folder = f.dir.Root().string();
+    Job(folder);  // writes the source
+    const pid_t writer = StartWriter(folder);
+    ASSERT_GT(writer, 0);
+    const fs::path leftover = WaitForPartialOutput(folder);
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_FALSE(leftover.empty()) << "the writer never wrote its output";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended before the kill";
+    ASSERT_FALSE(fs::exists(f.dir.Path("photo.bmp")));
+    const std::string leftoverBytes = commontest::ReadWholeFile(leftover.string());
+    ASSERT_GT(leftoverBytes.size(), kKillAfterBytes);
+
+    ResizeSaveBase run;
+    commontest::LogCapture log;
+    run.Start(Job(folder), false);
+    EXPECT_TRUE(run.GetResult()) << log.Joined();
+    EXPECT_TRUE(log.records.empty()) << log.Joined();
+
+    // The target is complete: it reads whole at its size.
+    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+    basalt::IxaFile* file = disk->OpenRead(f.dir.Path("photo.bmp").c_str());
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
+    file->Close();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), kWidth);
+    EXPECT_EQ(image->GetHeight(), kHeight);
+    EXPECT_EQ(fs::file_size(f.dir.Path("photo.bmp")), 54u + uint64_t(kWidth) * 3 * kHeight);
+
+    // The leftover is still there, byte for byte, and nothing else was added.
+    EXPECT_EQ(commontest::ReadWholeFile(leftover.string()), leftoverBytes);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"photo.bmp", leftover.filename().string(), "src.trw"}));
+}

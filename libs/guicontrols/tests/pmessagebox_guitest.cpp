@@ -1,0 +1,221 @@
+// The message box with a remembered answer: what is stored, what a stored
+// answer gives, and the dialog itself driven with simulated clicks.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "guicontrols/pmessagebox.h"
+#include "guitest/guitest.h"
+
+namespace {
+
+// Shows the dialogs for real and runs the given steps on them, one step
+// every 150 ms while the dialog is modal.
+class DialogDriver : public wxModalDialogHook {
+public:
+    using Step = std::function<void(wxDialog*)>;
+    explicit DialogDriver(std::vector<Step> steps) : m_steps(std::move(steps)) { Register(); }
+    ~DialogDriver() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++shown;
+        m_dialog = dialog;
+        m_next = 0;
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunStep(); });
+        m_timer.Start(150);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        m_timer.Stop();
+        m_dialog = nullptr;
+    }
+
+private:
+    void RunStep()
+    {
+        if (!m_dialog || m_next >= m_steps.size())
+            return;
+        m_steps[m_next++](m_dialog);
+    }
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    wxDialog* m_dialog = nullptr;
+    wxTimer m_timer;
+};
+
+void Click(wxWindow* window)
+{
+    wxUIActionSimulator sim;
+    const wxSize size = window->GetSize();
+    sim.MouseMove(window->GetScreenPosition() + wxPoint(size.x / 2, size.y / 2));
+    sim.MouseClick();
+}
+
+DialogDriver::Step ClickId(int id)
+{
+    return [id](wxDialog* d) { Click(d->FindWindow(id)); };
+}
+
+DialogDriver::Step ClickCheck()
+{
+    return [](wxDialog* d) { Click(d->FindWindow("check")); };
+}
+
+struct MessageBox : testing::Test {
+    std::string path = std::tmpnam(nullptr);
+    std::unique_ptr<wxFileConfig> config{
+        new wxFileConfig("test", "", wxString::FromUTF8(path), "", wxCONFIG_USE_LOCAL_FILE)};
+    void TearDown() override
+    {
+        config.reset();
+        std::remove(path.c_str());
+    }
+    long Stored(const wxString& entry) { return config->ReadLong(entry, 12345); }
+    int Ask(long style, wxPMessageOptions* options = nullptr, const wxString& key = "PreviewZoomWarning")
+    {
+        return wxPMessageBox(key, "Something to note.", "Tarvex", style, nullptr, config.get(), options);
+    }
+};
+
+}  // namespace
+
+TEST_F(MessageBox, AStoredAnswerIsGivenWithoutShowing)
+{
+    struct Case {
+        long stored;
+        int answer;
+    };
+    guitest::DialogAnswerer answerer(wxCANCEL);
+    for (const Case c : {Case{2, wxYES}, Case{32, wxYES}, Case{8, wxNO}, Case{64, wxNO}, Case{4, wxOK}, Case{7, 7}}) {
+        config->Write("/HiddenDialogs/PreviewZoomWarning", c.stored);
+        EXPECT_EQ(Ask(wxYES_NO | wxICON_QUESTION), c.answer) << c.stored;
+    }
+    EXPECT_TRUE(answerer.m_shown.empty());
+}
+
+TEST_F(MessageBox, OkWithTheBoxTickedIsRememberedAndWithoutItIsNot)
+{
+    {
+        DialogDriver driver({ClickId(wxID_OK)});
+        EXPECT_EQ(Ask(wxOK | wxICON_WARNING), wxOK);
+        EXPECT_EQ(driver.shown, 1);
+    }
+    EXPECT_EQ(Stored("/HiddenDialogs/PreviewZoomWarning"), -1);
+    {
+        // Stored -1 shows the box off, whatever the caller asked for.
+        wxPMessageOptions options;
+        options.checkText = "Don't display this message again";
+        options.selection = 0;
+        bool wasTicked = true;
+        DialogDriver driver({[&](wxDialog* d) { wasTicked = wxDynamicCast(d->FindWindow("check"), wxCheckBox)->GetValue(); },
+                             ClickCheck(), ClickId(wxID_OK)});
+        EXPECT_EQ(Ask(wxOK | wxICON_WARNING, &options), wxOK);
+        EXPECT_FALSE(wasTicked);
+        EXPECT_EQ(options.selection, 0);
+    }
+    EXPECT_EQ(Stored("/HiddenDialogs/PreviewZoomWarning"), wxOK);
+    guitest::DialogAnswerer answerer(wxCANCEL);
+    EXPECT_EQ(Ask(wxOK | wxICON_WARNING), wxOK);
+    EXPECT_TRUE(answerer.m_shown.empty());
+}
+
+TEST_F(MessageBox, CancelStoresNothing)
+{
+    DialogDriver driver({ClickCheck(), ClickId(wxID_CANCEL)});
+    EXPECT_EQ(Ask(wxOK | wxCANCEL), wxCANCEL);
+    EXPECT_EQ(Stored("/HiddenDialogs/PreviewZoomWarning"), 12345);
+}
+
+TEST_F(MessageBox, AYesNoQuestionWithoutCancelIgnoresOtherButtons)
+{
+    bool stillShown = false;
+    DialogDriver driver({[](wxDialog* d) {
+                             wxCommandEvent other(wxEVT_BUTTON, wxID_HELP);
+                             d->ProcessWindowEvent(other);
+                         },
+                         [&](wxDialog* d) { stillShown = d->IsShown(); }, ClickId(wxID_YES)});
+    EXPECT_EQ(Ask(wxYES_NO | wxICON_QUESTION), wxYES);
+    EXPECT_TRUE(stillShown);
+}
+
+TEST_F(MessageBox, ANoIsNotRememberedWhenTheCallerSaysSo)
+{
+    wxPMessageOptions options;
+    options.checkText = "Remember";
+    options.dontRememberNo = true;
+    bool noEnabledWhenTicked = true;
+    DialogDriver driver({ClickCheck(), [&](wxDialog* d) { noEnabledWhenTicked = d->FindWindow(wxID_NO)->IsEnabled(); },
+                         ClickCheck(), ClickId(wxID_NO)});
+    EXPECT_EQ(Ask(wxYES_NO, &options), wxNO);
+    EXPECT_FALSE(noEnabledWhenTicked);
+    EXPECT_EQ(Stored("/HiddenDialogs/PreviewZoomWarning"), -1);
+}
+
+TEST_F(MessageBox, AtMostSixChoicesAndNoneForASingleOne)
+{
+    struct Case {
+        int choices;
+        unsigned shown;
+        int selection;
+    };
+    for (const Case c : {Case{7, 6, 5}, Case{1, 0, 0}, Case{3, 3, 1}}) {
+        wxPMessageOptions options;
+        options.checkText = "Remember";
+        for (int i = 0; i < c.choices; ++i)
+            options.choices.Add(wxString::Format("choice %d", i));
+        options.selection = c.selection;
+        unsigned radios = 99;
+        guitest::DialogAnswerer answerer([&](wxDialog* d) {
+            radios = static_cast<wxPMessageDialog*>(d)->GetChoiceCount();
+            return int(wxOK);
+        });
+        config->DeleteAll();
+        EXPECT_EQ(Ask(wxOK, &options), wxOK);
+        EXPECT_EQ(radios, c.shown) << c.choices;
+        EXPECT_EQ(options.selection, c.selection) << c.choices;
+        EXPECT_EQ(Stored("/HiddenDialogs/PreviewZoomWarning"), wxOK);
+    }
+}
+
+TEST_F(MessageBox, KeysNameSubgroupsOrAbsolutePaths)
+{
+    guitest::DialogAnswerer answerer([](wxDialog* d) {
+        wxDynamicCast(d->FindWindow("check"), wxCheckBox)->SetValue(true);
+        return int(wxYES);
+    });
+    config->SetPath("/Somewhere/Else");
+    EXPECT_EQ(Ask(wxYES_NO, nullptr, "Saving/Overwrite"), wxYES);
+    EXPECT_EQ(config->GetPath(), "/Somewhere/Else");
+    EXPECT_EQ(Ask(wxYES_NO, nullptr, "/Own/Question"), wxYES);
+    EXPECT_EQ(Stored("/HiddenDialogs/Saving/Overwrite"), wxYES);
+    EXPECT_EQ(Stored("/Own/Question"), wxYES);
+}
+
+TEST_F(MessageBox, WithoutAKeyItIsAnOrdinaryMessageBox)
+{
+    struct Case {
+        int button;
+        int answer;
+    };
+    for (const Case c : {Case{wxID_YES, wxYES}, Case{wxID_NO, wxNO}, Case{wxID_OK, wxOK}, Case{wxID_CANCEL, wxCANCEL}}) {
+        guitest::DialogAnswerer answerer(c.button);
+        EXPECT_EQ(Ask(wxYES_NO | wxCANCEL, nullptr, ""), c.answer);
+        ASSERT_EQ(answerer.m_shown.size(), 1u);
+        EXPECT_EQ(answerer.m_shown[0].message, "Something to note.");
+    }
+    EXPECT_FALSE(config->HasGroup("/HiddenDialogs"));
+}

@@ -1,0 +1,125 @@
+#include "guitest/guitest.h"
+#include "guitest/xscreen.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/msgdlg.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace guitest {
+
+void Pump(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+        wxMilliSleep(5);
+    } while (true);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        Pump(10);
+    }
+    return true;
+}
+
+wxImage ScreenshotRect(const wxRect& rect)
+{
+    Pump(50);
+    wxImage image(rect.width, rect.height, false);
+    if (rect.width > 0 && rect.height > 0 &&
+        ReadScreenRgb(rect.x, rect.y, rect.width, rect.height, image.GetData()))
+        return image;
+    wxScreenDC screen;
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+wxImage Screenshot(wxWindow* window, bool clientOnly)
+{
+    window->Refresh();
+    window->Update();
+    Pump(50);
+    wxRect rect;
+    if (clientOnly) {
+        const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+        rect = wxRect(origin, window->GetClientSize());
+    } else {
+        rect = window->GetScreenRect();
+    }
+    return ScreenshotRect(rect);
+}
+
+std::string SaveShot(const wxImage& image, const std::string& name)
+{
+    const char* dir = std::getenv("TARVEX_SHOT_DIR");
+    std::filesystem::path folder = dir && *dir ? dir : "shots";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / (name + ".png")).string();
+    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return path;
+}
+
+void ClickAt(wxWindow* window, const wxPoint& clientPoint)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(clientPoint));
+    Pump(30);
+    sim.MouseClick();
+    Pump(30);
+}
+
+void ClickOn(wxWindow* window)
+{
+    const wxSize size = window->GetClientSize();
+    ClickAt(window, wxPoint(size.x / 2, size.y / 2));
+}
+
+DialogAnswerer::DialogAnswerer(int answer) : m_answer(answer)
+{
+    Register();
+}
+
+DialogAnswerer::DialogAnswerer(std::function<int(wxDialog*)> handler)
+    : m_handler(std::move(handler))
+{
+    Register();
+}
+
+DialogAnswerer::~DialogAnswerer()
+{
+    Unregister();
+}
+
+int DialogAnswerer::Enter(wxDialog* dialog)
+{
+    ShownDialog shown;
+    shown.title = dialog->GetTitle();
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        shown.message = box->GetMessage();
+        shown.style = box->GetMessageDialogStyle();
+    }
+    m_shown.push_back(shown);
+    return m_handler ? m_handler(dialog) : m_answer;
+}
+
+} // namespace guitest

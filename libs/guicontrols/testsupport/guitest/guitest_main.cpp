@@ -1,0 +1,59 @@
+// Entry of every window-test program: a private Xvfb, the toolkit started
+// on it, then the tests on the main thread.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include "guitest/xvfbserver.h"
+
+namespace {
+
+class WindowTestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    guitest::XvfbServer server;
+    if (!server.Start()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+
+    wxApp::SetInstance(new WindowTestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "could not start the toolkit on %s\n", server.Display().c_str());
+        return 1;
+    }
+    wxTheApp->SetAppName("TarvexTest");
+    int result = 0;
+    {
+        // Tests pump events themselves; an active loop lets them dispatch.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        result = RUN_ALL_TESTS();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    server.Stop();
+    return result;
+}

@@ -1,0 +1,40 @@
+#include "app/appinterfaceservices.h"
+
+#include "app/lattixapp.h"
+#include "common/filter.h"
+#include "mainframe/mainframe.h"
+#include "mainframe/mainpanelviews.h"
+
+namespace {
+
+MainFrame* CurrentFrame()
+{
+    auto* app = dynamic_cast<LattixApp*>(wxApp::GetInstance());
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+} // namespace
+
+void AppInterfaceServices::AddJobToBatchView(wxView* batchView, wxDocument* job, bool selected)
+{
+    if (MainFrame* frame = CurrentFrame())
+        ::AddJobToBatchView(*frame, batchView, job, selected);
+}
+
+txMethodSettings* AppInterfaceServices::GetMethodViewSettings()
+{
+    if (MainFrame* frame = CurrentFrame())
+        return ::GetMethodViewSettings(*frame);
+    return Filter::CreateMethod(-1);
+}
+
+bool AppInterfaceServices::ShowBatchSettingsDialog(wxDocument*)
+{
+    // The batch settings dialog answers here once it exists.
+    return false;
+}
+
+void AppInterfaceServices::AskRunGpuOptimization()
+{
+    // The GPU speed-optimisation wizard starts here once it exists.
+}

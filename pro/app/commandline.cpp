@@ -1,0 +1,85 @@
+#include "app/commandline.h"
+
+#include <vector>
+
+#include <wx/cmdline.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "common/jobcommandline.h"
+#include "common/quietcmdline.h"
+
+namespace {
+
+const wxCmdLineEntryDesc kStartModeTable[] = {
+    {wxCMD_LINE_SWITCH, "nor", "normal", "Start in normal mode"},
+    {wxCMD_LINE_SWITCH, "wiz", "wizard", "Start in Wizard mode"},
+    {wxCMD_LINE_SWITCH, "batch", "batch", "Start in Batch mode"},
+    {wxCMD_LINE_SWITCH, "exp", "export", "Start in Export mode"},
+    {wxCMD_LINE_SWITCH, "cmd", "cmdline", "Start in command line mode"},
+    {wxCMD_LINE_NONE},
+};
+
+// Tested in this order; the first found wins.
+const struct {
+    const char* name;
+    int mode;
+} kStartModes[] = {{"normal", kNormalStartMode}, {"batch", kBatchStartMode}};
+
+} // namespace
+
+bool ShowVersionFromArguments(const wxArrayString& args)
+{
+    return !(args.size() > 1 && args[1] == "--noversion");
+}
+
+wxString FileArgument(const wxArrayString& args)
+{
+    if (args.size() != 2 || !wxFileName::FileExists(args[1]))
+        return wxString();
+    return args[1];
+}
+
+int ProbeStartModeSwitches(const wxArrayString& args)
+{
+    if (args.size() <= 1)
+        return kNoStartMode;
+    std::vector<wxString> copies(args.begin(), args.end());
+    std::vector<wxChar*> argv;
+    for (wxString& arg : copies)
+        argv.push_back(const_cast<wxChar*>(arg.wx_str()));
+    argv.push_back(nullptr);
+    wxCmdLineParser parser(kStartModeTable, int(copies.size()), argv.data());
+    wxLogNull noLog;
+    if (ParseQuietly(parser) != 0)
+        return kNoStartMode;
+    for (const auto& mode : kStartModes) {
+        if (parser.Found(mode.name))
+            return mode.mode;
+    }
+    return kNoStartMode;
+}
+
+wxString JoinArguments(const wxArrayString& args)
+{
+    wxString text;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (i > 1)
+            text += " ";
+        text += args[i].Contains(" ") ? "\"" + args[i] + "\"" : args[i];
+    }
+    return text;
+}
+
+wxString LogoText(const wxString& displayName, const wxString& versionText, const wxString& buildDate)
+{
+    return wxString::Format("%s %s\nBuild date: %s", displayName, versionText, buildDate);
+}
+
+void ConfigureJobParser(wxCmdLineParser& parser, const wxString& logo)
+{
+    AddJobCommandLineOptions(parser);
+    parser.SetLogo(logo);
+}
+
+wxString BuildDate() { return __DATE__; }

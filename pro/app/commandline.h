@@ -1,0 +1,32 @@
+#pragma once
+// The program's own arguments: a single argument naming an existing file is
+// opened at start, "--noversion" first hides the minor version in titles,
+// and the start-mode switches "normal" and "batch" choose the start mode.
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class wxCmdLineParser;
+
+enum StartMode : int { kNoStartMode = -1, kNormalStartMode = 0, kBatchStartMode = 1 };
+
+// args[0] is the program.
+bool ShowVersionFromArguments(const wxArrayString& args);
+// The single argument after the program when it names an existing file.
+wxString FileArgument(const wxArrayString& args);
+// The first of "normal" and "batch" given (the other switches of the table
+// are accepted and ignored); kNoStartMode when none is, or the arguments do
+// not parse. Nothing is printed.
+int ProbeStartModeSwitches(const wxArrayString& args);
+
+// The arguments after the program joined by blanks, those with a blank in
+// double quotes.
+wxString JoinArguments(const wxArrayString& args);
+
+// "%s %s\nBuild date: %s".
+wxString LogoText(const wxString& displayName, const wxString& versionText, const wxString& buildDate);
+// The job command line's options and the logo, set on the parser that reads
+// batch items.
+void ConfigureJobParser(wxCmdLineParser& parser, const wxString& logo);
+
+// "Mar 14 2014": the date the program was built.
+wxString BuildDate();

@@ -1,0 +1,310 @@
+#include "app/lattixapp.h"
+
+#include <csignal>
+#include <memory>
+
+#include <wx/fileconf.h>
+#include <wx/filehistory.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "app/codeccallbacks.h"
+#include "app/commandline.h"
+#include "app/processingpreferences.h"
+#include "basalt/languages.h"
+#include "basalt/settings.h"
+#include "basalt/thread.h"
+#include "batch.h"
+#include "common/filter.h"
+#include "common/filtercommand.h"
+#include "common/filterdoc.h"
+#include "common/standardsizes.h"
+#include "gfxlib/spanlist.h"
+#include "imagecodec/codecregistry.h"
+#include "mainframe/mainframe.h"
+#include "mainframe/mainpanelviews.h"
+
+namespace {
+
+int g_startMode = kNormalStartMode;
+bool g_previewSuspended = false;
+
+constexpr int kMaxPixelDimension = 1000000;
+
+void OnTerminationSignal(int)
+{
+    if (auto* app = dynamic_cast<LattixApp*>(wxApp::GetInstance()))
+        app->CloseForTermination();
+}
+
+wxArrayString ProgramArguments(const wxCmdLineArgsArray& argv, int argc)
+{
+    wxArrayString args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    return args;
+}
+
+} // namespace
+
+LattixApp::LattixApp()
+{
+    wxLog::SetTimestamp(wxString());
+    SetVendorName("Quorvane");
+    SetAppName("Tarvex Pro 5");
+    SetSizeUnitMode(3);
+    m_defaultSizeUnit = ::GetDefaultSizeUnit(GetSizeUnitMode());
+    m_defaultDensityUnit = ::GetDefaultResolutionUnit();
+    m_settingKeys = std::make_unique<basalt::SettingKeyTable>(basalt::kAppSettingKeys, basalt::kAppSettingKeyCount);
+    SetStartMode(g_startMode);
+}
+
+LattixApp::~LattixApp()
+{
+    delete m_recentBatches;
+    delete m_currentBatch;
+    ClearStandardSizes();
+    codec::UnregisterAllCodecs();
+    Filter::UnregisterAll();
+    delete m_commandProcessor;
+    UninstallServices();
+}
+
+void LattixApp::InstallServices()
+{
+    basalt::SetAppServices(this);
+    SetInterfaceServices(&m_interfaceServices);
+}
+
+void LattixApp::UninstallServices()
+{
+    if (basalt::GetAppServices() == this)
+        basalt::SetAppServices(nullptr);
+    if (GetInterfaceServices() == &m_interfaceServices)
+        SetInterfaceServices(nullptr);
+}
+
+bool LattixApp::InitApp()
+{
+    InstallServices();
+    SetSignalHandler(SIGTERM, OnTerminationSignal);
+
+    codec::EnableExtendedPixelFormats();
+    SetMaxPixelDimension(kMaxPixelDimension);
+    InitHook();
+    basalt::InitLanguage("");
+    LoadStandardSizes();
+    InstallCodecCallbacks();
+    RegisterImageCodecs();
+    {
+        std::unique_ptr<wxFileConfig> store(basalt::CreateProductConfig());
+        CreateResizeMethods(store.get());
+    }
+    ReloadDisabledPresetsForAllMethods();
+    ConfigureJobParser(m_cmdLineParser, LogoText(GetAppDisplayName(), GetVersionText(), GetBuildDate()));
+
+    const wxArrayString args = ProgramArguments(argv, argc);
+    const wxString fileToOpen = FileArgument(args);
+    if (fileToOpen.empty()) {
+        const int mode = ProbeStartModeSwitches(args);
+        if (mode != kNoStartMode)
+            SetStartMode(mode);
+    }
+
+    m_mainFrame = new MainFrame(nullptr);
+    m_mainFrame->RestoreGeometry(false, wxString());
+    SetBatchDoc(nullptr, false);
+
+    // Reopening the last batch belongs to the batch commands.
+    const bool batchReopened = false;
+
+    LoadProcessingPreferences();
+    UpdateFrameTitle();
+    StopPreviewRendering();
+    m_mainFrame->Show();
+    QueueStartupWork(fileToOpen, batchReopened);
+    return true;
+}
+
+void LattixApp::QueueStartupWork(const wxString& fileToOpen, bool batchReopened)
+{
+    if (!batchReopened && GetSelectedImageCount() == 0 && !fileToOpen.empty())
+        QueueStartupTask(new OpenAtStartupTask(fileToOpen, 0));
+    QueueStartupTask(new ShowBenchmarkTask(m_mainFrame));
+    QueueStartupTask(new ShowCheckForUpdatesTask);
+}
+
+int LattixApp::OnExit()
+{
+    Filter::SaveDefaultPresets();
+    basalt::IxaThread::ShutdownThreading();
+    gfx::SpanList::FreeNodePool();
+    while (wxIsBusy())
+        wxEndBusyCursor();
+    return txAppBase::OnExit();
+}
+
+wxWindow* LattixApp::GetMainWindow() const { return m_mainFrame; }
+
+qvCommandProcessor* LattixApp::GetCommandProcessor()
+{
+    if (!m_commandProcessor)
+        m_commandProcessor = new qvCommandProcessor;
+    return m_commandProcessor;
+}
+
+wxString LattixApp::GetBuildDate() const { return BuildDate(); }
+
+wxString LattixApp::GetArgumentText()
+{
+    if (!m_argumentTextMade) {
+        m_argumentText = JoinArguments(ProgramArguments(argv, argc));
+        m_argumentTextMade = true;
+    }
+    return m_argumentText;
+}
+
+// ---------------------------------------------------------------- batches
+
+int LattixApp::GetSelectedImageCount() const
+{
+    return m_currentBatch ? int(m_currentBatch->GetSelectedCount()) : 0;
+}
+
+FilterDoc* LattixApp::GetSingleSelectedJob() const
+{
+    return m_currentBatch ? m_currentBatch->GetSingleSelectedDoc() : nullptr;
+}
+
+txMethodSettings* LattixApp::GetCurrentMethodSettings() { return m_interfaceServices.GetMethodViewSettings(); }
+
+void LattixApp::SetBatchDoc(BatchDoc* batch, bool)
+{
+    if (!batch)
+        batch = new BatchDoc(m_mainFrame ? m_mainFrame->m_views[MainFrame::kBatchSlot] : nullptr);
+    if (batch == m_currentBatch)
+        return;
+    if (m_mainFrame)
+        m_mainFrame->AttachBatchToViews(batch);
+    delete m_currentBatch;
+    m_currentBatch = batch;
+    m_batchMode = batch->IsBatchMode();
+    UpdateFrameTitle();
+}
+
+bool LattixApp::CloseBatch()
+{
+    if (m_currentBatch && m_currentBatch->IsModified())
+        return m_currentBatch->AskSaveChanges();
+    return true;
+}
+
+void LattixApp::ReleaseDocuments()
+{
+    delete m_currentBatch;
+    m_currentBatch = nullptr;
+    DeleteDocManager();
+}
+
+void LattixApp::SetStartMode(int mode) { g_startMode = mode; }
+
+int LattixApp::GetStartMode() { return g_startMode; }
+
+// ----------------------------------------------------------- title, frame
+
+void LattixApp::UpdateFrameTitle()
+{
+    if (!m_mainFrame)
+        return;
+    wxString batchText;
+    if (m_batchMode && m_currentBatch) {
+        batchText = m_currentBatch->GetUserReadableName();
+        if (m_currentBatch->IsModified())
+            batchText += "*";
+    }
+    wxString imageText;
+    const bool oneImage = GetSelectedImageCount() == 1;
+    if (oneImage) {
+        if (FilterDoc* job = GetSingleSelectedJob())
+            imageText = wxFileName(job->GetFilename()).GetFullName();
+    }
+    wxString title;
+    if (m_batchMode && m_currentBatch)
+        title = oneImage ? imageText + " - " + batchText : batchText;
+    else
+        title = oneImage ? imageText : GetTitleText();
+    m_mainFrame->SetTitleAndFile(title);
+}
+
+void LattixApp::ShowProgress()
+{
+    if (m_mainFrame)
+        m_mainFrame->ShowProgress();
+}
+
+void LattixApp::SetProgress(float fraction)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetProgress(fraction);
+}
+
+void LattixApp::HideProgress()
+{
+    if (m_mainFrame)
+        m_mainFrame->HideProgress();
+}
+
+void LattixApp::ShowToolBar(int show)
+{
+    if (!m_mainFrame)
+        return;
+    if (show != 0)
+        m_mainFrame->ShowToolBar(false);
+    m_mainFrame->ShowToolBar(show != 0);
+    m_mainFrame->Layout();
+}
+
+// ---------------------------------------------------------------- preview
+
+void LattixApp::StopPreviewRendering()
+{
+    if (m_mainFrame)
+        StopNavigatorRendering(*m_mainFrame);
+}
+
+void LattixApp::EnableDelayedPreviewRendering(bool enabled)
+{
+    if (m_mainFrame)
+        SetNavigatorDelayedRendering(*m_mainFrame, enabled);
+}
+
+void LattixApp::BeginLongOperation()
+{
+    if (g_previewSuspended || !m_mainFrame)
+        return;
+    StopPreviewRendering();
+    g_previewSuspended = true;
+}
+
+void LattixApp::EndLongOperation()
+{
+    if (!g_previewSuspended)
+        return;
+    if (m_mainFrame) {
+        if (wxView* navigator = m_mainFrame->m_views[MainFrame::kNavigatorSlot]) {
+            txUpdateViewHint restart(0x20000, nullptr);
+            navigator->OnUpdate(nullptr, &restart);
+        }
+    }
+    g_previewSuspended = false;
+}
+
+bool LattixApp::IsPreviewSuspended() const { return g_previewSuspended; }
+
+void LattixApp::CloseForTermination()
+{
+    if (m_mainFrame && !MainFrame::IsClosed())
+        m_mainFrame->Close(true);
+    else
+        ExitMainLoop();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The application proper: start-up in a fixed order, the services the
+// engine and the views reach through the application, and exit.
+#include <wx/cmdline.h>
+
+#include "app/appinterfaceservices.h"
+#include "app/txappbase.h"
+
+class BatchDoc;
+class MainFrame;
+class qvCommandProcessor;
+class wxFileHistory;
+
+class LattixApp : public txAppBase {
+public:
+    LattixApp();
+    ~LattixApp() override;
+
+    bool InitApp() override;
+    int OnExit() override;
+    wxWindow* GetMainWindow() const override;
+    int GetProductId() const override { return 13; }
+    wxString GetVersionString() const override { return "5.1.2"; }
+    bool UsesOpenCL() const override { return true; }
+
+    MainFrame* GetMainFrame() const { return m_mainFrame; }
+    wxCmdLineParser& GetJobParser() { return m_cmdLineParser; }
+    qvCommandProcessor* GetCommandProcessor();
+    wxString GetBuildDate() const;
+    // The arguments after the program, as one text (kept from the first call).
+    wxString GetArgumentText();
+
+    // Jobs and batches.
+    BatchDoc* GetCurrentBatch() const override { return m_currentBatch; }
+    bool IsBatchMode() const override { return m_batchMode; }
+    int GetSelectedImageCount() const;
+    FilterDoc* GetSingleSelectedJob() const;
+    txMethodSettings* GetCurrentMethodSettings() override;
+    // Makes the batch current (null: a new implicit one) and hands it to
+    // the views.
+    void SetBatchDoc(BatchDoc* batch, bool force);
+    bool CloseBatch() override;
+    void ReleaseDocuments() override;
+    static void SetStartMode(int mode);
+    static int GetStartMode();
+
+    // The frame's title and progress.
+    void UpdateFrameTitle() override;
+    void ShowProgress() override;
+    void SetProgress(float fraction) override;
+    void HideProgress() override;
+    void ShowToolBar(int show) override;
+
+    // Preview.
+    void StopPreviewRendering() override;
+    void EnableDelayedPreviewRendering(bool enabled) override;
+    void BeginLongOperation() override;
+    void EndLongOperation() override;
+    bool IsPreviewSuspended() const override;
+
+    // Ends the run as closing the window does, without questions (the
+    // system asked the program to end).
+    void CloseForTermination();
+    void OnMainFrameGone() override { m_mainFrame = nullptr; }
+
+protected:
+    qvCommandProcessor* m_commandProcessor = nullptr;
+    bool m_batchMode = false;
+    MainFrame* m_mainFrame = nullptr;
+    wxCmdLineParser m_cmdLineParser;
+    wxFileHistory* m_recentBatches = nullptr;
+    BatchDoc* m_currentBatch = nullptr;
+
+private:
+    void InstallServices();
+    void UninstallServices();
+    void QueueStartupWork(const wxString& fileToOpen, bool batchReopened);
+
+    AppInterfaceServices m_interfaceServices;
+    wxString m_argumentText;
+    bool m_argumentTextMade = false;
+};
+
+class Txp2App : public LattixApp {
+public:
+    wxString GetProductName() const override { return "Tarvex Pro"; }
+};
+

@@ -1,0 +1,59 @@
+#include "app/qvimageapp.h"
+
+#include <wx/image.h>
+#include <wx/window.h>
+
+#include "common/enginestartup.h"
+#include "common/globalprogress.h"
+#include "gfxlib/openclcontext.h"
+
+qvImageApp::qvImageApp() = default;
+
+qvImageApp::~qvImageApp() = default;
+
+bool qvImageApp::OnInit()
+{
+    // Dispatched when the event loop starts, after the frame is shown.
+    const wxWindowID runnerId = wxWindow::NewControlId();
+    Bind(wxEVT_MENU, &qvImageApp::RunStartupTasks, this, runnerId);
+    QueueEvent(new wxCommandEvent(wxEVT_MENU, runnerId));
+    const bool ok = qvApp::OnInit();
+    if (ok)
+        InitOpenCL();
+    return ok;
+}
+
+void qvImageApp::QueueStartupTask(DoAtStartupTask* task) { m_startupTasks.Queue(task); }
+
+void qvImageApp::RunStartupTasks(wxCommandEvent&) { m_startupTasks.RunAll(*this); }
+
+void qvImageApp::RegisterImageCodecs()
+{
+    // The toolkit's own handlers, for the interface's bitmaps (once).
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    // TIFF, PNG, JPEG, BMP, TGA, GIF, then the in-memory format.
+    InitializeEngine();
+    // Long main-thread work (folder scans, batch loading) shows progress
+    // and can be cancelled.
+    GlobalProgress::Enable();
+}
+
+bool qvImageApp::InitOpenCL()
+{
+    if (!UsesOpenCL())
+        return false;
+    m_openCLContext = std::make_unique<gfx::OpenCLContext>();
+    if (m_openCLContext->GetPlatformCount() > 0)
+        return true;
+    m_openCLContext.reset();
+    return false;
+}
+
+wxString qvImageApp::GetOpenCLDeviceKey()
+{
+    if (!m_openCLContext || !m_openCLContext->InitBestDevice(false))
+        return wxString();
+    return wxString::FromUTF8(m_openCLContext->GetPlatformName()) + "-" +
+           wxString::FromUTF8(m_openCLContext->GetDeviceName());
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Work that waits until the main frame is shown and the event loop runs: the
+// GPU benchmark offer, opening the start-up or example image, the update
+// reminder. Tasks run highest priority first; equal priorities in the order
+// they were queued.
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+class TxAppServices;
+class wxWindow;
+
+class DoAtStartupTask {
+public:
+    explicit DoAtStartupTask(int priority) : m_priority(priority) {}
+    virtual ~DoAtStartupTask() = default;
+    virtual void Run(TxAppServices& app) = 0;
+    int m_priority;
+};
+
+class ShowBenchmarkTask : public DoAtStartupTask {
+public:
+    explicit ShowBenchmarkTask(wxWindow* frame) : DoAtStartupTask(100), m_frame(frame) {}
+    void Run(TxAppServices& app) override;
+
+private:
+    wxWindow* m_frame;
+};
+
+class OpenAtStartupTask : public DoAtStartupTask {
+public:
+    OpenAtStartupTask(const wxString& path, int exampleFlag)
+        : DoAtStartupTask(50), m_path(path), m_exampleFlag(exampleFlag)
+    {
+    }
+    void Run(TxAppServices& app) override;
+
+private:
+    wxString m_path;
+    int m_exampleFlag;
+};
+
+class ShowCheckForUpdatesTask : public DoAtStartupTask {
+public:
+    ShowCheckForUpdatesTask() : DoAtStartupTask(0) {}
+    void Run(TxAppServices& app) override;
+};
+
+// Posts a menu command to the application.
+class DoMenuCommandTask : public DoAtStartupTask {
+public:
+    DoMenuCommandTask(int priority, int commandId) : DoAtStartupTask(priority), m_commandId(commandId) {}
+    void Run(TxAppServices& app) override;
+
+private:
+    int m_commandId;
+};
+
+class StartupTaskQueue {
+public:
+    void Queue(DoAtStartupTask* task);
+    // Runs and deletes every task, tasks queued meanwhile included.
+    void RunAll(TxAppServices& app);
+    bool IsEmpty() const { return m_tasks.empty(); }
+
+private:
+    std::vector<std::unique_ptr<DoAtStartupTask>> m_tasks;
+};

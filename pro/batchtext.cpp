@@ -1,0 +1,101 @@
+#include "batchtext.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsUtf8(const std::vector<char>& bytes, size_t offset, size_t size)
+{
+    return size == offset || wxConvUTF8.ToWChar(nullptr, 0, bytes.data() + offset, size - offset) != wxCONV_FAILED;
+}
+
+bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The length of a file cut inside its last character, without that
+// character: such a file is UTF-8 up to the cut, and reading it as another
+// encoding would garble every path in it.
+size_t LengthWithoutCutCharacter(const std::vector<char>& bytes, size_t offset)
+{
+    size_t lead = bytes.size();
+    size_t continuation = 0;
+    while (lead > offset && continuation < 3 && IsContinuation(bytes[lead - 1])) {
+        --lead;
+        ++continuation;
+    }
+    if (lead == offset || IsUtf8(bytes, offset, bytes.size()))
+        return bytes.size();
+    const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
+    const size_t needed = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (first < 0xC0 || continuation >= needed || !IsUtf8(bytes, offset, lead - 1))
+        return bytes.size();
+    return lead - 1;
+}
+
+// UTF-16 after its byte-order mark; unpaired surrogates and an odd last
+// byte are damage, replaced or dropped.
+wxString DecodeUtf16(const std::vector<char>& bytes, bool bigEndian, bool& damaged)
+{
+    auto unit = [&](size_t at) {
+        const unsigned a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? (a << 8) | b : (b << 8) | a;
+    };
+    wxString text;
+    size_t at = 2;
+    for (; at + 1 < bytes.size(); at += 2) {
+        const unsigned first = unit(at);
+        if (first >= 0xD800 && first < 0xDC00 && at + 3 < bytes.size()) {
+            const unsigned second = unit(at + 2);
+            if (second >= 0xDC00 && second < 0xE000) {
+                text += wxUniChar(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        if (first >= 0xD800 && first < 0xE000) {
+            damaged = true;
+            text += wxUniChar(0xFFFD);
+            continue;
+        }
+        text += wxUniChar(first);
+    }
+    if (at < bytes.size())
+        damaged = true;
+    return text;
+}
+
+bool StartsWith(const std::vector<char>& bytes, const char* mark)
+{
+    const size_t length = std::strlen(mark);
+    return bytes.size() >= length && std::equal(mark, mark + length, bytes.begin());
+}
+
+}  // namespace
+
+wxString DecodeBatchText(const std::vector<char>& bytes, bool& damaged)
+{
+    damaged = false;
+    wxString text;
+    if (StartsWith(bytes, "\xFF\xFE")) {
+        text = DecodeUtf16(bytes, false, damaged);
+    } else if (StartsWith(bytes, "\xFE\xFF")) {
+        text = DecodeUtf16(bytes, true, damaged);
+    } else {
+        const size_t offset = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
+        const size_t length = LengthWithoutCutCharacter(bytes, offset);
+        if (IsUtf8(bytes, offset, length))
+            text = wxString::FromUTF8(bytes.data() + offset, length - offset);
+        else
+            text = wxString(bytes.data() + offset, wxConvISO8859_1, bytes.size() - offset);
+    }
+    // A NUL ends the reader's text: as a line end, every line after it
+    // is still read.
+    if (text.find(wxUniChar(0)) != wxString::npos) {
+        damaged = true;
+        text.Replace(wxString(wxUniChar(0)), "\n");
+    }
+    return text;
+}

@@ -1,0 +1,729 @@
+#include "panels/destsizeview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/gbsizer.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "basalt/image.h"
+#include "basalt/translate.h"
+#include "batch.h"
+#include "common/filesizetext.h"
+#include "common/filtercommand.h"
+#include "common/filterdoc.h"
+#include "common/standardsizes.h"
+#include "guicontrols/cropwindow.h"
+#include "guicontrols/editdimension.h"
+#include "guicontrols/unitctrl.h"
+#include "imagecodec/imageinfo.h"
+#include "panels/collapsiblepane.h"
+#include "panels/jobimageprovider.h"
+#include "panels/panelapp.h"
+
+using basalt::Translate;
+
+namespace {
+
+constexpr int kHintImage = 0x2;
+constexpr int kHintSize = 0x4;
+// The side beyond which the engine refuses an output (ExceedsMaxOutputSize).
+constexpr int kMaxOutputSide = 65500;
+
+// The aspect choice's items and the size modes they stand for.
+const int kAspectModes[] = {1, SM_AS_GIVEN, SM_CROP_TO_ASPECT};
+
+int AspectItemOfMode(int mode)
+{
+    if (mode >= 1 && mode <= 3)
+        return 0;
+    if (mode == SM_AS_GIVEN)
+        return 1;
+    if (mode == SM_CROP_TO_ASPECT)
+        return 2;
+    return wxNOT_FOUND;
+}
+
+bool IsConstrainedMode(int mode)
+{
+    return mode >= 1 && mode <= 3;
+}
+
+wxStaticText* Label(wxWindow* parent, const char* text)
+{
+    return new wxStaticText(parent, wxID_ANY, Translate(text), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT,
+                            "staticText");
+}
+
+// A job's size as it was, to put back when a change is refused.
+struct SizeSnapshot {
+    txSizeSettings sizes;
+    int leadingSide = 0;
+    double cropAspect = -1;
+
+    explicit SizeSnapshot(FilterDoc* job) : leadingSide(job->GetLeadingSide())
+    {
+        job->CopyTo(&sizes);
+        cropAspect = job->GetImage().GetTransform().m_cropAspect;
+    }
+    void Restore(FilterDoc* job) const
+    {
+        sizes.CopyTo(job);
+        job->SetLeadingSide(leadingSide);
+        job->GetImage().GetTransform().m_cropAspect = cropAspect;
+        job->UpdateCropAspect();
+    }
+};
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(txDestSizePanel, wxPanel)
+    EVT_COMMAND(wxID_ANY, qvEVT_EDITRANGE_CHANGED, txDestSizePanel::OnEditChanged)
+    EVT_BUTTON(wxID_ANY, txDestSizePanel::OnButton)
+    EVT_CHOICE(wxID_ANY, txDestSizePanel::OnChoice)
+    EVT_CHECKBOX(wxID_ANY, txDestSizePanel::OnCheckBox)
+    EVT_MENU(wxID_ANY, txDestSizePanel::OnStandardSize)
+wxEND_EVENT_TABLE()
+
+txDestSizePanel::txDestSizePanel(wxWindow* parent, txDestSizeView* view)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
+      m_view(view),
+      m_mode(GetSizeUnitMode())
+{
+    m_pane = new txCollapsiblePane(this, wxID_ANY, Translate("New size"), "NewSize");
+    m_pane->SetToolTip(Translate("Changes image size"));
+    m_sizesButton = new wxButton(m_pane, wxID_ANY, "...", wxDefaultPosition, wxSize(30, -1), wxBU_EXACTFIT);
+    m_sizesButton->SetToolTip(Translate("Selects size settings from a list of common sizes"));
+    m_pane->AddToTitleRow(m_sizesButton);
+
+    wxWindow* content = m_pane->GetPane();
+    auto* grid = new wxGridBagSizer(8, 0);
+    const uint32_t maxPixels = uint32_t(GetMaxPixelDimension());
+    m_widthEdit = new qvEditDimension(content, m_mode, maxPixels, true);
+    m_heightEdit = new qvEditDimension(content, m_mode, maxPixels, false);
+    m_sizeUnitCtrl = new qvUnitCtrl(content, m_mode, true);
+    m_heightUnitCtrl = m_sizeUnitCtrl;
+    m_widthEdit->SetToolTip(Translate("Specifies the new width of the image in print units"));
+    m_heightEdit->SetToolTip(Translate("Specifies the new height of the image in print units"));
+    m_sizeUnitCtrl->SetToolTip(Translate("Selects the print size units"));
+    const int labelFlags = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
+    const int editFlags = wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT;
+    grid->Add(Label(content, "Width:"), wxGBPosition(0, 0), wxDefaultSpan, labelFlags);
+    grid->Add(m_widthEdit, wxGBPosition(0, 1), wxDefaultSpan, editFlags, 10);
+    grid->Add(Label(content, "Height:"), wxGBPosition(1, 0), wxDefaultSpan, labelFlags);
+    grid->Add(m_heightEdit, wxGBPosition(1, 1), wxDefaultSpan, editFlags, 10);
+    auto* unitBox = new wxBoxSizer(wxHORIZONTAL);
+    unitBox->Add(m_sizeUnitCtrl, 1, wxALIGN_CENTER_VERTICAL);
+    grid->Add(unitBox, wxGBPosition(0, 2), wxGBSpan(2, 1), wxEXPAND | wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
+    m_edits = {m_widthEdit, m_heightEdit};
+    m_unitCtrls = {m_sizeUnitCtrl, m_heightUnitCtrl};
+
+    int row = 2;
+    if (m_mode != UC_PIXEL) {
+        m_resolutionEdit = new qvEditDimension(content, UC_RESOLUTION, kMaxResolution, true);
+        m_resolutionEdit->SetToolTip(Translate("Specifies the resolution of the new image in print units"));
+        m_resolutionUnitCtrl = new qvUnitCtrl(content, UC_RESOLUTION, true);
+        m_resolutionUnitCtrl->SetToolTip(Translate("Select the print resolution units"));
+        m_verticalResolutionUnitCtrl = m_resolutionUnitCtrl;
+        grid->Add(Label(content, "Resolution:"), wxGBPosition(2, 0), wxDefaultSpan, labelFlags);
+        grid->Add(m_resolutionEdit, wxGBPosition(2, 1), wxDefaultSpan, editFlags, 10);
+        auto* resBox = new wxBoxSizer(wxHORIZONTAL);
+        resBox->Add(m_resolutionUnitCtrl, 1, wxALIGN_CENTER_VERTICAL);
+        grid->Add(resBox, wxGBPosition(2, 2), wxDefaultSpan, wxEXPAND | wxLEFT, 1);
+        m_edits.push_back(m_resolutionEdit);
+        m_unitCtrls.push_back(m_resolutionUnitCtrl);
+        row = 3;
+    }
+
+    wxStaticText* aspectLabel = Label(content, "Aspect ratio:");
+    const wxString aspectTip = Translate("Selects if and how the width and height proportions of the original image are maintained");
+    aspectLabel->SetToolTip(aspectTip);
+    grid->Add(aspectLabel, wxGBPosition(row, 0), wxDefaultSpan, labelFlags);
+    auto* aspectBox = new wxBoxSizer(wxHORIZONTAL);
+    m_aspectChoice = new wxChoice(content, wxID_ANY);
+    for (const char* item : {"Constrain proportions", "Stretch", "Crop"})
+        m_aspectChoice->Append(Translate(item));
+    m_aspectChoice->SetSelection(0);
+    m_aspectChoice->SetToolTip(aspectTip);
+    aspectBox->Add(m_aspectChoice, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_adjustButton = new wxButton(content, wxID_ANY, Translate("Adjust..."));
+    m_adjustButton->SetToolTip(Translate("Adjusts the part of the image that is being cropped to retain the image proportions"));
+    aspectBox->Add(m_adjustButton, 0, wxALIGN_CENTER_VERTICAL | wxBOTTOM | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 2);
+    aspectBox->AddSpacer(6);
+    grid->Add(aspectBox, wxGBPosition(row, 1), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 10);
+    m_adjustButton->Hide();
+    content->SetSizer(grid);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_pane, 0, wxEXPAND);
+    SetSizer(sizer);
+}
+
+BatchDoc* txDestSizePanel::GetBatch() const
+{
+    return dynamic_cast<BatchDoc*>(m_view->GetDocument());
+}
+
+wxWindow* txDestSizePanel::FindControl(int field, bool wantEdit) const
+{
+    if (field == SF_RES_X)
+        return wantEdit ? static_cast<wxWindow*>(m_resolutionEdit) : m_resolutionUnitCtrl;
+    if (field == SF_RES_Y)
+        return wantEdit ? static_cast<wxWindow*>(m_verticalResolutionEdit) : m_verticalResolutionUnitCtrl;
+    const int category = GetFieldCategory(field);
+    const int ctrlMode = m_sizeUnitCtrl->GetCategory();
+    if (ctrlMode != category && ctrlMode != UC_PIXEL_AND_PRINT)
+        return nullptr;
+    if (ctrlMode == UC_PIXEL_AND_PRINT && !IsUnitInMode(m_sizeUnitCtrl->GetUnit(), category))
+        return nullptr;
+    if (!wantEdit)
+        return m_sizeUnitCtrl;
+    return IsWidthField(field) ? m_widthEdit : m_heightEdit;
+}
+
+void txDestSizePanel::UpdateFromSelection(wxObject* changed)
+{
+    BatchDoc* batch = GetBatch();
+    if (!batch)
+        return;
+    const size_t count = batch->GetSelectedCount();
+    if (count == 0) {
+        if (IsEnabled()) {
+            Disable();
+            for (qvEditDimension* edit : m_edits)
+                edit->SetText("");
+            m_pane->SetLabel(Translate("New size"));
+        }
+        return;
+    }
+    Enable();
+    const bool pixelAllowed = IsUnitInMode(SU_PIXELS, m_mode);
+    const bool printAllowed = IsUnitInMode(SU_INCH, m_mode);
+    SizeUnit defaults[SF_COUNT];
+    for (int i = 0; i < SF_COUNT; ++i)
+        defaults[i] = i < SF_RES_X ? SizeUnit(m_sizeUnitCtrl->GetUnit())
+                                   : (printAllowed && m_resolutionUnitCtrl ? SizeUnit(m_resolutionUnitCtrl->GetUnit())
+                                                                           : SU_NONE);
+
+    double maxW = 0, maxH = 0, maxRx = 0, maxRy = 0;
+    double common[SF_COUNT];
+    SizeUnit commonUnits[SF_COUNT];
+    int commonMode = -1;
+    bool sameMode = true;
+    bool usePixels = true;
+    for (size_t n = 0; n < count; ++n) {
+        FilterDoc* job = batch->GetSelectedDoc(n);
+        const codec::BasicImageInfo info = job->GetJobImageInfo();
+        maxW = std::max(maxW, double(info.GetWidth()));
+        maxH = std::max(maxH, double(info.GetHeight()));
+        maxRx = std::max(maxRx, info.GetXResolution());
+        maxRy = std::max(maxRy, info.GetYResolution());
+
+        double values[SF_COUNT];
+        SizeUnit shown[SF_COUNT];
+        std::fill(shown, shown + SF_COUNT, SU_NONE);
+        for (int i = 0; i < SF_COUNT; ++i) {
+            values[i] = job->GetValueAt(i);
+            if (job->IsGivenAt(i)) {
+                shown[i] = shown[GetPairedField(i)] = job->GetUnitAt(i);
+            }
+        }
+        for (int i = 0; i < SF_COUNT; ++i) {
+            if (!job->IsGivenAt(i) && shown[i] == SU_NONE)
+                shown[i] = defaults[i];
+        }
+        const bool pixelGiven = job->IsGivenAt(SF_WIDTH) || job->IsGivenAt(SF_HEIGHT);
+        const bool printGiven = job->IsGivenAt(SF_PRINT_WIDTH) || job->IsGivenAt(SF_PRINT_HEIGHT);
+        const bool jobPixels = pixelGiven ? (printGiven ? !printAllowed : pixelAllowed)
+                                          : (printGiven ? !printAllowed
+                                                        : GetUnitCategory(m_sizeUnitCtrl->GetUnit()) == UC_PIXEL);
+        if (n == 0)
+            usePixels = jobPixels;
+        double computed[SF_COUNT] = {-1, -1, -1, -1, -1, -1};
+        if (jobPixels)
+            job->GetOutputPixelSize(&computed[SF_WIDTH], shown[SF_WIDTH], &computed[SF_HEIGHT], shown[SF_HEIGHT]);
+        else
+            job->GetOutputPrintSize(&computed[SF_PRINT_WIDTH], shown[SF_PRINT_WIDTH], &computed[SF_PRINT_HEIGHT],
+                                    shown[SF_PRINT_HEIGHT]);
+        if (printAllowed && shown[SF_RES_X] != SU_NONE) {
+            job->GetOutputResolution(&computed[SF_RES_X], shown[SF_RES_X]);
+            computed[SF_RES_Y] = computed[SF_RES_X];
+        }
+        for (int i = 0; i < SF_COUNT; ++i) {
+            if (!job->IsGivenAt(i))
+                values[i] = computed[i];
+            if (n == 0) {
+                common[i] = values[i];
+                commonUnits[i] = shown[i];
+            } else {
+                if (std::fabs(common[i] - values[i]) > 1e-9)
+                    common[i] = -1;
+                if (commonUnits[i] != shown[i])
+                    commonUnits[i] = SU_NONE;
+            }
+        }
+        const int mode = IsConstrainedMode(job->GetSizeMode()) ? 1 : job->GetSizeMode();
+        if (n == 0)
+            commonMode = mode;
+        else if (mode != commonMode)
+            sameMode = false;
+    }
+
+    for (int i = 0; i < SF_COUNT; i += 2) {
+        if (commonUnits[i] == SU_NONE || commonUnits[i + 1] == SU_NONE)
+            commonUnits[i] = commonUnits[i + 1] = SU_NONE;
+    }
+    for (int i = 0; i < SF_COUNT; ++i) {
+        if (commonUnits[i] == SU_NONE) {
+            common[i] = -1;
+            commonUnits[i] = defaults[i];
+        }
+    }
+
+    for (int f = 0; f <= SF_RES_X; ++f) {
+        qvEditDimension* edit = nullptr;
+        qvUnitCtrl* unitCtrl = nullptr;
+        const int category = GetFieldCategory(f);
+        if ((category == UC_PIXEL && usePixels) || (category == UC_PRINT && !usePixels)) {
+            edit = IsWidthField(f) ? m_widthEdit : m_heightEdit;
+            unitCtrl = m_sizeUnitCtrl;
+        } else if (f == SF_RES_X && printAllowed && m_resolutionEdit) {
+            edit = m_resolutionEdit;
+            unitCtrl = m_resolutionUnitCtrl;
+        }
+        if (!edit)
+            continue;
+        if ((changed == unitCtrl || !changed) && IsWidthField(f)) {
+            edit->SetUnit(commonUnits[f], f == SF_RES_X ? maxRx : maxW, maxRx);
+            if (f != SF_RES_X)
+                m_heightEdit->SetUnit(commonUnits[f + 1], maxH, maxRy);
+        }
+        if (edit != changed) {
+            if (common[f] < 0)
+                edit->SetText("");
+            else
+                edit->SetValue(common[f], false);
+        }
+        if (unitCtrl != changed && (f == SF_WIDTH || f == SF_PRINT_WIDTH || f == SF_RES_X))
+            unitCtrl->SetUnit(commonUnits[f]);
+    }
+
+    const int item = sameMode ? AspectItemOfMode(commonMode) : wxNOT_FOUND;
+    m_aspectChoice->SetSelection(item);
+
+    wxString label = Translate("New size");
+    if (FilterDoc* job = batch->GetSingleSelectedDoc()) {
+        unsigned w = 0, h = 0;
+        job->GetOutputPixelDimensions(w, h);
+        basalt::PixelFormat format = job->GetPixelFormat();
+        if (format.GetBitsPerPixel() < 24)
+            format = basalt::PixelFormat(basalt::PixelFormatRgb24);
+        label += " (" + FormatFileSize(basalt::GetImageByteSize(w, h, format)) + ")";
+    }
+    if (m_pane->GetLabel() != label)
+        m_pane->SetLabel(label);
+    UpdateAdjustButton(batch);
+    if (FilterDoc* job = batch->GetSingleSelectedDoc())
+        job->GetImage().InvalidateCache();
+}
+
+void txDestSizePanel::UpdateAdjustButton(BatchDoc* batch)
+{
+    FilterDoc* job = batch ? batch->GetSingleSelectedDoc() : nullptr;
+    const bool show = job && job->GetSizeMode() == SM_CROP_TO_ASPECT;
+    if (show != m_adjustButton->IsShown()) {
+        m_adjustButton->Show(show);
+        m_pane->GetPane()->Layout();
+    }
+}
+
+void txDestSizePanel::BeginChange()
+{
+    GetPanelApp().EnableDelayedPreviewRendering(false);
+    GetPanelApp().StopPreviewRendering();
+}
+
+void txDestSizePanel::EndChange(BatchDoc* batch, bool cropInvolved, wxObject* sender)
+{
+    UpdateAdjustButton(batch);
+    if (cropInvolved) {
+        if (FilterDoc* job = batch->GetSingleSelectedDoc())
+            job->GetImage().InvalidateCache();
+    }
+    batch->Modify(true);
+    txUpdateViewHint hint(kHintImage | kHintSize, sender);
+    batch->UpdateAllViews(nullptr, &hint);
+    GetPanelApp().EnableDelayedPreviewRendering(true);
+}
+
+void txDestSizePanel::ApplyAspectChoice(FilterDoc* job, int newMode, bool& cropInvolved)
+{
+    const int oldMode = job->GetSizeMode();
+    if (newMode == 1) {
+        job->KeepLeadingDimension();
+    } else {
+        job->SetSizeMode(newMode);
+        if (IsConstrainedMode(oldMode)) {
+            bool given[4];
+            for (int i = 0; i < 4; ++i)
+                given[i] = job->IsGivenAt(i);
+            for (int i = 0; i < 4; ++i) {
+                const int paired = GetPairedField(i);
+                if (!given[i] || given[paired])
+                    continue;
+                auto* edit = dynamic_cast<qvEditDimension*>(FindControl(paired, true));
+                if (edit && !edit->GetText().empty()) {
+                    job->SetValueAt(paired, edit->GetUnit(), edit->GetValue());
+                    continue;
+                }
+                double value = job->GetValueAt(i);
+                const SizeUnit unit = job->GetUnitAt(i);
+                int cw = 0, ch = 0;
+                job->GetImage().GetCroppedSize(cw, ch);
+                if (IsAbsoluteUnit(unit) && cw > 0 && ch > 0)
+                    value = IsWidthField(i) ? value * ch / cw : value * cw / ch;
+                job->SetValueAt(paired, unit, value);
+            }
+        }
+        job->UpdateCropAspect();
+    }
+    if (oldMode == SM_CROP_TO_ASPECT || newMode == SM_CROP_TO_ASPECT)
+        cropInvolved = true;
+}
+
+void txDestSizePanel::ApplyFieldChange(FilterDoc* job, const txSizeSettings& scratch, bool& cropInvolved)
+{
+    if (job->GetSizeMode() == SM_CROP_TO_ASPECT)
+        cropInvolved = true;
+    const bool constrained = IsConstrainedMode(job->GetSizeMode());
+    bool requested[SF_COUNT] = {};
+    SizeUnit requestedUnit[SF_COUNT];
+    std::fill(requestedUnit, requestedUnit + SF_COUNT, SU_NONE);
+    bool sizeUnitChanged = false;
+    bool first = true;
+    for (int i = 0; i < SF_COUNT; ++i) {
+        const SizeUnit unit = scratch.GetUnitAt(i);
+        if (scratch.IsGivenAt(i) && first) {
+            first = false;
+            job->SetLeadingSide(i);
+            const int category = GetFieldCategory(i);
+            if (category == UC_PIXEL || category == UC_PRINT) {
+                if (constrained)
+                    job->KeepLeadingDimension();
+                const int other = SwapPixelPrintField(i);
+                if (constrained) {
+                    job->ClearSizeValue(other - other % 2);
+                    job->ClearSizeValue(other - other % 2 + 1);
+                } else {
+                    job->ClearSizeValue(other);
+                }
+            } else {
+                double old;
+                if (job->IsGivenAt(SF_RES_X) && job->GetUnitAt(SF_RES_X) == SU_RES_PERCENT)
+                    old = job->GetValueAt(SF_RES_X);
+                else if (unit == SU_RES_PERCENT)
+                    old = 100;
+                else if (job->IsGivenAt(SF_RES_X))
+                    old = ConvertResolutionUnit(job->GetUnitAt(SF_RES_X), unit, job->GetValueAt(SF_RES_X));
+                else
+                    old = ConvertResolutionUnit(SU_DPI, unit, job->GetJobImageInfo().GetXResolution());
+                // A resolution of 0 (unknown, or none in the file) gives no
+                // scale: the pixel sizes stay as they are.
+                if (old > 0 && std::isfinite(old)) {
+                    const double factor = scratch.GetValueAt(i) / old;
+                    for (int p : {SF_WIDTH, SF_HEIGHT}) {
+                        if (job->IsGivenAt(p))
+                            job->SetValueAt(p, SU_NONE, job->GetValueAt(p) * factor);
+                    }
+                }
+            }
+            job->SetValueAt(i, unit, scratch.GetValueAt(i));
+        } else if (unit != SU_NONE && !scratch.IsGivenAt(i)) {
+            if (GetFieldCategory(i) != UC_RESOLUTION)
+                sizeUnitChanged = true;
+            if (job->IsGivenAt(i) || (!IsResolutionUnit(unit) && i < SF_RES_X && job->IsGivenAt(SwapPixelPrintField(i)))) {
+                requested[i] = true;
+                requestedUnit[i] = unit;
+            }
+        }
+    }
+    job->UpdateCropAspect();
+    double v[SF_COUNT] = {-1, -1, -1, -1, -1, -1};
+    const bool resRequested = requested[SF_RES_X] || requested[SF_RES_Y];
+    const SizeUnit resUnit = requested[SF_RES_X] ? requestedUnit[SF_RES_X] : requestedUnit[SF_RES_Y];
+    job->ComputeOutputSize(requested[0] ? &v[0] : nullptr, requestedUnit[0], requested[1] ? &v[1] : nullptr,
+                           requestedUnit[1], requested[2] ? &v[2] : nullptr, requestedUnit[2],
+                           requested[3] ? &v[3] : nullptr, requestedUnit[3], resRequested ? &v[4] : nullptr, resUnit);
+    v[SF_RES_Y] = v[SF_RES_X];
+    for (int i = 0; i < SF_COUNT; ++i) {
+        if (requested[i])
+            job->SetValueAt(i, requestedUnit[i], v[i]);
+    }
+    if (sizeUnitChanged) {
+        for (int i = 0; i < SF_RES_X; ++i) {
+            if (!requested[i])
+                job->ClearSizeValue(i);
+        }
+    }
+    job->UpdateCropAspect();
+}
+
+void txDestSizePanel::ApplyChange(wxObject* sender)
+{
+    BatchDoc* batch = GetBatch();
+    if (!batch || batch->GetSelectedCount() == 0)
+        return;
+    BeginChange();
+    txSizeSettings scratch;
+    scratch.Clear();
+    if (auto* edit = dynamic_cast<qvEditDimension*>(sender)) {
+        scratch.SetValueAt(edit->GetFieldIndex(), edit->GetUnit(), edit->GetValue());
+    } else if (auto* unitCtrl = dynamic_cast<qvUnitCtrl*>(sender)) {
+        scratch.SetUnitAt(unitCtrl->GetWidthFieldIndex(), unitCtrl->GetUnit());
+        scratch.SetUnitAt(unitCtrl->GetHeightFieldIndex(), unitCtrl->GetUnit());
+    }
+    bool cropInvolved = false;
+    bool refused = false;
+    for (size_t n = 0; n < batch->GetSelectedCount(); ++n) {
+        FilterDoc* job = batch->GetSelectedDoc(n);
+        const SizeSnapshot before(job);
+        if (sender == m_aspectChoice) {
+            const int item = m_aspectChoice->GetSelection();
+            if (item < 0 || item >= int(std::size(kAspectModes)))
+                continue;
+            ApplyAspectChoice(job, kAspectModes[item], cropInvolved);
+        } else {
+            ApplyFieldChange(job, scratch, cropInvolved);
+        }
+        if (job->ExceedsMaxOutputSize()) {
+            before.Restore(job);
+            refused = true;
+        }
+    }
+    EndChange(batch, cropInvolved, sender);
+    if (refused)
+        ReportRefusedSize();
+}
+
+void txDestSizePanel::ReportRefusedSize()
+{
+    UpdateFromSelection(nullptr);
+    wxMessageBox(wxString::Format(Translate("The new size is larger than the largest output image (%d x %d "
+                                            "pixels). The size was not changed."),
+                                  kMaxOutputSide, kMaxOutputSide),
+                 wxTheApp->GetAppDisplayName() + " - " + Translate("Warning"), wxOK | wxICON_WARNING, this);
+}
+
+wxMenu* txDestSizePanel::BuildStandardSizeMenu(int mode)
+{
+    m_menuIdToSize.clear();
+    auto* top = new wxMenu;
+    wxMenu* current = top;
+    bool separatorDue = false;
+    for (int index = 0; index < GetStandardSizeCount(); ++index) {
+        const Dimension* size = GetStandardSize(index);
+        const wxString& name = size->GetName();
+        if (size->IsSeparator()) {
+            separatorDue = true;
+        } else if (name.StartsWith("+")) {
+            if (IsUnitInMode(size->GetUnit(), mode)) {
+                auto* sub = new wxMenu;
+                current->AppendSubMenu(sub, name.Mid(1));
+                current = sub;
+                separatorDue = false;
+            }
+        } else if (name == "-") {
+            if (current->GetParent())
+                current = current->GetParent();
+        } else if (IsUnitInMode(size->GetUnit(), mode) || size->IsUniformPercent()) {
+            if (separatorDue && current->GetMenuItemCount() > 0)
+                current->AppendSeparator();
+            separatorDue = false;
+            const int id = wxWindow::NewControlId();
+            current->Append(id, size->GetLabel());
+            m_menuIdToSize[id] = index;
+        }
+    }
+    return top;
+}
+
+void txDestSizePanel::OnStandardSize(wxCommandEvent& event)
+{
+    const auto found = m_menuIdToSize.find(event.GetId());
+    if (found == m_menuIdToSize.end()) {
+        event.Skip();
+        return;
+    }
+    ApplyStandardSize(found->second);
+}
+
+void txDestSizePanel::ApplyStandardSize(int index)
+{
+    BatchDoc* batch = GetBatch();
+    const Dimension* size = GetStandardSize(index);
+    if (!batch || !size || batch->GetSelectedCount() == 0)
+        return;
+    BeginChange();
+    bool cropInvolved = false;
+    bool refused = false;
+    for (size_t n = 0; n < batch->GetSelectedCount(); ++n) {
+        FilterDoc* job = batch->GetSelectedDoc(n);
+        const SizeSnapshot before(job);
+        SizeUnit unit = size->GetUnit();
+        if (size->IsUniformPercent()) {
+            if (m_mode != UC_PIXEL)
+                unit = SU_PRINT_PERCENT;
+            job->ClearSizeValue(SF_RES_X);
+            job->ClearSizeValue(SF_RES_Y);
+        } else {
+            job->SetSizeMode(SM_CROP_TO_ASPECT);
+            cropInvolved = true;
+        }
+        double w = size->GetWidth(), h = size->GetHeight();
+        if (GetUnitCategory(unit) == UC_PRINT) {
+            int cw = 0, ch = 0;
+            job->GetImage().GetCroppedSize(cw, ch);
+            if ((w > h && cw < ch) || (w < h && cw > ch))
+                std::swap(w, h);
+            job->ClearSizeValue(SF_WIDTH);
+            job->ClearSizeValue(SF_HEIGHT);
+            job->SetPrintWidth(unit, w);
+            job->SetPrintHeight(unit, h);
+        } else {
+            job->ClearSizeValue(SF_PRINT_WIDTH);
+            job->ClearSizeValue(SF_PRINT_HEIGHT);
+            job->SetWidth(unit, w);
+            job->SetHeight(unit, h);
+        }
+        job->UpdateCropAspect();
+        if (job->ExceedsMaxOutputSize()) {
+            before.Restore(job);
+            refused = true;
+        }
+    }
+    EndChange(batch, cropInvolved, nullptr);
+    if (refused)
+        ReportRefusedSize();
+}
+
+void txDestSizePanel::OnEditChanged(wxCommandEvent& event)
+{
+    auto* edit = dynamic_cast<qvEditDimension*>(event.GetEventObject());
+    if (!edit || std::find(m_edits.begin(), m_edits.end(), edit) == m_edits.end()) {
+        event.Skip();
+        return;
+    }
+    ApplyChange(edit);
+}
+
+void txDestSizePanel::OnButton(wxCommandEvent& event)
+{
+    if (event.GetEventObject() == m_sizesButton) {
+        wxMenu* menu = BuildStandardSizeMenu(UC_PIXEL_AND_PRINT);
+        PopupMenu(menu);
+        delete menu;
+    } else if (event.GetEventObject() == m_adjustButton) {
+        AdjustCrop();
+    } else {
+        event.Skip();
+    }
+}
+
+void txDestSizePanel::OnChoice(wxCommandEvent& event)
+{
+    wxObject* sender = event.GetEventObject();
+    if (sender == m_aspectChoice) {
+        ApplyChange(m_aspectChoice);
+        return;
+    }
+    auto* unitCtrl = dynamic_cast<qvUnitCtrl*>(sender);
+    if (!unitCtrl || std::find(m_unitCtrls.begin(), m_unitCtrls.end(), unitCtrl) == m_unitCtrls.end()) {
+        event.Skip();
+        return;
+    }
+    if (unitCtrl->GetCategory() == UC_RESOLUTION)
+        GetPanelApp().SetDefaultDensityUnit(unitCtrl->GetUnit());
+    else
+        GetPanelApp().SetDefaultSizeUnit(unitCtrl->GetUnit());
+    ApplyChange(unitCtrl);
+}
+
+void txDestSizePanel::AdjustCrop()
+{
+    BatchDoc* batch = GetBatch();
+    FilterDoc* job = batch ? batch->GetSingleSelectedDoc() : nullptr;
+    if (!job)
+        return;
+    BeginChange();
+    txImage& image = job->GetImage();
+    txImageTransform& transform = image.GetTransform();
+    image.InvalidateCache();
+    const basalt::Rect pixels = transform.GetCropPixelRect(true);
+    const double iw = std::max(1u, transform.m_imageWidth), ih = std::max(1u, transform.m_imageHeight);
+    basalt::RectF fractions(float(pixels.x / iw), float(pixels.y / ih), float(pixels.width / iw),
+                            float(pixels.height / ih));
+    transform.MapNormalizedRect(fractions, false);
+
+    // The dialog shows the whole turned source: the crop and its
+    // proportions are lifted while it runs and put back afterwards.
+    const double savedAspect = transform.m_cropAspect;
+    const basalt::ImageRect savedCrop = transform.m_crop;
+    transform.m_cropAspect = -1;
+    transform.SetCrop(basalt::RectF(0, 0, 1, 1));
+    image.InvalidateCache();
+
+    basalt::RectD selection(fractions.x, fractions.y, fractions.width, fractions.height);
+    int result = wxID_CANCEL;
+    {
+        MyImageProvider provider(image);
+        wxWindow* main = GetPanelApp().GetMainWindow();
+        if (!main)
+            main = wxGetTopLevelParent(this);
+        CropWindow dialog(main, Translate("Adjust Crop"), &provider, &selection, false);
+        if (main) {
+            const wxSize size = main->GetSize();
+            dialog.SetSize(int(std::lround(size.x * 0.75)), int(std::lround(size.y * 0.75)));
+        }
+        dialog.CentreOnParent();
+        result = dialog.ShowModal();
+    }
+    transform.m_cropAspect = savedAspect;
+    transform.m_crop = savedCrop;
+    transform.UpdatePixelCrop();
+    if (result == wxID_OK) {
+        basalt::RectF chosen(float(selection.x), float(selection.y), float(selection.width), float(selection.height));
+        transform.MapNormalizedRect(chosen, true);
+        transform.SetCrop(chosen);
+    }
+    image.InvalidateCache();
+    batch->Modify(true);
+    txUpdateViewHint hint(kHintImage | kHintSize, nullptr);
+    batch->UpdateAllViews(nullptr, &hint);
+    GetPanelApp().EnableDelayedPreviewRendering(true);
+}
+
+txDestSizeView::txDestSizeView(wxWindow* parent) : m_panel(new txDestSizePanel(parent, this)) {}
+
+void txDestSizeView::SetSizeUnit(int unit)
+{
+    if (m_panel && m_panel->GetSizeUnitCtrl())
+        m_panel->GetSizeUnitCtrl()->SetUnit(unit);
+}
+
+void txDestSizeView::SetResolutionUnit(int unit)
+{
+    if (m_panel && m_panel->GetResolutionUnitCtrl())
+        m_panel->GetResolutionUnitCtrl()->SetUnit(unit);
+}
+
+void txDestSizeView::OnUpdate(wxView*, wxObject* hint)
+{
+    auto* h = dynamic_cast<txUpdateViewHint*>(hint);
+    m_panel->UpdateFromSelection(h && (h->m_flags & kHintSize) ? h->m_object : nullptr);
+}

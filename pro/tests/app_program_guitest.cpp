@@ -1,0 +1,219 @@
+// The program itself, started on the test's display as a user would start
+// it: its window and title, an end by SIGTERM that stores the frame's
+// settings and exits with status 0, and a second start in the same place.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "guitest/guitest.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Here()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    path[n > 0 ? n : 0] = '\0';
+    return path;
+}
+
+// The built program lies in the build tree's bin folder.
+std::string ProgramPath()
+{
+    wxFileName program(Here());
+    program.RemoveLastDir();
+    program.AppendDir("bin");
+    program.SetFullName("tarvex");
+    return program.GetFullPath().ToStdString();
+}
+
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+struct WindowFound {
+    bool found = false;
+    wxRect rect;
+};
+
+// The top-level window with exactly this title, from the X server's tree.
+WindowFound FindWindow(const std::string& title)
+{
+    const std::string tree = Capture("xwininfo -root -children 2>/dev/null");
+    const std::regex line("\"" + title + "\": \\(\"tarvex\"[^)]*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
+    std::smatch match;
+    WindowFound result;
+    if (std::regex_search(tree, match, line)) {
+        result.found = true;
+        result.rect = wxRect(std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2]));
+    }
+    return result;
+}
+
+class ProgramRun {
+public:
+    ProgramRun(const std::string& home, std::vector<std::string> args)
+    {
+        args.insert(args.begin(), ProgramPath());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                        "DISPLAY=" + std::string(getenv("DISPLAY")), "GDK_BACKEND=x11",
+                                        "NO_AT_BRIDGE=1", "LANG=C.UTF-8", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        m_started = posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+    }
+    ~ProgramRun()
+    {
+        if (m_started && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return m_started; }
+    // The exit status after SIGTERM; -1 when it did not end normally.
+    int Terminate()
+    {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        for (int waited = 0; waited < 30000; waited += 50) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            wxMilliSleep(50);
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = 0;
+    bool m_started = false;
+    bool m_ended = false;
+};
+
+WindowFound WaitForWindow(const std::string& title)
+{
+    WindowFound window;
+    for (int waited = 0; waited < 60000 && !window.found; waited += 200) {
+        window = FindWindow(title);
+        if (!window.found)
+            wxMilliSleep(200);
+    }
+    return window;
+}
+
+std::string ReadFile(const wxString& path)
+{
+    wxString text;
+    wxFFile file(path, "r");
+    if (file.IsOpened())
+        file.ReadAll(&text);
+    return text.ToStdString();
+}
+
+struct ProgramTest : testing::Test {
+    std::string home;
+    wxString settingsFile;
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxFileName::FileExists(ProgramPath())) << ProgramPath();
+        home = wxFileName::CreateTempFileName("tarvexhome").ToStdString();
+        wxRemoveFile(home);
+        wxFileName::Mkdir(home + "/.config", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        settingsFile = home + "/.config/Quorvane/Tarvex Pro 5.conf";
+    }
+    void TearDown() override { wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE); }
+};
+
+TEST_F(ProgramTest, EndsOnSigtermWithItsSettingsStoredAndReopensWhereItWas)
+{
+    wxRect first;
+    {
+        ProgramRun run(home, {});
+        ASSERT_TRUE(run.Started());
+        const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5.1.2");
+        ASSERT_TRUE(window.found) << Capture("xwininfo -root -children");
+        first = window.rect;
+        // First start: 5 % in, 90 % of the work area.
+        EXPECT_NEAR(first.x, 64, 2);
+        EXPECT_NEAR(first.width, 1152, 2);
+        // The title comes with the mapping; the first paint a little later.
+        wxMilliSleep(1500);
+        guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 1280, 1024)), "program");
+        EXPECT_EQ(run.Terminate(), 0);
+    }
+    const std::string stored = ReadFile(settingsFile);
+    EXPECT_NE(stored.find("[WindowSettings]\nMain=0.0500;0.0498;0.9000;0.9004"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("SizeUnit="), std::string::npos) << stored;
+    // Written whole: no temporary file is left beside it.
+    wxArrayString left;
+    wxDir::GetAllFiles(home + "/.config/Quorvane", &left);
+    EXPECT_EQ(left.size(), 1u);
+
+    {
+        ProgramRun run(home, {});
+        ASSERT_TRUE(run.Started());
+        const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5.1.2");
+        ASSERT_TRUE(window.found);
+        EXPECT_EQ(window.rect, first);
+        EXPECT_EQ(run.Terminate(), 0);
+    }
+}
+
+TEST_F(ProgramTest, ComesBackWhereTheStoredPlaceSays)
+{
+    wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFFile(settingsFile, "w").Write("[WindowSettings]\nMain=0.2000;0.1000;0.5000;0.6000\n");
+    ProgramRun run(home, {"--noversion"});
+    ASSERT_TRUE(run.Started());
+    const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5");
+    ASSERT_TRUE(window.found) << Capture("xwininfo -root -children");
+    EXPECT_EQ(window.rect, wxRect(256, 102, 640, 614));
+    EXPECT_EQ(run.Terminate(), 0);
+    // Stored again as the pixels it came to.
+    EXPECT_NE(ReadFile(settingsFile).find("Main=0.2000;0.0996;0.5000;0.5996\n"), std::string::npos)
+        << ReadFile(settingsFile);
+}
+
+TEST_F(ProgramTest, APlaceOffEveryScreenComesBackOntoIt)
+{
+    wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFFile(settingsFile, "w").Write("[WindowSettings]\nMain=2.5000;3.0000;0.5000;0.5000\n");
+    ProgramRun run(home, {});
+    ASSERT_TRUE(run.Started());
+    const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5.1.2");
+    ASSERT_TRUE(window.found);
+    EXPECT_TRUE(wxRect(0, 0, 1280, 1024).Contains(window.rect)) << window.rect.x << "," << window.rect.y;
+    EXPECT_EQ(run.Terminate(), 0);
+}
+
+} // namespace

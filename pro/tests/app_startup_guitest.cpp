@@ -1,0 +1,272 @@
+// The application object run in-process: the order of its start-up steps,
+// the start-up tasks, the services the views reach through it, and the
+// frame title it computes.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <wx/display.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include "app/lattixapp.h"
+#include "app/startuptasks.h"
+#include "basalt/settings.h"
+#include "batch.h"
+#include "docmanager.h"
+#include "common/filter.h"
+#include "common/filterdoc.h"
+#include "common/interfaceservices.h"
+#include "guitest/guitest.h"
+#include "imagecodec/codecregistry.h"
+#include "mainframe/framegeometry.h"
+#include "mainframe/mainframe.h"
+
+namespace {
+
+std::vector<std::string> g_trace;
+
+// The application with its seams recorded: what each step finds done.
+class ProbeApp : public Txp2App {
+public:
+    int m_stops = 0;
+
+protected:
+    void InitHook() override
+    {
+        g_trace.push_back("hook: codecs " + std::to_string(codec::GetCodecCount()) + ", methods " +
+                          std::to_string(Filter::GetMethodCount()) + ", max " +
+                          std::to_string(GetMaxPixelDimension()));
+    }
+
+public:
+    void UpdateFrameTitle() override
+    {
+        g_trace.push_back(std::string("title: frame ") + (m_mainFrame ? "made" : "none") + ", shown " +
+                          (m_mainFrame && m_mainFrame->IsShown() ? "yes" : "no") + ", codecs " +
+                          std::to_string(codec::GetCodecCount()) + ", methods " +
+                          std::to_string(Filter::GetMethodCount()));
+        Txp2App::UpdateFrameTitle();
+    }
+    void StopPreviewRendering() override
+    {
+        ++m_stops;
+        g_trace.push_back(std::string("stop: shown ") + (m_mainFrame && m_mainFrame->IsShown() ? "yes" : "no"));
+    }
+    void OpenImage(const wxString& path, int exampleFlag) override
+    {
+        g_trace.push_back("open " + wxFileName(path).GetFullName().ToStdString() + " " +
+                          std::to_string(exampleFlag));
+    }
+    bool UsesOpenCL() const override
+    {
+        g_trace.push_back(std::string("opencl: shown ") + (m_mainFrame && m_mainFrame->IsShown() ? "yes" : "no"));
+        return false;
+    }
+};
+
+class RecordingInterface : public InterfaceServices {
+public:
+    void AddJobToBatchView(wxView*, wxDocument*, bool) override {}
+    txMethodSettings* GetMethodViewSettings() override { return Filter::CreateMethod(-1); }
+    bool ShowBatchSettingsDialog(wxDocument*) override { return false; }
+    void AskRunGpuOptimization() override { g_trace.push_back("benchmark offer"); }
+};
+
+// One start of the application on its own, as the toolkit would make it;
+// the test program's own application comes back afterwards.
+struct AppRun {
+    wxAppConsole* previous = wxApp::GetInstance();
+    ProbeApp* app = nullptr;
+    std::vector<wxCharBuffer> args;
+    std::vector<char*> argv;
+
+    explicit AppRun(std::vector<std::string> arguments)
+    {
+        g_trace.clear();
+        qvApp::SetShowsVersion(true);
+        app = new ProbeApp;
+        wxApp::SetInstance(app);
+        arguments.insert(arguments.begin(), "tarvex");
+        for (const std::string& a : arguments)
+            args.emplace_back(a.c_str());
+        for (wxCharBuffer& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        app->argc = int(arguments.size());
+        app->argv.Init(app->argc, argv.data());
+    }
+    bool Start() { return app->CallOnInit(); }
+    MainFrame* Frame() { return app->GetMainFrame(); }
+    ~AppRun()
+    {
+        if (MainFrame* frame = Frame())
+            frame->Close(true);
+        guitest::Pump(50);
+        delete app;
+        wxApp::SetInstance(previous);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+};
+
+TEST(AppStartup, StepsRunInOrderAndTheFrameComesBackWhereItWas)
+{
+    AppRun run({});
+    basalt::WriteProductString("WindowSettings/Main", "0.1000;0.2000;0.5000;0.4000");
+    ASSERT_TRUE(run.Start());
+
+    // Before the hook: nothing registered yet, the largest size set; the
+    // title is computed with codecs and methods registered and the frame
+    // made but hidden; the preview is stopped before the frame is shown;
+    // OpenCL is probed once it is.
+    const std::vector<std::string> expected = {
+        "hook: codecs 0, methods 0, max 1000000",
+        "title: frame made, shown no, codecs 7, methods 12",
+        "title: frame made, shown no, codecs 7, methods 12",
+        "stop: shown no",
+        "opencl: shown yes",
+    };
+    EXPECT_EQ(g_trace, expected);
+
+    // Registry order: TIFF, PNG, JPEG, BMP, TGA, GIF, then the in-memory format.
+    const char* codecs[] = {"tif", "png", "jpg", "bmp", "tga", "gif"};
+    for (size_t i = 0; i < std::size(codecs); ++i)
+        EXPECT_TRUE(codec::GetCodec(i)->GetExtensions().Lower().Contains(codecs[i])) << i;
+
+    MainFrame* frame = run.Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->GetTitle(), "Quorvane Tarvex Pro 5.1.2");
+    EXPECT_EQ(run.app->GetMainWindow(), frame);
+    EXPECT_NE(run.app->GetCurrentBatch(), nullptr);
+    EXPECT_FALSE(run.app->IsBatchMode());
+    StoredGeometry stored{0.1f, 0.2f, 0.5f, 0.4f, false};
+    EXPECT_EQ(frame->GetRect(), PlaceGeometry(stored, wxGetClientDisplayRect()));
+}
+
+TEST(AppStartup, TasksRunOnceTheLoopRunsBenchmarkOfferFirst)
+{
+    const wxString image = wxFileName::CreateTempFileName("tarvexstart") + ".jpg";
+    wxFFile(image, "w").Write("not really a photo");
+    {
+        AppRun run({image.ToStdString()});
+        ASSERT_TRUE(run.Start());
+        RecordingInterface recorder;
+        SetInterfaceServices(&recorder);
+        g_trace.clear();
+        guitest::Pump(100);
+        const std::vector<std::string> expected = {"benchmark offer",
+                                                   "open " + wxFileName(image).GetFullName().ToStdString() + " 0"};
+        EXPECT_EQ(g_trace, expected);
+        SetInterfaceServices(nullptr);
+    }
+    wxRemoveFile(image);
+}
+
+TEST(AppStartup, NoVersionFirstHidesTheMinorVersion)
+{
+    AppRun run({"--noversion"});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.Frame()->GetTitle(), "Quorvane Tarvex Pro 5");
+    EXPECT_EQ(run.app->GetTitleText(), "Quorvane Tarvex Pro 5");
+    EXPECT_EQ(run.app->GetVersionText("5.1.0"), "5.1");
+    EXPECT_EQ(run.app->GetFullProductName(), "Quorvane Tarvex Pro");
+}
+
+TEST(AppStartup, BatchSwitchIsRecordedAndStartUpStaysNormal)
+{
+    AppRun run({"--batch"});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(LattixApp::GetStartMode(), 1);
+    EXPECT_FALSE(run.app->IsBatchMode());
+    LattixApp::SetStartMode(0);
+}
+
+TEST(AppServices, TitleNamesTheImageAndTheModifiedBatch)
+{
+    AppRun run({});
+    ASSERT_TRUE(run.Start());
+    auto* batch = new BatchDoc(nullptr);
+    batch->SetBatchMode(true);
+    batch->SetFilename("/photos/Holiday.txb", false);
+    FilterDoc* job = run.app->CreateJobDocument(batch);
+    ASSERT_NE(job, nullptr);
+    job->SetFilename("/photos/img.jpg", false);
+    batch->AddJob(job, false);
+    auto* selection = new basalt::DynList<FilterDoc>;
+    selection->Append(job);
+    batch->SetSelectedDocs(selection);
+    run.app->SetBatchDoc(batch, true);
+    ASSERT_TRUE(run.app->IsBatchMode());
+    batch->Modify(true);
+    run.app->UpdateFrameTitle();
+    EXPECT_EQ(run.Frame()->GetTitle(), "img.jpg - Holiday.txb*");
+
+    batch->SetSelectedDocs(nullptr);
+    run.app->UpdateFrameTitle();
+    EXPECT_EQ(run.Frame()->GetTitle(), "Holiday.txb*");
+}
+
+TEST(AppServices, LongOperationsStopThePreviewOnceAndDoNotNest)
+{
+    AppRun run({});
+    ASSERT_TRUE(run.Start());
+    TxAppServices& services = GetTxAppServices();
+    ASSERT_EQ(&services, static_cast<TxAppServices*>(run.app));
+    const int stopsBefore = run.app->m_stops;
+    services.BeginLongOperation();
+    services.BeginLongOperation();
+    EXPECT_TRUE(services.IsPreviewSuspended());
+    EXPECT_EQ(run.app->m_stops, stopsBefore + 1);
+    services.EndLongOperation();
+    EXPECT_FALSE(services.IsPreviewSuspended());
+    services.EndLongOperation();
+    EXPECT_EQ(run.app->m_stops, stopsBefore + 1);
+}
+
+TEST(AppServices, JobsComeFromTheDocumentManager)
+{
+    AppRun run({});
+    ASSERT_TRUE(run.Start());
+    FilterDoc* job = run.app->CreateJobDocument(nullptr);
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(job->IsKindOf(CLASSINFO(ResampleJobMain)));
+    EXPECT_EQ(job->GetFilename(), "");
+    EXPECT_EQ(job->GetDocumentManager(), static_cast<wxDocManager*>(run.app->GetDocManager()));
+    run.app->CloseJobDocument(job);
+    EXPECT_NE(run.app->GetCommandProcessor(), nullptr);
+    EXPECT_EQ(run.app->GetCommandProcessor(), run.app->GetCommandProcessor());
+}
+
+struct Recorded : DoAtStartupTask {
+    Recorded(int priority, std::string name, StartupTaskQueue* queue = nullptr)
+        : DoAtStartupTask(priority), m_name(std::move(name)), m_queue(queue)
+    {
+    }
+    void Run(TxAppServices&) override
+    {
+        g_trace.push_back(m_name);
+        if (m_queue)
+            m_queue->Queue(new Recorded(75, "queued meanwhile"));
+    }
+    std::string m_name;
+    StartupTaskQueue* m_queue;
+};
+
+TEST(AppStartupTasks, HighestPriorityFirstTiesInQueueOrder)
+{
+    g_trace.clear();
+    StartupTaskQueue queue;
+    queue.Queue(new Recorded(50, "image"));
+    queue.Queue(new Recorded(100, "benchmark", &queue));
+    queue.Queue(new Recorded(0, "update"));
+    queue.Queue(new Recorded(50, "second image"));
+    queue.RunAll(GetTxAppServices());
+    const std::vector<std::string> expected = {"benchmark", "queued meanwhile", "image", "second image", "update"};
+    EXPECT_EQ(g_trace, expected);
+    EXPECT_TRUE(queue.IsEmpty());
+}
+
+} // namespace

@@ -1,0 +1,455 @@
+// The save dialog driven under Xvfb: it writes the files, pauses and
+// continues, and an abort (by the button, Escape or the close box) asks
+// first and leaves an existing target exactly as it was.
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "basalt/settings.h"
+#include "batchfile.h"
+#include "common/filter.h"
+#include "common/filterdoc.h"
+#include "common/interfaceservices.h"
+#include "common/resizesavebase.h"
+#include "common/sizeunits.h"
+#include "guitest/guitest.h"
+#include "resizers/savedialog.h"
+#include "resizers/savedialogresizer.h"
+#include "support/guijobs.h"
+#include "support/testenv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> FolderEntries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Runs steps one after the other from inside the dialog's modal loop; a
+// step returns true when it is done.
+class ModalScript : public wxTimer {
+public:
+    void Add(std::function<bool()> step) { m_steps.push_back(std::move(step)); }
+    void Notify() override
+    {
+        while (m_next < m_steps.size() && m_steps[m_next]())
+            ++m_next;
+    }
+    bool Finished() const { return m_next == m_steps.size(); }
+
+private:
+    std::vector<std::function<bool()>> m_steps;
+    size_t m_next = 0;
+};
+
+struct SaveFixture : testing::Test {
+    commontest::ScopedConfigHome home;
+    commontest::FakeInterfaceServices interface;
+    guijobs::JobBatch jobs;
+    wxFrame* frame = nullptr;
+    SaveDialog* dialog = nullptr;
+    std::string elapsedAtStart;
+    std::string totalAtStart;
+    int questions = 0;
+    int answer = wxID_YES;
+    std::unique_ptr<guitest::DialogAnswerer> answerer;
+    ModalScript script;
+
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(900, 700));
+        frame->Show();
+        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
+        // The save dialog shows; the question is answered from the test.
+        answerer = std::make_unique<guitest::DialogAnswerer>([this](wxDialog* shown) {
+            if (auto* save = dynamic_cast<SaveDialog*>(shown)) {
+                dialog = save;
+                elapsedAtStart = save->GetElapsedValue()->GetLabelText().utf8_string();
+                if (save->GetTotalElapsedValue())
+                    totalAtStart = save->GetTotalElapsedValue()->GetLabelText().utf8_string();
+                return static_cast<int>(wxID_NONE);
+            }
+            ++questions;
+            return answer;
+        });
+        script.Start(30);
+    }
+    void TearDown() override
+    {
+        script.Stop();
+        answerer.reset();
+        frame->Destroy();
+        guitest::Pump(20);
+        SetProcessingPreferences(ProcessingPreferences());
+    }
+    FilterDoc* Job(const std::string& name, int width, int height, int outWidth,
+                   const std::string& format = "png", const std::string& key = "lanczos")
+    {
+        FilterDoc* job = jobs.AddJob(name, key, width, height, format);
+        EXPECT_NE(job, nullptr);
+        job->Clear();
+        job->SetWidth(SU_PIXELS, outWidth);
+        job->SetFileExistsAction(kFileExistsOverwrite);
+        return job;
+    }
+    // A job whose save takes a while: one worker thread, a large result.
+    FilterDoc* SlowJob(const std::string& name)
+    {
+        ProcessingPreferences slow;
+        slow.saveThreads = 1;
+        SetProcessingPreferences(slow);
+        return Job(name, 600, 400, 2400, "tga");
+    }
+    void Click(wxWindow* window) { guitest::ClickOn(window); }
+    void WaitUntilRunning()
+    {
+        script.Add([this] { return dialog && dialog->IsRunning() && dialog->IsShownOnScreen(); });
+    }
+    void ClickDoneWhenFinished()
+    {
+        script.Add([this] { return dialog && dialog->IsFinished(); });
+        script.Add([this] {
+            Click(dialog->GetAbortButton());
+            return true;
+        });
+    }
+};
+
+TEST_F(SaveFixture, SavesOneJobWithItsSizeAndMethod)
+{
+    FilterDoc* job = Job("one", 48, 32, 96);
+    jobs.Select({job});
+    std::string doneLabel, browseLabel;
+    bool browseShown = false, pauseShown = true;
+    script.Add([&] { return dialog && dialog->IsFinished(); });
+    script.Add([&] {
+        doneLabel = dialog->GetAbortButton()->GetLabelText().utf8_string();
+        browseLabel = dialog->GetBrowseButton()->GetLabelText().utf8_string();
+        browseShown = dialog->GetBrowseButton()->IsShown();
+        pauseShown = dialog->GetPauseButton()->IsShown();
+        guitest::SaveShot(guitest::Screenshot(dialog, false), "single_done");
+        Click(dialog->GetAbortButton());
+        return true;
+    });
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    EXPECT_EQ(elapsedAtStart, "00:00:00");
+    EXPECT_EQ(doneLabel, "Done");
+    EXPECT_EQ(browseLabel, "Browse to Resized Image");
+    EXPECT_TRUE(browseShown);
+    EXPECT_FALSE(pauseShown);
+    EXPECT_EQ(questions, 0);
+
+    // Read back: the size asked for, and the pixels of that method.
+    wxImage saved(wxString(job->GetOutputFilePath()), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(saved.IsOk());
+    EXPECT_EQ(saved.GetWidth(), 96);
+    EXPECT_EQ(saved.GetHeight(), 64);
+    const wxFileName path = job->GetOutputFileName();
+    auto resaveWith = [&](const char* key, const std::string& name) {
+        job->SetMethodByIndex(commontest::MethodIndex(key));
+        job->SetOutputFileName(wxFileName(wxString::FromUTF8(jobs.Path(name))));
+        auto* run = new ResizeSaveBase(false);
+        run->BeginRun();
+        run->Start(job, static_cast<void*>(nullptr));
+        const bool ok = run->GetResult();
+        run->Destroy();
+        return ok ? wxImage(wxString::FromUTF8(jobs.Path(name)), wxBITMAP_TYPE_PNG) : wxImage();
+    };
+    const wxImage lanczos = resaveWith("lanczos", "again.png");
+    const wxImage bilinear = resaveWith("bilinear", "other.png");
+    ASSERT_TRUE(lanczos.IsOk());
+    ASSERT_TRUE(bilinear.IsOk());
+    const size_t bytes = 96 * 64 * 3;
+    EXPECT_EQ(std::memcmp(saved.GetData(), lanczos.GetData(), bytes), 0);
+    EXPECT_NE(std::memcmp(saved.GetData(), bilinear.GetData(), bytes), 0);
+}
+
+TEST_F(SaveFixture, NothingToSaveUnlessExactlyOneJobIsSelected)
+{
+    FilterDoc* a = Job("a", 20, 20, 40);
+    FilterDoc* b = Job("b", 20, 20, 40);
+    jobs.Select({});
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    jobs.Select({a, b});
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    EXPECT_EQ(dialog, nullptr);
+    EXPECT_FALSE(fs::exists(a->GetOutputFilePath().utf8_string()));
+}
+
+TEST_F(SaveFixture, BatchSavesEveryJobAndLogsEachItem)
+{
+    std::vector<FilterDoc*> all;
+    for (const char* name : {"a", "b", "c"})
+        all.push_back(Job(name, 32, 24, 64));
+    std::string browseLabel, log;
+    int totalGauge = 0;
+    script.Add([&] { return dialog && dialog->IsFinished(); });
+    script.Add([&] {
+        browseLabel = dialog->GetBrowseButton()->GetLabelText().utf8_string();
+        log = dialog->GetLog()->GetValue().utf8_string();
+        totalGauge = dialog->GetTotalGauge()->GetValue();
+        guitest::SaveShot(guitest::Screenshot(dialog, false), "batch_done");
+        Click(dialog->GetAbortButton());
+        return true;
+    });
+    EXPECT_TRUE(RunBatchSaveDialog(frame, &jobs.Batch()));
+    EXPECT_EQ(elapsedAtStart, "00:00:00");
+    EXPECT_EQ(totalAtStart, "00:00:00");
+    EXPECT_EQ(browseLabel, "Browse to Folder");
+    EXPECT_EQ(totalGauge, 1000);
+    const size_t first = log.find("1/3"), second = log.find("\n2/3"), third = log.find("\n3/3");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_NE(third, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    for (FilterDoc* job : all)
+        EXPECT_TRUE(wxImage(job->GetOutputFilePath(), wxBITMAP_TYPE_PNG).IsOk());
+}
+
+TEST_F(SaveFixture, FailedItemMakesTheBatchFailAndIsNamed)
+{
+    FilterDoc* good = Job("good", 32, 24, 64);
+    FilterDoc* bad = Job("bad", 32, 24, 64);
+    FilterDoc* last = Job("last", 32, 24, 64);
+    // A folder that is a file: the output can never be created.
+    guijobs::WritePicture(jobs.Path("blocker"), 2, 2);
+    bad->SetOutputFileName(wxFileName(wxString::FromUTF8(jobs.Path("blocker/bad.png"))));
+    std::string label, log;
+    bool browseShown = true;
+    std::vector<size_t> failed;
+    script.Add([&] { return dialog && dialog->IsFinished(); });
+    script.Add([&] {
+        failed = dialog->GetFailedItems();
+        label = dialog->GetAbortButton()->GetLabelText().utf8_string();
+        browseShown = dialog->GetBrowseButton()->IsShown();
+        log = dialog->GetLog()->GetValue().utf8_string();
+        Click(dialog->GetAbortButton());
+        return true;
+    });
+    // The last item succeeds, yet the batch failed.
+    EXPECT_FALSE(RunBatchSaveDialog(frame, &jobs.Batch()));
+    EXPECT_EQ(label, "Close");
+    EXPECT_FALSE(browseShown);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0], 1u);
+    EXPECT_NE(log.find("Could not save '" + jobs.Path("blocker/bad.png") + "'."), std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::exists(good->GetOutputFilePath().utf8_string()));
+    EXPECT_TRUE(fs::exists(last->GetOutputFilePath().utf8_string()));
+}
+
+TEST_F(SaveFixture, EmptyBatchEndsAtOnce)
+{
+    std::string label;
+    int totalGauge = -1;
+    script.Add([&] { return dialog && dialog->IsFinished(); });
+    script.Add([&] {
+        label = dialog->GetAbortButton()->GetLabelText().utf8_string();
+        totalGauge = dialog->GetTotalGauge()->GetValue();
+        Click(dialog->GetAbortButton());
+        return true;
+    });
+    EXPECT_TRUE(RunBatchSaveDialog(frame, &jobs.Batch()));
+    EXPECT_EQ(label, "Done");
+    EXPECT_EQ(totalGauge, 1000);
+}
+
+TEST_F(SaveFixture, PauseStopsTheRunAndContinueFinishesIt)
+{
+    FilterDoc* job = SlowJob("slow");
+    jobs.Select({job});
+    int64_t pausedAt = -1, pausedLater = -2;
+    int gaugePaused = -1, gaugeLater = -2;
+    bool finishedWhilePaused = true;
+    wxStopWatch wait;
+    WaitUntilRunning();
+    script.Add([&] {
+        Click(dialog->GetPauseButton());
+        return true;
+    });
+    script.Add([&] {
+        if (dialog->GetPauseButton()->GetLabelText() != "Continue")
+            return false;
+        pausedAt = dialog->GetResizer()->GetElapsedTime();
+        gaugePaused = dialog->GetItemGauge()->GetValue();
+        wait.Start();
+        return true;
+    });
+    script.Add([&] {
+        if (wait.Time() < 700)
+            return false;
+        finishedWhilePaused = !dialog->IsRunning() || dialog->GetResizer()->IsFinished();
+        pausedLater = dialog->GetResizer() ? dialog->GetResizer()->GetElapsedTime() : -3;
+        gaugeLater = dialog->GetItemGauge()->GetValue();
+        Click(dialog->GetPauseButton());
+        return true;
+    });
+    ClickDoneWhenFinished();
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    EXPECT_FALSE(finishedWhilePaused);
+    EXPECT_EQ(pausedAt, pausedLater);
+    EXPECT_EQ(gaugePaused, gaugeLater);
+    EXPECT_EQ(questions, 0);
+    wxImage saved(job->GetOutputFilePath(), wxBITMAP_TYPE_TGA);
+    ASSERT_TRUE(saved.IsOk());
+    EXPECT_EQ(saved.GetWidth(), 2400);
+}
+
+// How the user asks to stop a running save.
+enum class AbortBy { Button, Escape, CloseBox };
+
+class AbortTest : public SaveFixture, public testing::WithParamInterface<AbortBy> {
+protected:
+    void Ask(AbortBy by)
+    {
+        switch (by) {
+        case AbortBy::Button:
+            Click(dialog->GetAbortButton());
+            break;
+        case AbortBy::Escape:
+            dialog->GetPauseButton()->SetFocus();
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+            break;
+        case AbortBy::CloseBox:
+            // Xvfb has no window manager: send what its close box sends.
+            dialog->Close();
+            break;
+        }
+    }
+};
+
+TEST_P(AbortTest, AsksFirstAndLeavesTheTargetAsItWas)
+{
+    FilterDoc* job = SlowJob("big");
+    jobs.Select({job});
+    const std::string target = job->GetOutputFilePath().utf8_string();
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << "the user's own file, not to be touched";
+    }
+    const std::string original = ReadBytes(target);
+    const std::set<std::string> before = FolderEntries(jobs.Path(""));
+    bool stillRunningAfterNo = false;
+    answer = wxID_NO;
+    WaitUntilRunning();
+    script.Add([&] {
+        Ask(GetParam());
+        return true;
+    });
+    script.Add([&] {
+        if (questions < 1)
+            return false;
+        stillRunningAfterNo = dialog->IsRunning() && !dialog->GetResizer()->IsPaused();
+        answer = wxID_YES;
+        Ask(GetParam());
+        return true;
+    });
+    EXPECT_FALSE(RunSaveDialog(frame, &jobs.Batch(), false));
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(stillRunningAfterNo);
+    EXPECT_EQ(answerer->m_shown.back().message, "Are you sure you want to abort?");
+    EXPECT_EQ(ReadBytes(target), original);
+    // No temporary file is left beside it.
+    EXPECT_EQ(FolderEntries(jobs.Path("")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByButtonEscapeAndCloseBox, AbortTest,
+                         testing::Values(AbortBy::Button, AbortBy::Escape, AbortBy::CloseBox));
+
+TEST_F(SaveFixture, EscapeWhenAllIsDoneClosesWithoutQuestion)
+{
+    FilterDoc* job = Job("quick", 20, 20, 40);
+    jobs.Select({job});
+    script.Add([&] { return dialog && dialog->IsFinished(); });
+    script.Add([&] {
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        return true;
+    });
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    EXPECT_EQ(questions, 0);
+}
+
+TEST_F(SaveFixture, CloseWhenFinishedIsRememberedAndCloses)
+{
+    FilterDoc* job = Job("first", 20, 20, 40);
+    jobs.Select({job});
+    script.Add([&] { return dialog != nullptr; });
+    script.Add([&] {
+        Click(dialog->GetCloseCheck());
+        return true;
+    });
+    ClickDoneWhenFinished();
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    int stored = 0;
+    EXPECT_TRUE(basalt::ReadProductInt("WindowSettings/CloseWindowWhenFinished", stored));
+    EXPECT_EQ(stored, 1);
+
+    // Next time the dialog closes by itself.
+    dialog = nullptr;
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    ASSERT_NE(dialog, nullptr);
+}
+
+TEST_F(SaveFixture, BrowseHandsThePathToTheOpenerAsOneArgument)
+{
+    // A stand-in opener records its arguments, one per line.
+    const std::string bin = jobs.Path("bin");
+    fs::create_directories(bin);
+    const std::string record = jobs.Path("opened.txt");
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record
+               << "'; done\n";
+    }
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+
+    const std::string hostile = jobs.Path("it's $(touch pwned) `x`; a b");
+    fs::create_directories(hostile);
+    FilterDoc* job = Job("shown", 20, 20, 40);
+    job->SetOutputFileName(wxFileName(wxString::FromUTF8(hostile + "/shown.png")));
+    jobs.Select({job});
+    script.Add([&] { return dialog && dialog->IsFinished(); });
+    script.Add([&] {
+        Click(dialog->GetBrowseButton());
+        return true;
+    });
+    script.Add([&] { return fs::exists(record); });
+    script.Add([&] {
+        Click(dialog->GetAbortButton());
+        return true;
+    });
+    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    setenv("PATH", oldPath.c_str(), 1);
+    guitest::WaitFor([&] { return !ReadBytes(record).empty(); });
+    EXPECT_EQ(ReadBytes(record), hostile + "\n");
+    EXPECT_FALSE(fs::exists(jobs.Path("pwned")));
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+} // namespace

@@ -1,0 +1,358 @@
+// The "New size" panel: common values of the selected jobs, typed sizes
+// and units applied to every selected job, the aspect choice, standard
+// sizes, the crop button and dialog, and the sizes it refuses.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "common/filterdoc.h"
+#include "common/standardsizes.h"
+#include "guicontrols/editdimension.h"
+#include "guicontrols/unitctrl.h"
+#include "guitest/guitest.h"
+#include "panels/collapsiblepane.h"
+#include "panels/destsizeview.h"
+#include "support/viewbatch.h"
+
+namespace {
+
+struct NewSizeFixture : testing::Test {
+    commontest::JobFixture f;
+    wxFrame* frame = nullptr;
+    txDestSizeView* view = nullptr;
+    std::unique_ptr<protest::ViewBatch> batch = std::make_unique<protest::ViewBatch>();
+
+    void SetUp() override
+    {
+        LoadStandardSizes();
+        frame = new wxFrame(nullptr, wxID_ANY, "size", wxPoint(10, 10), wxSize(420, 300));
+        view = new txDestSizeView(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(view->GetPanel(), 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        view->SetDocument(batch.get());
+        frame->Show();
+        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
+        Panel()->GetPane()->Collapse(false);
+        frame->Layout();
+        guitest::Pump(50);
+    }
+    void TearDown() override
+    {
+        batch->SetSelectedDocs(nullptr);
+        delete view;
+        frame->Hide();
+        frame->Destroy();
+        guitest::Pump(20);
+        batch.reset();
+        ClearStandardSizes();
+    }
+    txDestSizePanel* Panel() const { return view->GetPanel(); }
+    // Jobs start with the width leading, as the application makes them.
+    FilterDoc* Job(int w, int h, unsigned res = 72)
+    {
+        FilterDoc* job = batch->Job(f, w, h, res);
+        job->SetSizeMode(SM_WIDTH_LEADS);
+        return job;
+    }
+    void Select(std::initializer_list<FilterDoc*> jobs)
+    {
+        batch->Select(jobs);
+        guitest::Pump(20);
+    }
+    // Types into a field as a user does and waits for the change to apply.
+    void Type(qvEditDimension* edit, const wxString& text)
+    {
+        wxTextCtrl* field = reinterpret_cast<wxTextCtrl*>(edit->GetEdit());
+        field->SetFocus();
+        ASSERT_TRUE(guitest::WaitFor([&] { return field->HasFocus(); }));
+        field->SelectAll();
+        guitest::Pump(20);
+        wxUIActionSimulator sim;
+        sim.Text(text);
+        guitest::WaitFor([&] { return field->GetValue() == text; }, 2000);
+        sim.Char(WXK_TAB);
+        guitest::WaitFor([&] { return !field->HasFocus(); }, 2000);
+        guitest::Pump(100);
+    }
+    void ChooseUnit(qvUnitCtrl* ctrl, SizeUnit unit)
+    {
+        ctrl->SetUnit(unit);
+        wxCommandEvent event(wxEVT_CHOICE, ctrl->GetId());
+        event.SetEventObject(ctrl);
+        event.SetInt(ctrl->GetSelection());
+        ctrl->ProcessWindowEvent(event);
+        guitest::Pump(20);
+    }
+    void ChooseAspect(int item)
+    {
+        wxChoice* choice = Panel()->GetAspectChoice();
+        choice->SetSelection(item);
+        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+        event.SetEventObject(choice);
+        event.SetInt(item);
+        choice->ProcessWindowEvent(event);
+        guitest::Pump(20);
+    }
+    // Picks a standard size from the panel's menu by its name.
+    void ChooseStandardSize(const wxString& name)
+    {
+        std::unique_ptr<wxMenu> menu(Panel()->BuildStandardSizeMenu(3));
+        const Dimension* size = FindStandardSize(name);
+        ASSERT_TRUE(size) << name;
+        const int id = menu->FindItem(size->GetLabel());
+        ASSERT_NE(id, wxNOT_FOUND) << name;
+        wxCommandEvent event(wxEVT_MENU, id);
+        Panel()->ProcessWindowEvent(event);
+        guitest::Pump(20);
+    }
+};
+
+TEST_F(NewSizeFixture, A4OnALandscapePhotoIsLandscapeMillimetresAndCrops)
+{
+    FilterDoc* job = Job(600, 400);
+    Select({job});
+    ChooseStandardSize("A4");
+    EXPECT_EQ(job->GetSizeMode(), SM_CROP_TO_ASPECT);
+    EXPECT_EQ(job->GetValueAt(SF_PRINT_WIDTH), 297);
+    EXPECT_EQ(job->GetValueAt(SF_PRINT_HEIGHT), 210);
+    EXPECT_EQ(job->GetUnitAt(SF_PRINT_WIDTH), SU_MM);
+    EXPECT_FALSE(job->IsGivenAt(SF_WIDTH));
+    EXPECT_EQ(Panel()->GetAspectChoice()->GetSelection(), 2);
+    EXPECT_TRUE(Panel()->GetAdjustButton()->IsShown());
+
+    FilterDoc* portrait = Job(400, 600);
+    Select({portrait});
+    ChooseStandardSize("US Letter");
+    EXPECT_EQ(portrait->GetValueAt(SF_PRINT_WIDTH), 8.5);
+    EXPECT_EQ(portrait->GetValueAt(SF_PRINT_HEIGHT), 11);
+}
+
+TEST_F(NewSizeFixture, OriginalSizeIsAHundredPercentPrintAndKeepsTheMode)
+{
+    FilterDoc* job = Job(600, 400);
+    job->SetValueAt(SF_RES_X, SU_DPI, 300);
+    job->SetSizeMode(0);
+    Select({job});
+    ChooseStandardSize("Original Size");
+    EXPECT_EQ(job->GetSizeMode(), 0);
+    EXPECT_EQ(job->GetValueAt(SF_PRINT_WIDTH), 100);
+    EXPECT_EQ(job->GetUnitAt(SF_PRINT_WIDTH), SU_PRINT_PERCENT);
+    EXPECT_FALSE(job->IsGivenAt(SF_RES_X));
+}
+
+TEST_F(NewSizeFixture, HalvingTheResolutionHalvesThePixelsAndKeepsThePrintSize)
+{
+    FilterDoc* job = Job(1200, 900, 300);
+    job->SetSizeMode(0);
+    job->SetValueAt(SF_WIDTH, SU_PIXELS, 1200);
+    job->SetValueAt(SF_HEIGHT, SU_PIXELS, 900);
+    job->SetValueAt(SF_RES_X, SU_DPI, 300);
+    Select({job});
+    ASSERT_TRUE(Panel()->GetResolutionEdit());
+    EXPECT_EQ(Panel()->GetResolutionEdit()->GetValue(), 300);
+    double pw = 0, ph = 0;
+    job->GetOutputPrintSize(&pw, SU_INCH, &ph, SU_INCH);
+    Type(Panel()->GetResolutionEdit(), "150");
+    EXPECT_EQ(job->GetValueAt(SF_RES_X), 150);
+    EXPECT_EQ(job->GetValueAt(SF_WIDTH), 600);
+    EXPECT_EQ(job->GetValueAt(SF_HEIGHT), 450);
+    double pw2 = 0, ph2 = 0;
+    job->GetOutputPrintSize(&pw2, SU_INCH, &ph2, SU_INCH);
+    EXPECT_NEAR(pw2, pw, 1e-9);
+    EXPECT_NEAR(ph2, ph, 1e-9);
+}
+
+TEST_F(NewSizeFixture, ResolutionGoesUpTo38400)
+{
+    ASSERT_TRUE(Panel()->GetResolutionEdit());
+    EXPECT_EQ(Panel()->GetResolutionEdit()->GetMaximum(), kMaxResolution);
+    EXPECT_EQ(kMaxResolution, 38400);
+}
+
+TEST_F(NewSizeFixture, ZeroResolutionLeavesThePixelsAlone)
+{
+    FilterDoc* job = Job(400, 300, 0);
+    job->SetSizeMode(0);
+    job->SetValueAt(SF_WIDTH, SU_PIXELS, 400);
+    job->SetValueAt(SF_HEIGHT, SU_PIXELS, 300);
+    Select({job});
+    Type(Panel()->GetResolutionEdit(), "150");
+    EXPECT_EQ(job->GetValueAt(SF_RES_X), 150);
+    EXPECT_EQ(job->GetValueAt(SF_WIDTH), 400);
+    EXPECT_EQ(job->GetValueAt(SF_HEIGHT), 300);
+}
+
+TEST_F(NewSizeFixture, TwoJobsWithDifferentWidthsShowNoWidthAndTakeTheTypedOne)
+{
+    FilterDoc* a = Job(400, 300);
+    FilterDoc* b = Job(800, 300);
+    a->SetValueAt(SF_WIDTH, SU_PIXELS, 400);
+    b->SetValueAt(SF_WIDTH, SU_PIXELS, 800);
+    Select({a, b});
+    EXPECT_EQ(Panel()->GetWidthEdit()->GetText(), "");
+    EXPECT_EQ(Panel()->GetPane()->GetLabel(), "New size");
+    Type(Panel()->GetWidthEdit(), "640");
+    EXPECT_EQ(a->GetValueAt(SF_WIDTH), 640);
+    EXPECT_EQ(b->GetValueAt(SF_WIDTH), 640);
+    EXPECT_EQ(Panel()->GetWidthEdit()->GetText(), "640");
+}
+
+TEST_F(NewSizeFixture, ConstrainedTypingClearsTheOtherSidesStretchOnlyTheSamePixelSide)
+{
+    // Pixel and print sizes given: the panel shows and edits the print size.
+    FilterDoc* job = Job(400, 300);
+    job->SetSizeMode(0);
+    auto giveAll = [&] {
+        job->SetValueAt(SF_WIDTH, SU_PIXELS, 101);
+        job->SetValueAt(SF_HEIGHT, SU_PIXELS, 102);
+        job->SetValueAt(SF_PRINT_WIDTH, SU_INCH, 4);
+        job->SetValueAt(SF_PRINT_HEIGHT, SU_INCH, 3);
+    };
+    giveAll();
+    Select({job});
+    EXPECT_EQ(Panel()->GetAspectChoice()->GetSelection(), 1);
+    EXPECT_EQ(Panel()->GetWidthEdit()->GetUnit(), SU_INCH);
+    Type(Panel()->GetWidthEdit(), "5");
+    EXPECT_EQ(job->GetValueAt(SF_PRINT_WIDTH), 5);
+    EXPECT_FALSE(job->IsGivenAt(SF_WIDTH));
+    EXPECT_TRUE(job->IsGivenAt(SF_HEIGHT));
+    EXPECT_TRUE(job->IsGivenAt(SF_PRINT_HEIGHT));
+
+    ChooseAspect(0);
+    EXPECT_TRUE(job->GetSizeMode() == SM_WIDTH_LEADS || job->GetSizeMode() == SM_HEIGHT_LEADS);
+    job->SetSizeMode(SM_WIDTH_LEADS);
+    giveAll();
+    Select({job});
+    Type(Panel()->GetWidthEdit(), "6");
+    EXPECT_EQ(job->GetValueAt(SF_PRINT_WIDTH), 6);
+    EXPECT_FALSE(job->IsGivenAt(SF_WIDTH));
+    EXPECT_FALSE(job->IsGivenAt(SF_HEIGHT));
+    EXPECT_FALSE(job->IsGivenAt(SF_PRINT_HEIGHT));
+    EXPECT_EQ(Panel()->GetAspectChoice()->GetSelection(), 0);
+}
+
+TEST_F(NewSizeFixture, PixelsToInchesConvertsAndClearsThePixels)
+{
+    FilterDoc* job = Job(400, 300, 100);
+    job->SetValueAt(SF_WIDTH, SU_PIXELS, 800);
+    Select({job});
+    ChooseUnit(Panel()->GetSizeUnitCtrl(), SU_INCH);
+    EXPECT_FALSE(job->IsGivenAt(SF_WIDTH));
+    EXPECT_NEAR(job->GetValueAt(SF_PRINT_WIDTH), 8, 1e-9);
+    EXPECT_EQ(job->GetUnitAt(SF_PRINT_WIDTH), SU_INCH);
+}
+
+TEST_F(NewSizeFixture, UnitsRoundTripThroughTheJobCommandLine)
+{
+    struct Case {
+        SizeUnit unit;
+        const char* typed;
+        int field;
+    } cases[] = {{SU_PIXELS, "640", SF_WIDTH}, {SU_PRINT_PERCENT, "75", SF_PRINT_WIDTH},
+                 {SU_MM, "120", SF_PRINT_WIDTH}, {SU_INCH, "2.5", SF_PRINT_WIDTH}};
+    for (const Case& c : cases) {
+        FilterDoc* job = Job(400, 300);
+        Select({job});
+        ChooseUnit(Panel()->GetSizeUnitCtrl(), c.unit);
+        Type(Panel()->GetWidthEdit(), c.typed);
+        ASSERT_EQ(job->GetUnitAt(c.field), c.unit) << c.typed;
+        const double value = job->GetValueAt(c.field);
+        EXPECT_EQ(value, wxAtof(c.typed));
+        const wxString line = job->BuildCommandLine();
+
+        FilterDoc* copy = Job(400, 300);
+        ASSERT_EQ(copy->ParseCommandLine(line, wxPATH_NATIVE), 0) << line;
+        EXPECT_EQ(copy->GetUnitAt(c.field), c.unit) << line;
+        EXPECT_EQ(copy->GetValueAt(c.field), value) << line;
+        Select({copy});
+        EXPECT_EQ(Panel()->GetSizeUnitCtrl()->GetUnit(), c.unit);
+        EXPECT_EQ(Panel()->GetWidthEdit()->GetValue(), value);
+    }
+}
+
+TEST_F(NewSizeFixture, OneJobShowsTheOutputMemorySizeInTheLabel)
+{
+    FilterDoc* job = Job(400, 300);
+    job->SetValueAt(SF_WIDTH, SU_PIXELS, 800);
+    Select({job});
+    EXPECT_TRUE(Panel()->GetPane()->GetLabel().StartsWith("New size (1.37 MB")) << Panel()->GetPane()->GetLabel();
+    Select({});
+    EXPECT_FALSE(Panel()->IsEnabled());
+    EXPECT_EQ(Panel()->GetPane()->GetLabel(), "New size");
+}
+
+TEST_F(NewSizeFixture, AdjustShownForOneCroppingJobAndCancelKeepsTheCrop)
+{
+    FilterDoc* a = Job(600, 400);
+    FilterDoc* b = Job(600, 400);
+    Select({a});
+    EXPECT_FALSE(Panel()->GetAdjustButton()->IsShown());
+    ChooseStandardSize("A4");
+    ASSERT_TRUE(Panel()->GetAdjustButton()->IsShown());
+    const basalt::ImageRect before = a->GetImage().GetTransform().m_crop;
+    const double aspect = a->GetImage().GetTransform().m_cropAspect;
+    {
+        guitest::DialogAnswerer cancel([](wxDialog* dialog) {
+            EXPECT_GE(dialog->GetSize().x, 400);
+            return wxID_CANCEL;
+        });
+        guitest::ClickOn(Panel()->GetAdjustButton());
+        ASSERT_TRUE(guitest::WaitFor([&] { return !cancel.m_shown.empty(); }));
+        EXPECT_EQ(cancel.m_shown[0].title, "Adjust Crop");
+    }
+    const basalt::ImageRect after = a->GetImage().GetTransform().m_crop;
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(a->GetImage().GetTransform().m_cropAspect, aspect);
+
+    b->SetSizeMode(SM_CROP_TO_ASPECT);
+    Select({a, b});
+    EXPECT_FALSE(Panel()->GetAdjustButton()->IsShown());
+}
+
+TEST_F(NewSizeFixture, TooLargeASizeIsRefusedWithAMessage)
+{
+    // The application's own limit on a side, beyond the output limit.
+    const int savedMax = GetMaxPixelDimension();
+    SetMaxPixelDimension(1000000);
+    FilterDoc* job = Job(400, 300);
+    job->SetValueAt(SF_PRINT_WIDTH, SU_INCH, 10);
+    Select({job});
+    guitest::DialogAnswerer ok(wxID_OK);
+    Type(Panel()->GetResolutionEdit(), "38400");  // 384000 pixels wide
+    ASSERT_EQ(ok.m_shown.size(), 1u);
+    EXPECT_TRUE(ok.m_shown[0].message.Contains("largest output"));
+    // The job keeps a size within the limits, and the field shows the
+    // job's resolution again.
+    EXPECT_EQ(job->GetValueAt(SF_PRINT_WIDTH), 10);
+    EXPECT_FALSE(job->ExceedsMaxOutputSize());
+    double res = 0;
+    job->GetOutputResolution(&res, SU_DPI);
+    EXPECT_LT(res, 38400);
+    EXPECT_EQ(Panel()->GetResolutionEdit()->GetValue(), res);
+    SetMaxPixelDimension(savedMax);
+}
+
+TEST_F(NewSizeFixture, ASecondPanelLeavesTheFirstWorking)
+{
+    auto* otherFrame = new wxFrame(nullptr, wxID_ANY, "second", wxPoint(600, 10), wxSize(400, 300));
+    auto* second = new txDestSizeView(otherFrame);
+    FilterDoc* job = Job(400, 300);
+    Select({job});
+    Type(Panel()->GetWidthEdit(), "320");
+    EXPECT_EQ(job->GetValueAt(Panel()->GetWidthEdit()->GetFieldIndex()), 320);
+    delete second;
+    otherFrame->Destroy();
+}
+
+} // namespace
