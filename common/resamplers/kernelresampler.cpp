@@ -71,34 +71,19 @@ private:
 };
 
 // Horizontal pass of one source row: every output column's taps over the
-// row, rounded to the sample scale but not clamped. Integer sums: every
-// variant below gives the same numbers.
+// row, rounded to the sample scale but not clamped. T taps, or t when T is
+// 0 (the many taps of a reduction). Integer sums: every variant below gives
+// the same numbers.
 template <int N, int T>
 TX_HOT_LOOP void FilterRowFixed(const uint16_t* src, const int32_t* offsets, const int32_t* taps, int count,
-                                int32_t* out)
+                                int t, int32_t* out)
 {
+    const int tapCount = T > 0 ? T : t;
     for (int x = 0; x < count; ++x) {
         const uint16_t* s = src + static_cast<size_t>(offsets[x]) * N;
-        const int32_t* w = taps + static_cast<size_t>(x) * T;
+        const int32_t* w = taps + static_cast<size_t>(x) * tapCount;
         int32_t acc[N] = {};
-        for (int k = 0; k < T; ++k)
-            for (int c = 0; c < N; ++c)
-                acc[c] += w[k] * static_cast<int32_t>(s[k * N + c]);
-        for (int c = 0; c < N; ++c)
-            out[static_cast<size_t>(x) * N + c] = (acc[c] + kHalf) >> KernelResampler::kShift;
-    }
-}
-
-// The same for the many taps of a reduction.
-template <int N>
-TX_HOT_LOOP void FilterRowChannels(const uint16_t* src, const int32_t* offsets, const int32_t* taps, int count,
-                                   int t, int32_t* out)
-{
-    for (int x = 0; x < count; ++x) {
-        const uint16_t* s = src + static_cast<size_t>(offsets[x]) * N;
-        const int32_t* w = taps + static_cast<size_t>(x) * t;
-        int32_t acc[N] = {};
-        for (int k = 0; k < t; ++k)
+        for (int k = 0; k < tapCount; ++k)
             for (int c = 0; c < N; ++c)
                 acc[c] += w[k] * static_cast<int32_t>(s[k * N + c]);
         for (int c = 0; c < N; ++c)
@@ -124,17 +109,10 @@ void FilterRowRuntime(const uint16_t* src, const int32_t* offsets, const int32_t
 using RowFilter = void (*)(const uint16_t*, const int32_t*, const int32_t*, int count, int n, int t, int32_t*);
 
 template <int N, int T>
-void FixedAdapter(const uint16_t* src, const int32_t* offsets, const int32_t* taps, int count, int, int,
+void FixedAdapter(const uint16_t* src, const int32_t* offsets, const int32_t* taps, int count, int, int t,
                   int32_t* out)
 {
-    FilterRowFixed<N, T>(src, offsets, taps, count, out);
-}
-
-template <int N>
-void ChannelsAdapter(const uint16_t* src, const int32_t* offsets, const int32_t* taps, int count, int, int t,
-                     int32_t* out)
-{
-    FilterRowChannels<N>(src, offsets, taps, count, t, out);
+    FilterRowFixed<N, T>(src, offsets, taps, count, t, out);
 }
 
 template <int T>
@@ -155,14 +133,7 @@ RowFilter PickRowFilter(int n, int t)
     case 2: return PickForTaps<2>(n);
     case 4: return PickForTaps<4>(n);
     case 6: return PickForTaps<6>(n);
-    default: break;
-    }
-    switch (n) {
-    case 1: return ChannelsAdapter<1>;
-    case 2: return ChannelsAdapter<2>;
-    case 3: return ChannelsAdapter<3>;
-    case 4: return ChannelsAdapter<4>;
-    default: return FilterRowRuntime;
+    default: return PickForTaps<0>(n);
     }
 }
 

@@ -81,35 +81,24 @@ struct MethodCase {
     int pools;  // sets of workers alive at once (the resampler's, unsharp masking's)
 };
 
+template <typename Method>
+std::function<std::unique_ptr<Filter>()> Make(void (*settings)(Filter&))
+{
+    return [settings] {
+        std::unique_ptr<Filter> method = std::make_unique<Method>();
+        settings(*method);
+        return method;
+    };
+}
+
+void Plain(Filter& method) { SetKernelUnsharp(method, false); }
+void Sharpened(Filter& method) { SetKernelUnsharp(method, true); }
+
 const MethodCase kMethods[] = {
-    {"Lanczos",
-     [] {
-         auto m = std::make_unique<FilterLanczos>();
-         SetKernelUnsharp(*m, false);
-         return std::unique_ptr<Filter>(std::move(m));
-     },
-     1},
-    {"Lanczos sharpened",
-     [] {
-         auto m = std::make_unique<FilterLanczos>();
-         SetKernelUnsharp(*m, true);
-         return std::unique_ptr<Filter>(std::move(m));
-     },
-     2},
-    {"Bilinear",
-     [] {
-         auto m = std::make_unique<FilterBilinear>();
-         SetKernelUnsharp(*m, false);
-         return std::unique_ptr<Filter>(std::move(m));
-     },
-     1},
-    {"Lattix",
-     [] {
-         auto m = std::make_unique<FilterLattix>();
-         SetLattixDefaults(*m);
-         return std::unique_ptr<Filter>(std::move(m));
-     },
-     1},
+    {"Lanczos", Make<FilterLanczos>(Plain), 1},
+    {"Lanczos sharpened", Make<FilterLanczos>(Sharpened), 2},
+    {"Bilinear", Make<FilterBilinear>(Plain), 1},
+    {"Lattix", Make<FilterLattix>(SetLattixDefaults), 1},
 };
 
 TEST(RunThreads, ThePreferenceOfTheRunReachesEveryMethod)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -134,6 +135,41 @@ inline ImagePtr PatternImage(int width, int height, uint32_t seed, int formatId 
         }
     }
     return image;
+}
+
+// Diagonal and curved edges over a gentle ramp with fine texture: every
+// branch of the enhancement (edge-directed, contrast curve, overshoot pull,
+// detail boost, soft clamp) gets samples.
+inline ImagePtr EdgesImage(int width, int height)
+{
+    ImagePtr image = NewImage(width, height);
+    basalt::Prng prng(783);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(image->GetRow(y));
+        for (int x = 0; x < width; ++x) {
+            const int dx = x - width / 2, dy = y - height / 2;
+            const bool disc = dx * dx + dy * dy < width * height / 8;
+            const bool band = (2 * x + 3 * y) / 9 % 2 == 0;
+            for (int c = 0; c < 4; ++c) {
+                int v = 8000 + 300 * x + 200 * y + (disc ? 30000 : 0) + (band ? 9000 : 0) + c * 1500;
+                v += static_cast<int>(prng.NextBelow(2500));
+                row[x * 4 + c] = static_cast<uint16_t>(std::clamp(v, 0, 65535));
+            }
+        }
+    }
+    return image;
+}
+
+// A 64-bit FNV-1a hash of every row's bytes.
+inline uint64_t Fnv1a(const basalt::IxaImage& image)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        const uint8_t* row = image.GetRow(y);
+        for (uint32_t i = 0; i < image.GetBytesPerLine(); ++i)
+            h = (h ^ row[i]) * 1099511628211ull;
+    }
+    return h;
 }
 
 inline ImagePtr ConstantImage(int width, int height, uint16_t value, int formatId = basalt::PixelFormatArgb64)
