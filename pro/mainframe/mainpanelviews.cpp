@@ -1,6 +1,5 @@
 #include "mainframe/mainpanelviews.h"
 
-#include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include <memory>
@@ -11,42 +10,39 @@
 #include "panels/previewprogress.h"
 #include "guicontrols/previewwindow.h"
 #include "panels/tximagenavigator.h"
+#include "common/filterdoc.h"
+#include "controls/batchview.h"
+#include "panels/destsizeview.h"
+#include "panels/originalview.h"
 #include "panels/collapsiblepane.h"
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
 #include "mainframe/mainframe.h"
 
-namespace {
-
-// A stand-in for a view that does not exist yet: an empty panel of the
-// view's place.
-wxWindow* PlaceHolder(wxWindow* parent, const wxSize& minSize)
-{
-    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, minSize, wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-    panel->SetMinSize(minSize);
-    return panel;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- batch view
 
 ViewWindows CreateBatchView(MainFrame& frame, wxWindow* splitter)
 {
-    ViewWindows made;
-    made.window = PlaceHolder(splitter, wxSize(-1, 120));
-    return made;
+    auto* view = new txBatchView(splitter);
+    frame.m_batchView = view;
+    return {view, view->GetPanel()};
 }
 
-void AddJobToBatchView(MainFrame& frame, wxView* batchView, wxDocument* job, bool selected) {}
+void AddJobToBatchView(MainFrame& frame, wxView* batchView, wxDocument* job, bool selected)
+{
+    auto* view = dynamic_cast<txBatchView*>(batchView);
+    if (auto* filterJob = dynamic_cast<FilterDoc*>(job); view && filterJob)
+        view->AddJob(filterJob, selected);
+}
 
 // ------------------------------------------------------------- original view
 
 ViewWindows CreateOriginalView(MainFrame& frame, wxWindow* parent)
 {
-    ViewWindows made;
-    made.window = PlaceHolder(parent, wxSize(120, 100));
-    return made;
+    // The side column's section gives it its heading.
+    auto* view = new txOriginalView(parent, false);
+    frame.m_originalView = view;
+    return {view, view->GetPanel()};
 }
 
 // ----------------------------------------------------------------- navigator
@@ -103,9 +99,12 @@ void SetNavigatorDelayedRendering(MainFrame& frame, bool enabled)
 
 ViewWindows CreateDestSizeView(MainFrame& frame, wxWindow* parent)
 {
-    ViewWindows made;
-    made.window = PlaceHolder(parent, wxSize(250, 160));
-    return made;
+    auto* view = new txDestSizeView(parent);
+    frame.m_destSizeView = view;
+    const TxAppServices& app = GetTxAppServices();
+    view->SetSizeUnit(app.GetDefaultSizeUnit());
+    view->SetResolutionUnit(app.GetDefaultDensityUnit());
+    return {view, view->GetPanel()};
 }
 
 // --------------------------------------------------------------- method view
