@@ -3,7 +3,12 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "app/txappservices.h"
 #include "common/filter.h"
+#include "common/filterdoc.h"
+#include "controls/batchview.h"
+#include "panels/destsizeview.h"
+#include "panels/originalview.h"
 #include "panels/collapsiblepane.h"
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
@@ -26,20 +31,26 @@ wxWindow* PlaceHolder(wxWindow* parent, const wxSize& minSize)
 
 ViewWindows CreateBatchView(MainFrame& frame, wxWindow* splitter)
 {
-    ViewWindows made;
-    made.window = PlaceHolder(splitter, wxSize(-1, 120));
-    return made;
+    auto* view = new txBatchView(splitter);
+    frame.m_batchView = view;
+    return {view, view->GetPanel()};
 }
 
-void AddJobToBatchView(MainFrame& frame, wxView* batchView, wxDocument* job, bool selected) {}
+void AddJobToBatchView(MainFrame& frame, wxView* batchView, wxDocument* job, bool selected)
+{
+    auto* view = dynamic_cast<txBatchView*>(batchView);
+    if (auto* filterJob = dynamic_cast<FilterDoc*>(job); view && filterJob)
+        view->AddJob(filterJob, selected);
+}
 
 // ------------------------------------------------------------- original view
 
 ViewWindows CreateOriginalView(MainFrame& frame, wxWindow* parent)
 {
-    ViewWindows made;
-    made.window = PlaceHolder(parent, wxSize(120, 100));
-    return made;
+    // The side column's section gives it its heading.
+    auto* view = new txOriginalView(parent, false);
+    frame.m_originalView = view;
+    return {view, view->GetPanel()};
 }
 
 // ----------------------------------------------------------------- navigator
@@ -63,9 +74,12 @@ void SetNavigatorDelayedRendering(MainFrame& frame, bool enabled) {}
 
 ViewWindows CreateDestSizeView(MainFrame& frame, wxWindow* parent)
 {
-    ViewWindows made;
-    made.window = PlaceHolder(parent, wxSize(250, 160));
-    return made;
+    auto* view = new txDestSizeView(parent);
+    frame.m_destSizeView = view;
+    const TxAppServices& app = GetTxAppServices();
+    view->SetSizeUnit(app.GetDefaultSizeUnit());
+    view->SetResolutionUnit(app.GetDefaultDensityUnit());
+    return {view, view->GetPanel()};
 }
 
 // --------------------------------------------------------------- method view
