@@ -3,29 +3,22 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <memory>
+
 #include "app/txappservices.h"
+#include "basalt/settings.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "controls/batchview.h"
+#include "guicontrols/previewwindow.h"
 #include "panels/destsizeview.h"
 #include "panels/originalview.h"
+#include "panels/previewprogress.h"
+#include "panels/tximagenavigator.h"
 #include "panels/collapsiblepane.h"
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
 #include "mainframe/mainframe.h"
-
-namespace {
-
-// A stand-in for a view that does not exist yet: an empty panel of the
-// view's place.
-wxWindow* PlaceHolder(wxWindow* parent, const wxSize& minSize)
-{
-    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, minSize, wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-    panel->SetMinSize(minSize);
-    return panel;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- batch view
 
@@ -55,20 +48,53 @@ ViewWindows CreateOriginalView(MainFrame& frame, wxWindow* parent)
 
 // ----------------------------------------------------------------- navigator
 
+namespace {
+
+// The frame's status-bar gauge shows the preview's progress.
+class FrameProgress : public PreviewProgress {
+public:
+    explicit FrameProgress(MainFrame& frame) : m_frame(frame) {}
+    void ShowProgress() override { m_frame.ShowProgress(); }
+    void SetProgress(float fraction) override { m_frame.SetProgress(fraction); }
+    void HideProgress() override { m_frame.HideProgress(); }
+
+private:
+    MainFrame& m_frame;
+};
+
+} // namespace
+
 NavigatorWindows CreateNavigatorView(MainFrame& frame, wxWindow* previewParent, wxWindow* boxParent)
 {
+    txImageNavigator* navigator = txImageNavigator::Create(previewParent, 149, 100, boxParent);
+    navigator->SetProgressDisplay(std::make_unique<FrameProgress>(frame));
+    navigator->m_autoPreview = GetTxAppServices().ReadSettingBool(basalt::kAutoPreviewKey, true);
+    frame.m_navigator = navigator;
     NavigatorWindows made;
-    made.previewArea = PlaceHolder(previewParent, wxSize(200, 200));
-    made.previewWindow = made.previewArea;
-    made.navigationBox = PlaceHolder(boxParent, wxSize(149, 100));
+    made.view = navigator;
+    made.previewArea = navigator->DetachPanel();
+    made.previewWindow = navigator->GetPreviewWindow();
+    made.navigationBox = navigator->GetNavigationWindow();
     return made;
 }
 
-void PollNavigator(MainFrame& frame) {}
+void PollNavigator(MainFrame& frame)
+{
+    if (frame.m_navigator)
+        frame.m_navigator->Poll();
+}
 
-void StopNavigatorRendering(MainFrame& frame) {}
+void StopNavigatorRendering(MainFrame& frame)
+{
+    if (frame.m_navigator)
+        frame.m_navigator->StopRendering();
+}
 
-void SetNavigatorDelayedRendering(MainFrame& frame, bool enabled) {}
+void SetNavigatorDelayedRendering(MainFrame& frame, bool enabled)
+{
+    if (frame.m_navigator)
+        frame.m_navigator->SetDelayedRenderEnabled(enabled);
+}
 
 // ---------------------------------------------------------- destination size
 

@@ -50,6 +50,12 @@ txImageNavigator* txImageNavigator::Create(wxWindow* parent, int navWidth, int n
     return new txImageNavigator(parent, navWidth, navHeight, navParent);
 }
 
+void txImageNavigator::SetProgressDisplay(std::unique_ptr<PreviewProgress> progress)
+{
+    StopRendering();
+    m_progress = std::move(progress);
+}
+
 FilterDoc* txImageNavigator::GetJob() const
 {
     auto* selection = dynamic_cast<txFilterDocSelection*>(GetDocument());
@@ -206,7 +212,7 @@ void txImageNavigator::CreatePreviewResizer()
 {
     DestroyPreviewResizer();
     m_renderJob = GetJob();
-    m_resizer = new PreviewResizer(this, m_progress);
+    m_resizer = new PreviewResizer(this, m_progress.get());
 }
 
 void txImageNavigator::DestroyPreviewResizer()

@@ -4,10 +4,12 @@
 // job's method, keeps the user's selection in the job and carries out the
 // crop, flip, rotate and reset commands on it.
 
+#include <memory>
+
 #include "guicontrols/imagenavigator.h"
+#include "previewprogress.h"
 
 class FilterDoc;
-class PreviewProgress;
 class PreviewResizer;
 
 class txImageNavigator : public wxImageNavigator {
@@ -19,8 +21,8 @@ public:
     // shows the scaled photo until its rendered rows replace it.
     static txImageNavigator* Create(wxWindow* parent, int navWidth, int navHeight, wxWindow* navParent);
 
-    // Where renders report their progress (not owned; null for none).
-    void SetProgressDisplay(PreviewProgress* progress) { m_progress = progress; }
+    // Where renders report their progress (null for none).
+    void SetProgressDisplay(std::unique_ptr<PreviewProgress> progress);
     // The batch document's single selected job, or null.
     FilterDoc* GetJob() const;
 
@@ -46,7 +48,7 @@ private:
     void UpdateRenderMargin();
 
     PreviewResizer* m_resizer = nullptr;
-    PreviewProgress* m_progress = nullptr;
+    std::unique_ptr<PreviewProgress> m_progress;
     // The job the running render reads; taken on the main thread.
     FilterDoc* m_renderJob = nullptr;
 };

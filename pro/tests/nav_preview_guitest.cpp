@@ -58,7 +58,7 @@ struct AppNavigator : testing::Test {
     wxFrame* frame = nullptr;
     txImageNavigator* nav = nullptr;
     BatchDoc* batch = nullptr;
-    RecordingProgress progress;
+    RecordingProgress& progress = *new RecordingProgress;  // the navigator's
 
     void SetUp() override
     {
@@ -69,7 +69,7 @@ struct AppNavigator : testing::Test {
         frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(10, 10), wxSize(500, 300));
         auto* side = new wxPanel(frame);
         nav = txImageNavigator::Create(frame, 149, 100, side);
-        nav->SetProgressDisplay(&progress);
+        nav->SetProgressDisplay(std::unique_ptr<PreviewProgress>(&progress));
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(side, 0, wxEXPAND);
         row->Add(nav->GetOuterSizer(), 1, wxEXPAND);

@@ -192,6 +192,16 @@ void wxImageNavigator::OnUpdate(wxView* sender, wxObject* hint)
     OnUpdateView(sender, hint);
 }
 
+wxPanel* wxImageNavigator::DetachPanel()
+{
+    if (m_outerSizer) {
+        m_outerSizer->Detach(m_panel);
+        delete m_outerSizer;
+        m_outerSizer = nullptr;
+    }
+    return m_panel;
+}
+
 wxControl* wxImageNavigator::GetNavigationWindow() const
 {
     return m_navigationWindow;

@@ -66,6 +66,8 @@ public:
     void DeleteRenderThread(basalt::IxaThread* thread) override;
 
     wxSizer* GetOuterSizer() const { return m_outerSizer; }
+    // For owners that lay the panel out themselves: the outer sizer goes.
+    wxPanel* DetachPanel();
     wxPanel* GetPanel() const { return m_panel; }
     PreviewWindow* GetPreviewWindow() const { return m_previewWindow; }
     wxControl* GetNavigationWindow() const;
