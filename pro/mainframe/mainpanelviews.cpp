@@ -1,5 +1,6 @@
 #include "mainframe/mainpanelviews.h"
 
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include <memory>
@@ -7,13 +8,13 @@
 #include "app/txappservices.h"
 #include "basalt/settings.h"
 #include "common/filter.h"
-#include "panels/previewprogress.h"
-#include "guicontrols/previewwindow.h"
-#include "panels/tximagenavigator.h"
 #include "common/filterdoc.h"
 #include "controls/batchview.h"
+#include "guicontrols/previewwindow.h"
 #include "panels/destsizeview.h"
 #include "panels/originalview.h"
+#include "panels/previewprogress.h"
+#include "panels/tximagenavigator.h"
 #include "panels/collapsiblepane.h"
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
