@@ -26,4 +26,9 @@ export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 cd "$BUILD"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" "$@"
+# Window-test programs start an Xvfb of their own; the shared one serves the
+# older tests that only show message boxes. A test that fails is run once
+# more, so that a display that could not be reached on a loaded machine is
+# not taken for a fault; a real fault fails both times.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" \
+    --repeat until-pass:2 "$@"

@@ -8,6 +8,7 @@
 #include "common/dimensiontext.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
+#include "common/outputformatcheck.h"
 #include "common/quietcmdline.h"
 #include "imagecodec/codecregistry.h"
 
@@ -16,13 +17,11 @@ namespace {
 wxString FormatHelp()
 {
     wxString text = "Output format. Can be:\n";
-    for (size_t i = 0; i < codec::GetCodecCount(); ++i) {
-        const codec::FormatCodec* c = codec::GetCodec(i);
-        if (!c->CanWrite() || c->IsHidden())
-            continue;
-        basalt::Strings extensions;
-        c->GetExtensionList(extensions);
-        text += "\t\t\t" + wxString::FromUTF8(extensions.Join(", ").c_str()) + "\n";
+    for (const std::vector<wxString>& extensions : WritableFormatExtensions()) {
+        text += "\t\t\t";
+        for (size_t k = 0; k < extensions.size(); ++k)
+            text += (k ? ", " : "") + extensions[k];
+        text += "\n";
     }
     return text;
 }

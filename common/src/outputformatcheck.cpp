@@ -22,21 +22,29 @@ wxString FormatShortName(const wxString& extension)
 
 }  // namespace
 
-wxString ListOutputFormats()
+std::vector<std::vector<wxString>> WritableFormatExtensions()
 {
-    wxString list;
+    std::vector<std::vector<wxString>> formats;
     for (size_t i = 0; i < codec::GetCodecCount(); ++i) {
         const codec::FormatCodec* c = codec::GetCodec(i);
         if (!c->CanWrite() || c->IsHidden())
             continue;
         basalt::Strings extensions;
         c->GetExtensionList(extensions);
-        if (extensions.Count() == 0)
-            continue;
-        if (!list.empty())
-            list += ", ";
-        list += wxString::FromUTF8(extensions[0].c_str());
+        std::vector<wxString> names;
+        for (size_t k = 0; k < extensions.Count(); ++k)
+            names.push_back(wxString::FromUTF8(extensions[k].c_str()));
+        if (!names.empty())
+            formats.push_back(names);
     }
+    return formats;
+}
+
+wxString ListOutputFormats()
+{
+    wxString list;
+    for (const std::vector<wxString>& extensions : WritableFormatExtensions())
+        list += (list.empty() ? "" : ", ") + extensions.front();
     return list;
 }
 

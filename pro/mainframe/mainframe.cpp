@@ -123,7 +123,9 @@ void MainFrame::ShowProgress()
 void MainFrame::SetProgress(float fraction)
 {
     if (wxGauge* gauge = GetGauge()) {
-        const float clamped = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+        // Also a NaN from a run that has no rows yet: never an undefined
+        // conversion to int.
+        const float clamped = !(fraction > 0.0f) ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
         gauge->SetValue(int(float(gauge->GetRange()) * clamped));
     }
 }

@@ -3,6 +3,8 @@
 // polling timer, and what closing it stores.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <wx/collpane.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
@@ -133,7 +135,8 @@ TEST_F(MainFrameTest, StatusBarGaugeStartsWhereThePreviewStarts)
     struct Case {
         float fraction;
         int value;
-    } cases[] = {{0.4567f, 456}, {1.0f, 1000}, {0.0005f, 0}, {0.5f, 500}};
+    } cases[] = {{0.4567f, 456}, {1.0f, 1000}, {0.0005f, 0}, {0.5f, 500},
+                 {-0.5f, 0}, {2.0f, 1000}, {std::nanf(""), 0}};
     for (const Case& c : cases) {
         frame->SetProgress(c.fraction);
         EXPECT_EQ(gauge->GetValue(), c.value) << c.fraction;

@@ -107,6 +107,10 @@ struct MethodPanelFixture : testing::Test {
             [&] { return wxWindow::FindFocus() == row->GetEdit()->GetEdit(); }));
         row->GetEdit()->GetEdit()->SelectAll();
         wxUIActionSimulator().Text(text);
+        // Simulated keys arrive through the X server: on a busy machine
+        // they can take longer than one short pump.
+        ASSERT_TRUE(guitest::WaitFor(
+            [&] { return row->GetEdit()->GetEdit()->GetValue() == wxString::FromUTF8(text); }));
         guitest::Pump(100);
     }
 };
@@ -237,6 +241,7 @@ TEST_F(MethodPanelFixture, EditsGoIntoEverySelectedJobAndMixedValuesShowEmpty)
     EXPECT_FLOAT_EQ(b->GetMethod()->GetSettingValue(kRadiusRow), 2.5f);
     EXPECT_FLOAT_EQ(a->GetMethod()->GetSettingValue(kIntensityRow), 2.0f);
     EXPECT_FLOAT_EQ(b->GetMethod()->GetSettingValue(kIntensityRow), 4.0f);
+    ASSERT_FALSE(other->flags.empty());
     EXPECT_EQ(other->flags.back(), 0x8);
 }
 

@@ -120,7 +120,7 @@ TEST_F(BatchListFixture, RowTextsGiveInputAndOutputSizes)
     List()->UpdateColumn(0, kColumnOutputSize);
     EXPECT_EQ(List()->GetItemText(0, kColumnInputSize), "400 px x 300 px @ 72 DPI");
     EXPECT_EQ(List()->GetItemText(0, kColumnOutputSize).BeforeFirst('('), "800 px x 600 px ");
-    EXPECT_TRUE(List()->GetItemText(0, kColumnOutputSize).EndsWith(L"\u2033 @ 72 DPI)"));
+    EXPECT_TRUE(List()->GetItemText(0, kColumnOutputSize).EndsWith("\" @ 72 DPI)"));
     EXPECT_TRUE(List()->GetItemText(0, kColumnFileName).EndsWith("a.trw"));
     EXPECT_EQ(List()->GetItemText(0, kColumnMethod), job->DescribeMethod());
 }

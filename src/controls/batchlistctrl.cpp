@@ -56,7 +56,7 @@ wxString BatchListCtrl::ColumnText(FilterDoc* job, int column, wxWindow* measure
         double pw = 0, ph = 0, res = 0;
         job->GetOutputPrintSize(&pw, SU_INCH, &ph, SU_INCH);
         job->GetOutputResolution(&res, SU_DPI);
-        return wxString::Format(Translate(L"%d px x %d px (%s\u2033 x %s\u2033 @ %s DPI)"), int(w), int(h),
+        return wxString::Format(Translate("%d px x %d px (%s\" x %s\" @ %s DPI)"), int(w), int(h),
                                 Number(pw), Number(ph), Number(res));
     }
     }

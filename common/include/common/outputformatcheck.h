@@ -3,6 +3,7 @@
 // output format is known and can hold the output's size. Each check that
 // fails says why in the toolkit's log, in the user's language.
 #include <cstdint>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -11,6 +12,9 @@
 namespace codec {
 class FormatEncoder;
 }
+
+// The extensions of every writable format, in registration order.
+std::vector<std::vector<wxString>> WritableFormatExtensions();
 
 // The first extension of every writable format, as "tif, png, jpg".
 wxString ListOutputFormats();

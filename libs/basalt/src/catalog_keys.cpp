@@ -32,6 +32,8 @@ namespace basalt::catalog {
 const char* const kKeys[] = {
     "#10 Envelope",
     "%d of %d",
+    "%d px x %d px (%s\" x %s\" @ %s DPI)",
+    "%d px x %d px @ %s DPI",
     "%s\nRetry?",
     "%s Help",
     "%s Options",

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -59,6 +60,29 @@ size_t ReadQuoted(const std::string& source, size_t at, std::string& value, int&
             for (int n = 0; n < 2 && at < source.size() && source[at] >= '0' && source[at] <= '7'; ++n)
                 code = code * 8 + (source[at++] - '0');
             value += static_cast<char>(code);
+            break;
+        }
+        case 'u':
+        case 'U': {
+            // A universal character name: its UTF-8 bytes.
+            const size_t digits = e == 'u' ? 4 : 8;
+            uint32_t code = uint32_t(std::stoul(source.substr(at, digits), nullptr, 16));
+            at += digits;
+            if (code < 0x80) {
+                value += char(code);
+            } else if (code < 0x800) {
+                value += char(0xC0 | (code >> 6));
+                value += char(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                value += char(0xE0 | (code >> 12));
+                value += char(0x80 | ((code >> 6) & 0x3F));
+                value += char(0x80 | (code & 0x3F));
+            } else {
+                value += char(0xF0 | (code >> 18));
+                value += char(0x80 | ((code >> 12) & 0x3F));
+                value += char(0x80 | ((code >> 6) & 0x3F));
+                value += char(0x80 | (code & 0x3F));
+            }
             break;
         }
         case 'x': {
@@ -186,7 +210,8 @@ TEST(TranslatedTexts, TokenizerFindsLiteralFirstArgumentsOnly)
         "y = basalt::Translate(\"Two \" \"parts\\n\", 3);\n"
         "z = Translate(text); w = Translate(\"built \" + name);\n"
         "/* Translate(\"in a block\") */ v = TranslateLabel(\"&Open\");\n"
-        "u = Translated(\"a wrapper\"); c = '\"'; d = Translate(u8\"Done\");\n";
+        "u = Translated(\"a wrapper\"); c = '\"'; d = Translate(u8\"Done\");\n"
+        "e = Translate(L\"5\\u2033\");\n";
     const fs::path file = fs::temp_directory_path() / "translatedtexts_sample.cpp";
     std::ofstream(file, std::ios::binary) << sample;
     std::vector<Found> found;
@@ -195,8 +220,8 @@ TEST(TranslatedTexts, TokenizerFindsLiteralFirstArgumentsOnly)
     std::vector<std::string> texts;
     for (const Found& f : found)
         texts.push_back(f.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Cancel", "Two parts\n", "Open", "Done"}));
-    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Cancel", "Two parts\n", "Open", "Done", "5\xe2\x80\xb3"}));
+    ASSERT_EQ(found.size(), 5u);
     EXPECT_EQ(found[1].line, 3);
 }
 
