@@ -28,26 +28,6 @@ const char* const kBatchExtension = "txb";
 const char* const kOldBatchExtension = "lxb";
 const char* const kOutputFormatKey = "BatchOutputFormat";
 
-// The job's copy of the method settings: the method they belong to, with
-// their values. Settings of no known method give the default method, so a
-// job is never left without one.
-void SetJobMethod(FilterDoc* job, const txMethodSettings* settings)
-{
-    if (const auto* method = dynamic_cast<const Filter*>(settings)) {
-        job->SetMethod(method);
-        return;
-    }
-    const bool known = settings && settings->GetMethodId() >= 0 && settings->GetMethodId() < Filter::GetMethodCount();
-    const Filter* prototype = known ? Filter::GetMethod(static_cast<int>(settings->GetMethodId())) : nullptr;
-    if (!prototype) {
-        job->SetMethodByIndex(-1);
-        return;
-    }
-    std::unique_ptr<Filter> method(prototype->Clone());
-    method->AppendCopiesOf(*settings);
-    job->SetMethod(method.get());
-}
-
 wxString FullPath(const wxString& path)
 {
     wxFileName name(path);
@@ -66,6 +46,23 @@ void ReportUnreadableItem(const BatchFileItem& item)
 }
 
 }  // namespace
+
+void SetJobMethod(FilterDoc* job, const txMethodSettings* settings)
+{
+    if (const auto* method = dynamic_cast<const Filter*>(settings)) {
+        job->SetMethod(method);
+        return;
+    }
+    const bool known = settings && settings->GetMethodId() >= 0 && settings->GetMethodId() < Filter::GetMethodCount();
+    const Filter* prototype = known ? Filter::GetMethod(static_cast<int>(settings->GetMethodId())) : nullptr;
+    if (!prototype) {
+        job->SetMethodByIndex(-1);
+        return;
+    }
+    std::unique_ptr<Filter> method(prototype->Clone());
+    method->AppendCopiesOf(*settings);
+    job->SetMethod(method.get());
+}
 
 // ---------------------------------------------------------------------------
 // Selection

@@ -10,6 +10,12 @@
 #include "basalt/threadlock.h"
 
 class FilterDoc;
+class txMethodSettings;
+
+// The job's copy of the method settings: the method they belong to, with
+// their values. Settings of no known method give the default method, so a
+// job is never left without one.
+void SetJobMethod(FilterDoc* job, const txMethodSettings* settings);
 
 // A document that knows which jobs the user selected in the batch list.
 class txFilterDocSelection : public wxDocument {

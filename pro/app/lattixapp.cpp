@@ -133,8 +133,12 @@ bool LattixApp::InitApp()
 
 void LattixApp::QueueStartupWork(const wxString& fileToOpen, bool batchReopened)
 {
-    if (!batchReopened && GetSelectedImageCount() == 0 && !fileToOpen.empty())
-        QueueStartupTask(new OpenAtStartupTask(fileToOpen, 0));
+    if (!batchReopened && GetSelectedImageCount() == 0) {
+        if (!fileToOpen.empty())
+            QueueStartupTask(new OpenAtStartupTask(fileToOpen, 0));
+        else if (const wxString example = m_mainFrame->GetExampleImagePath(); !example.empty())
+            QueueStartupTask(new OpenAtStartupTask(example, 1));
+    }
     QueueStartupTask(new ShowBenchmarkTask(m_mainFrame));
     QueueStartupTask(new ShowCheckForUpdatesTask);
 }

@@ -40,6 +40,12 @@ public:
     // the views.
     void SetBatchDoc(BatchDoc* batch, bool force);
     bool CloseBatch() override;
+    // Opens the file as the current job; the example is not added to the
+    // recent images. A file that cannot be read is reported and changes
+    // nothing.
+    void OpenImage(const wxString& path, int exampleFlag) override;
+    // Files and folders handed over by the system or dropped on the frame.
+    void OpenDroppedPaths(const wxArrayString& paths) override;
     void ReleaseDocuments() override;
     static void SetStartMode(int mode);
     static int GetStartMode();
@@ -77,6 +83,9 @@ private:
     void SetFrameIcon();
     void UninstallServices();
     void QueueStartupWork(const wxString& fileToOpen, bool batchReopened);
+    // A job on the file, ready for the views; null (the user told) when the
+    // file cannot be read.
+    FilterDoc* LoadJobForDisplay(const wxString& path);
 
     AppInterfaceServices m_interfaceServices;
     wxString m_argumentText;

@@ -109,6 +109,9 @@ public:
     // else the batch file in batch mode.
     void SetTitleAndFile(const wxString& title);
 
+    // "example.jpg" in the program's resources; empty when it is missing.
+    wxString GetExampleImagePath() const;
+
     // Shows or hides the toolbar (made on first use).
     void ShowToolBar(bool show);
 

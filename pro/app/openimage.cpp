@@ -1,0 +1,114 @@
+// How a photo becomes the current job, and how paths handed over by the
+// system or dropped on the frame are sorted into files and folders.
+#include <memory>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "app/imagefolderscan.h"
+#include "app/lattixapp.h"
+#include "basalt/translate.h"
+#include "batch.h"
+#include "common/filtercommand.h"
+#include "common/filterdoc.h"
+#include "common/globalprogress.h"
+#include "common/methodsettings.h"
+#include "common/sizeunits.h"
+#include "controls/batchview.h"
+#include "mainframe/mainframe.h"
+
+namespace {
+
+// Everything the views show changed.
+constexpr int kEverythingChanged = 0xffff;
+
+// The job's first size: the whole (cropped) source width in the unit, so
+// that it starts at 100 per cent with the height following the aspect.
+void SetFullWidth(FilterDoc& job, SizeUnit unit)
+{
+    int width = 0, height = 0;
+    txImage& image = job.GetImage();
+    image.GetCroppedSize(width, height);
+    double value = 0;
+    if (IsUnitInMode(unit, 0) || IsPercentUnit(unit)) {
+        value = ConvertPixelSizeToUnit(true, unit, width, width);
+    } else {
+        double resolution = image.GetInfo().GetXResolution();
+        if (!(resolution > 0))
+            resolution = 72;
+        value = PixelsToPrintLength(unit, width, resolution);
+    }
+    job.SetWidthInUnit(unit, value);
+    job.KeepLeadingDimension();
+}
+
+} // namespace
+
+FilterDoc* LattixApp::LoadJobForDisplay(const wxString& path)
+{
+    FilterDoc* job = CreateJobDocument(m_currentBatch);
+    if (!job)
+        return nullptr;
+    if (job->LoadImage(path, wxString()) && job->GetImage().PrepareForDisplay(basalt::PixelFormat(0), true))
+        return job;
+    // The codecs' own reasons were collected in the log; the user sees them
+    // with the file named.
+    wxLogError(basalt::Translate("Could not open file '%s'."), path);
+    wxLog::FlushActive();
+    CloseJobDocument(job);
+    return nullptr;
+}
+
+void LattixApp::OpenImage(const wxString& path, int exampleFlag)
+{
+    if (!m_mainFrame || !m_currentBatch)
+        return;
+    StopPreviewRendering();
+    // Read first: a file that cannot be opened leaves the batch list's
+    // selection and the current image as they were.
+    FilterDoc* job = LoadJobForDisplay(path);
+    if (!job)
+        return;
+    if (m_mainFrame->m_batchView)
+        m_mainFrame->m_batchView->DeselectAll();
+    if (!exampleFlag)
+        m_mainFrame->AddRecentImage(path);
+    SetFullWidth(*job, SizeUnit(GetDefaultSizeUnit()));
+    const std::unique_ptr<txMethodSettings> shown(GetCurrentMethodSettings());
+    SetJobMethod(job, shown.get());
+
+    if (FilterDoc* previous = m_currentBatch->GetCurrentImage())
+        CloseJobDocument(previous);
+    m_currentBatch->SetCurrentImage(job);
+    txUpdateViewHint everything(kEverythingChanged, nullptr);
+    m_currentBatch->UpdateAllViews(nullptr, &everything);
+    UpdateFrameTitle();
+}
+
+void LattixApp::OpenDroppedPaths(const wxArrayString& paths)
+{
+    if (paths.empty())
+        return;
+    BeginProgress(basalt::Translate("Scanning selected folder for images..."), true);
+    wxArrayString files;
+    for (const wxString& path : paths) {
+        if (wxFileName::FileExists(path)) {
+            files.push_back(path);
+        } else if (!ScanFolderForImages(path, true, files)) {
+            EndProgress();
+            return;
+        }
+    }
+    // Adding the files to a batch belongs to the batch view; in normal mode
+    // only the first file opens.
+    if (!(m_batchMode && m_currentBatch)) {
+        for (const wxString& file : files) {
+            if (wxFileName::FileExists(file)) {
+                EndProgress();
+                OpenImage(file, 0);
+                return;
+            }
+        }
+    }
+    EndProgress();
+}

@@ -1,0 +1,286 @@
+// The application's opening path on a real photograph: the job it makes,
+// the views that show it, the recent images, the example at start-up, an
+// unreadable file, and dropped files and folders.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <wx/ffile.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+
+#include "app/imagefolderscan.h"
+#include "app/lattixapp.h"
+#include "batch.h"
+#include "common/filter.h"
+#include "common/filterdoc.h"
+#include "guicontrols/editdimension.h"
+#include "guicontrols/previewwindow.h"
+#include "guitest/guitest.h"
+#include "mainframe/mainframe.h"
+#include "panels/destsizeview.h"
+#include "panels/methodview.h"
+#include "panels/originalview.h"
+#include "panels/tximagenavigator.h"
+#include "support/tempdir.h"
+#include "support/testenv.h"
+
+namespace {
+
+// The photograph the program ships as its example (1600 x 1200).
+wxString PhotoPath()
+{
+    wxFileName path(TARVEX_TEST_DATA_DIR "/../../resources/share/example.jpg");
+    path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return path.GetFullPath();
+}
+const wxString kPhoto = PhotoPath();
+
+// One run of the application as the toolkit starts it, on the test's own
+// settings; the test program's application comes back afterwards.
+struct OpenRun : testing::Test {
+    commontest::ScopedConfigHome home;
+    commontest::TempDir dir;
+    wxAppConsole* previous = wxApp::GetInstance();
+    Txp2App* app = nullptr;
+    std::vector<wxCharBuffer> args;
+    std::vector<char*> argv;
+    wxMenu recentMenu;
+    // No box ever waits for a user.
+    guitest::DialogAnswerer answerer{wxID_OK};
+
+    void Start(std::vector<std::string> arguments = {})
+    {
+        app = new Txp2App;
+        wxApp::SetInstance(app);
+        arguments.insert(arguments.begin(), "tarvex");
+        for (const std::string& a : arguments)
+            args.emplace_back(a.c_str());
+        for (wxCharBuffer& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        app->argc = int(arguments.size());
+        app->argv.Init(app->argc, argv.data());
+        ASSERT_TRUE(app->CallOnInit());
+        ASSERT_TRUE(guitest::WaitFor([&] { return Frame()->IsShownOnScreen(); }));
+        // The File menu's places around its "Recent Images" submenu.
+        recentMenu.AppendSeparator();
+        recentMenu.Append(wxID_ANY, "Close");
+        recentMenu.AppendSeparator();
+        Frame()->AddRecentImagesMenu(&recentMenu);
+        guitest::Pump(100);
+    }
+    MainFrame* Frame() const { return app->GetMainFrame(); }
+    FilterDoc* Current() const { return app->GetCurrentBatch() ? app->GetCurrentBatch()->GetCurrentImage() : nullptr; }
+    wxArrayString RecentImages() const
+    {
+        wxArrayString files;
+        if (wxFileHistory* history = Frame()->GetRecentImages())
+            for (size_t i = 0; i < history->GetCount(); ++i)
+                files.push_back(history->GetHistoryFile(i));
+        return files;
+    }
+    wxString Copy(const std::string& name) const
+    {
+        const wxString path = dir.Path(name);
+        EXPECT_TRUE(wxCopyFile(kPhoto, path));
+        return path;
+    }
+    void TearDown() override
+    {
+        if (app) {
+            if (MainFrame* frame = Frame())
+                frame->Close(true);
+            guitest::Pump(50);
+            delete app;
+        }
+        wxApp::SetInstance(previous);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+};
+
+TEST_F(OpenRun, APhotoBecomesTheCurrentJobAndEveryViewShowsIt)
+{
+    Start();
+    const wxString photo = Copy("meadow.jpg");
+    app->OpenImage(photo, 0);
+    FilterDoc* job = Current();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->GetFilename(), photo);
+    EXPECT_EQ(Frame()->GetTitle(), "meadow.jpg");
+
+    // At 100 per cent of the source width, the height following.
+    unsigned width = 0, height = 0;
+    job->GetOutputPixelDimensions(width, height);
+    EXPECT_EQ(width, 1600u);
+    EXPECT_EQ(height, 1200u);
+    // The method the method panel shows.
+    ASSERT_NE(job->GetMethod(), nullptr);
+    std::unique_ptr<txMethodSettings> shown(Frame()->m_methodView->GetMethodSettings());
+    ASSERT_NE(dynamic_cast<Filter*>(shown.get()), nullptr);
+    EXPECT_EQ(job->GetMethod()->GetCode(), dynamic_cast<Filter*>(shown.get())->GetCode());
+
+    // 1600 x 1200 pixels at 96 pixels per inch, in the print unit shown.
+    EXPECT_TRUE(Frame()->m_originalView->GetPanel()->GetDimensionsLabel()->GetLabel().StartsWith("16.67 x 12.5"));
+    EXPECT_FALSE(Frame()->m_destSizeView->GetPanel()->GetWidthEdit()->GetText().empty());
+    txImageNavigator* nav = Frame()->m_navigator;
+    ASSERT_NE(nav, nullptr);
+    ASSERT_TRUE(nav->HasImageGeometry());
+    EXPECT_EQ(nav->GetSourceSize(), basalt::Point(1600, 1200));
+
+    // On the screen: the preview holds the photo's sky and meadow, not one
+    // background colour.
+    guitest::Pump(300);
+    const wxImage overview = guitest::Screenshot(nav->GetPreviewWindow());
+    guitest::SaveShot(guitest::Screenshot(Frame(), false), "frame_with_opened_photo");
+    int blueSky = 0, greenMeadow = 0;
+    for (int y = 0; y < overview.GetHeight(); ++y)
+        for (int x = 0; x < overview.GetWidth(); ++x) {
+            const int r = overview.GetRed(x, y), g = overview.GetGreen(x, y), b = overview.GetBlue(x, y);
+            blueSky += b > r + 40 && b > g;
+            greenMeadow += g > b + 20 && g >= r;
+        }
+    EXPECT_GT(blueSky, 100);
+    EXPECT_GT(greenMeadow, 100);
+
+    // Only the opened file is in the recent images.
+    EXPECT_EQ(RecentImages(), wxArrayString(1, &photo));
+}
+
+TEST_F(OpenRun, ASecondPhotoReplacesTheFirstAndTheExampleStaysOutOfTheRecentImages)
+{
+    Start();
+    const wxString first = Copy("first.jpg");
+    app->OpenImage(first, 0);
+    ASSERT_NE(Current(), nullptr);
+    const wxString example = Copy("example.jpg");
+    app->OpenImage(example, 1);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetFilename(), example);
+    EXPECT_EQ(app->GetSelectedImageCount(), 1);
+    EXPECT_EQ(RecentImages(), wxArrayString(1, &first));
+}
+
+// The errors that reach the log, as they are flushed to the user.
+class ErrorRecorder : public wxLog {
+public:
+    explicit ErrorRecorder(wxString& out) : m_out(out) {}
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        if (level <= wxLOG_Error)
+            m_out += text + "\n";
+    }
+
+private:
+    wxString& m_out;
+};
+
+TEST_F(OpenRun, AnUnreadableFileIsReportedAndTheCurrentJobStays)
+{
+    Start();
+    const wxString photo = Copy("photo.jpg");
+    app->OpenImage(photo, 0);
+    FilterDoc* before = Current();
+    ASSERT_NE(before, nullptr);
+    const wxString title = Frame()->GetTitle();
+
+    const wxString broken = dir.Path("broken.jpg");
+    wxFFile(broken, "w").Write("this is no photograph");
+    // The errors go to the toolkit's log, which the application shows in a
+    // box when it is flushed.
+    wxString shown;
+    wxLog* previousLog = wxLog::SetActiveTarget(new ErrorRecorder(shown));
+    app->OpenImage(broken, 0);
+    delete wxLog::SetActiveTarget(previousLog);
+    EXPECT_TRUE(shown.Contains("Could not open file '" + broken + "'.")) << shown;
+    EXPECT_EQ(Current(), before);
+    EXPECT_EQ(Frame()->GetTitle(), title);
+    EXPECT_EQ(Frame()->m_navigator->GetSourceSize(), basalt::Point(1600, 1200));
+    EXPECT_EQ(RecentImages(), wxArrayString(1, &photo));
+}
+
+TEST_F(OpenRun, StartUpWithNothingToOpenShowsTheExample)
+{
+    Start();
+    const wxString example = Frame()->GetExampleImagePath();
+    if (example.empty())
+        GTEST_SKIP() << "the program's resources are not laid out beside the test";
+    ASSERT_TRUE(guitest::WaitFor([&] { return Current() != nullptr; }, 10000));
+    EXPECT_EQ(Current()->GetFilename(), example);
+    EXPECT_TRUE(RecentImages().empty());
+}
+
+TEST_F(OpenRun, AFileOnTheCommandLineOpensInsteadOfTheExample)
+{
+    const wxString photo = Copy("given.jpg");
+    Start({photo.ToStdString()});
+    ASSERT_TRUE(guitest::WaitFor([&] { return Current() != nullptr; }, 10000));
+    EXPECT_EQ(Current()->GetFilename(), photo);
+}
+
+// A folder as users leave them: a text file sorting before the photos, a
+// sub-folder, and a link back to the folder itself.
+struct DroppedFolder : OpenRun {
+    wxString folder;
+    void MakeFolder()
+    {
+        folder = dir.Path("photos");
+        ASSERT_TRUE(wxMkdir(folder));
+        ASSERT_TRUE(wxMkdir(folder + "/sub"));
+        wxFFile(folder + "/0-notes.txt", "w").Write("notes");
+        ASSERT_TRUE(wxCopyFile(kPhoto, folder + "/b.jpg"));
+        ASSERT_TRUE(wxCopyFile(kPhoto, folder + "/a.JPG"));
+        ASSERT_TRUE(wxCopyFile(kPhoto, folder + "/sub/c.jpeg"));
+        ASSERT_EQ(::symlink(folder.fn_str(), (folder + "/sub/loop").fn_str()), 0);
+    }
+};
+
+TEST_F(DroppedFolder, TheScanKeepsImagesSortedAndEndsAtLinkLoopsAndLimits)
+{
+    Start();
+    MakeFolder();
+    wxArrayString files;
+    ASSERT_TRUE(ScanFolderForImages(folder, true, files));
+    const std::vector<wxString> expected = {folder + "/a.JPG", folder + "/b.jpg", folder + "/sub/c.jpeg"};
+    EXPECT_EQ(std::vector<wxString>(files.begin(), files.end()), expected);
+
+    wxArrayString flat;
+    ASSERT_TRUE(ScanFolderForImages(folder + "/", false, flat));
+    EXPECT_EQ(flat.size(), 2u);
+
+    FolderScanLimits shallow;
+    shallow.maxDepth = 0;
+    wxArrayString top;
+    ASSERT_TRUE(ScanFolderForImages(folder, true, top, shallow));
+    EXPECT_EQ(top.size(), 2u);
+
+    wxArrayString missing;
+    EXPECT_FALSE(ScanFolderForImages(folder + "/none", true, missing));
+    EXPECT_TRUE(missing.empty());
+}
+
+TEST_F(DroppedFolder, ADroppedFolderOpensItsFirstImageAndDroppedFilesOnlyTheFirst)
+{
+    Start();
+    MakeFolder();
+    app->OpenDroppedPaths(wxArrayString(1, &folder));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetFilename(), folder + "/a.JPG");
+
+    wxArrayString dropped;
+    dropped.push_back(folder + "/sub/c.jpeg");
+    dropped.push_back(folder + "/b.jpg");
+    app->OpenDroppedPaths(dropped);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetFilename(), folder + "/sub/c.jpeg");
+}
+
+} // namespace
