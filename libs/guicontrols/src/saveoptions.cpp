@@ -1,0 +1,11 @@
+#include "guicontrols/saveoptions.h"
+
+bool HasSaveOptions(const wxString& extension)
+{
+    return extension == "jpg" || extension == "png" || extension == "tif";
+}
+
+bool ShowSaveOptionsDialog(wxWindow*, const wxString&, bool, const ImageInfo*)
+{
+    return true;
+}

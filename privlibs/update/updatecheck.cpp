@@ -1,0 +1,3 @@
+#include "update/updatecheck.h"
+
+void DoCheckForUpdatesDialog(const wxString&, const wxString&, const wxString&) {}

@@ -1,0 +1,19 @@
+#include "update/updateprefspanel.h"
+
+#include "guicontrols/prefspanel.h"
+
+namespace {
+class EmptyPage : public qvPrefsPanel {
+public:
+    explicit EmptyPage(wxWindow* parent) : qvPrefsPanel(parent) { InitLayout(); }
+    void SaveSettings() override {}
+
+protected:
+    void CreateControls() override { m_contentSizer = new wxBoxSizer(wxVERTICAL); }
+};
+}
+
+qvPrefsPanel* CreateUpdatePrefsPanel(wxWindow* parent)
+{
+    return new EmptyPage(parent);
+}

@@ -1,0 +1,3 @@
+#include "mainframe/languagemenu.h"
+
+void BuildLanguageMenu(wxMenu*, int, int) {}

@@ -1,0 +1,3 @@
+#include "panels/prefsdialog.h"
+
+void ShowPreferencesDialog(wxWindow*) {}

@@ -1,0 +1,6 @@
+#include "panels/processingcontrols.h"
+
+PriorityAndThreadsControls* NewPriorityAndThreadsControls(wxWindow*, wxSizer*)
+{
+    return new PriorityAndThreadsControls;
+}
