@@ -76,12 +76,10 @@ void qvTiffPrefsPanel::CreateControls()
     boxSizer->Add(m_jpegQuality, 0, wxALIGN_CENTER_HORIZONTAL);
     m_contentSizer->Add(boxSizer, 0, wxEXPAND);
 
-    // The selection arrives as if clicked, once the event loop runs.
-    wxRadioButton* initial = m_compressionButtons[InitialCompression()];
-    wxCommandEvent select(wxEVT_RADIOBUTTON, initial->GetId());
-    select.SetEventObject(initial);
-    select.SetInt(1);
-    wxPostEvent(this, select);
+    // At once rather than through a queued click: the group ticks its first
+    // button by itself, and a page saved before the click arrived would store
+    // "none" over the stored compression.
+    SelectCompression(InitialCompression());
 
     const wxString orders[] = {"IBM PC (Intel)", "Macintosh (PowerPC)"};
     m_byteOrderBox = new wxRadioBox(this, wxID_ANY, basalt::Translate("Byte Order"), wxDefaultPosition,

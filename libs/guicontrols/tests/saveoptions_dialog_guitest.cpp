@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/fileconf.h>
+#include <wx/frame.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
@@ -16,6 +17,7 @@
 
 #include "basalt/pixelformat.h"
 #include "basalt/settings.h"
+#include "guicontrols/formatpanels.h"
 #include "guicontrols/saveoptions.h"
 #include "guitest/guitest.h"
 #include "imagecodec/imageinfo.h"
@@ -354,6 +356,20 @@ TEST_F(SaveOptionsTest, ChoosingIntelStoresLittleEndianAndLzw)
     EXPECT_EQ(StoredText("/Image Formats/TIFF/ByteOrder"), "LE");
     EXPECT_EQ(codec::GetTiffByteOrder(), 'l');
     EXPECT_EQ(codec::GetTiffCompression(), codec::kTiffCompressionLzw);
+}
+
+// The preferences build the TIFF panel without showing it; saved before
+// any event was handled it still keeps what was stored.
+TEST_F(SaveOptionsTest, ATiffPanelSavedAtOnceKeepsTheStoredCompression)
+{
+    basalt::WriteCommonString("/Image Formats/TIFF/Compression", "lzw");
+    codec::LoadImageFormatPrefs();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "panel host");
+    qvTiffPrefsPanel::Create(frame, nullptr)->SaveSettings();
+    EXPECT_EQ(StoredText("/Image Formats/TIFF/Compression"), "lzw");
+    EXPECT_EQ(codec::GetTiffCompression(), codec::kTiffCompressionLzw);
+    frame->Destroy();
+    guitest::Pump(20);
 }
 
 } // namespace
