@@ -176,7 +176,11 @@ TEST_F(PrefsDialogTest, TheImageFormatPageSavesItsPanelsOnOkOnly)
     };
     Opened afterOk;
     guitest::DialogScript script({ClickTabStep(1), chooseJpegAndLower, lowerQuality, ClickId(wxID_CANCEL),
-                                  ClickTabStep(1), chooseJpegAndLower, lowerQuality, ClickId(wxID_OK),
+                                  ClickTabStep(1), chooseJpegAndLower, lowerQuality,
+                                  [](wxDialog* dialog) {
+                                      guitest::SaveShot(guitest::Screenshot(dialog, false), "prefs_jpeg");
+                                  },
+                                  ClickId(wxID_OK),
                                   ReadDialog(afterOk), ClickId(wxID_CANCEL)});
     ShowPreferencesDialog(frame);
     EXPECT_FALSE(Common()->HasEntry("/Image Formats/JPEG/Quality"));
