@@ -5,7 +5,7 @@ bool HasSaveOptions(const wxString& extension)
     return extension == "jpg" || extension == "png" || extension == "tif";
 }
 
-bool ShowSaveOptionsDialog(wxWindow*, const wxString&, bool, const ImageInfo*)
+bool ShowSaveOptionsDialog(wxWindow*, const wxString&, bool, const codec::ImageInfo*)
 {
     return true;
 }
