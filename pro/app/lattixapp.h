@@ -47,6 +47,11 @@ public:
     // Files and folders handed over by the system or dropped on the frame.
     void OpenDroppedPaths(const wxArrayString& paths) override;
     void ReleaseDocuments() override;
+    // Recent batch files (ids 6259 to 6267 in the File menu).
+    wxFileHistory* GetRecentBatches() override;
+    void AddToRecentBatches(const wxString& path) override;
+    void SaveRecentBatches() override;
+    bool OpenBatch(const wxString& path, bool askToClose) override;
     static void SetStartMode(int mode);
     static int GetStartMode();
 
