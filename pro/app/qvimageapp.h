@@ -4,6 +4,8 @@
 // OpenCL context when an OpenCL device is present.
 #include <memory>
 
+#include <wx/arrstr.h>
+
 #include "app/qvapp.h"
 #include "app/startuptasks.h"
 
@@ -28,6 +30,8 @@ public:
     gfx::OpenCLContext* GetOpenCLContext() const { return m_openCLContext.get(); }
     // "<platform>-<device>" of the best non-processor device; empty without.
     wxString GetOpenCLDeviceKey();
+
+    static bool ShowSelectImagesDialog(wxArrayString& paths);
 
 protected:
     std::unique_ptr<gfx::OpenCLContext> m_openCLContext;
