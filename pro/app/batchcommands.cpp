@@ -29,8 +29,6 @@ using basalt::Translate;
 
 namespace {
 
-constexpr int kRecentBatchCount = 9;
-constexpr int kFirstRecentBatchId = 6259;
 const char* const kRecentBatchesGroup = "/Recent Batches";
 const char* const kBatchAddDirKey = "BatchAddDirLocation";
 
