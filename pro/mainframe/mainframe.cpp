@@ -14,6 +14,9 @@
 #include "mainframe/framedroptarget.h"
 #include "mainframe/frameview.h"
 #include "mainframe/mainpanelviews.h"
+#include "guicontrols/toolbar.h"
+#include "mainframe/maintoolbar.h"
+#include "panels/tximagenavigator.h"
 #include "batch.h"
 
 namespace {
@@ -60,6 +63,8 @@ MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_mainPanel = new MainPanel(m_splitter, this);
     ReadInterfaceSettings();
     SplitForBatchPanel(m_mainPanel->GetBestSize().y);
+    // As the "Toolbar" item of the View menu says.
+    ShowToolBar(ReadToolbarMode() != 0);
 
     m_statusBar = new StatusBar(this);
     m_statusBar->m_alignWith = m_mainPanel->m_previewArea;
@@ -95,8 +100,7 @@ bool MainFrame::IsClosed() { return g_frameClosed; }
 void MainFrame::ReadInterfaceSettings()
 {
     TxAppServices& app = GetTxAppServices();
-    // The Auto Preview item of the View menu applies this.
-    app.ReadSettingBool(basalt::kAutoPreviewKey, true);
+    SetAutoPreview(app.ReadSettingBool(basalt::kAutoPreviewKey, true));
     wxString format;
     if (app.ReadSettingString(basalt::kOutputFormatKey, format, wxString()))
         m_outputFormat = format;
@@ -181,10 +185,24 @@ void MainFrame::SetTitleAndFile(const wxString& title)
 
 void MainFrame::ShowToolBar(bool show)
 {
-    // The toolbar is made with the menus; a frame without one has nothing
-    // to show.
-    if (wxToolBar* toolBar = GetToolBar())
-        toolBar->Show(show);
+    // Whatever size the setting names, the tools are 32 pixels.
+    if (!m_toolBar)
+        ::CreateToolBar(*this, 32);
+    m_toolBar->Show(show);
+}
+
+void MainFrame::SetAutoPreview(bool on)
+{
+    if (m_navigator)
+        m_navigator->m_autoPreview = on;
+    if (wxMenuBar* menuBar = GetMenuBar()) {
+        if (menuBar->FindItem(kUpdatePreviewId))
+            menuBar->Enable(kUpdatePreviewId, !on);
+        if (menuBar->FindItem(kAutoPreviewId))
+            menuBar->Check(kAutoPreviewId, on);
+    }
+    if (m_toolBar)
+        ApplyAutoPreviewToTool(*m_toolBar, on);
 }
 
 void MainFrame::AttachBatchToViews(wxDocument* batch)

@@ -114,6 +114,9 @@ public:
 
     // Shows or hides the toolbar (made on first use).
     void ShowToolBar(bool show);
+    // The navigator renders on every change while on; off, the Preview
+    // command renders.
+    void SetAutoPreview(bool on);
 
     // Hands the views a new current batch (null: none).
     void AttachBatchToViews(wxDocument* batch);
