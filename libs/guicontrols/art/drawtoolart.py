@@ -11,6 +11,7 @@ Run it again after changing a drawing: /usr/bin/python3 drawtoolart.py
 """
 import io
 import os
+import re
 import struct
 
 from PIL import Image, ImageDraw, ImageFont
@@ -124,24 +125,14 @@ def from_art(rows):
     return image
 
 
-HAND = [
-    "       XX       ",
-    "   XX X..XXX    ",
-    "  X..XX..X..X   ",
-    "  X..XX..X..X X ",
-    "   X..X..X..XX.X",
-    "   X..X..X..X..X",
-    " XX.X.......X..X",
-    "X..XX..........X",
-    "X...X.........X ",
-    " X............X ",
-    "  X...........X ",
-    "  X..........X  ",
-    "   X.........X  ",
-    "    X.......X   ",
-    "     X......X   ",
-    "     X......X   ",
-]
+def open_hand():
+    """The navigation tool's picture is its open-hand cursor, read from the
+    cursor's source so that the two never differ."""
+    with open(os.path.join(HERE, "..", "src", "handcursors.cpp")) as f:
+        source = f.read()
+    block = re.search(r"kOpenHand\[16\] = \{(.*?)\};", source, re.S).group(1)
+    return re.findall(r'"(.{16})"', block)
+
 
 SELECTION = [
     "                ",
@@ -242,7 +233,7 @@ TOOLBAR = [
 ]
 
 PALETTE = [
-    ("Navigation", lambda: from_art(HAND)),
+    ("Navigation", lambda: from_art(open_hand())),
     ("Selection", lambda: from_art(SELECTION)),
     ("Crop", lambda: from_art(CROP)),
     ("FlipHorizontal", lambda: from_art(FLIP_HORIZONTAL)),
