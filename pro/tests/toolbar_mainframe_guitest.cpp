@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -128,6 +129,23 @@ TEST_F(ToolbarFrame, ThePreviewToolSaysWhyItIsDisabledWhileAutoPreviewIsOn)
     EXPECT_TRUE(frame->m_navigator->m_autoPreview);
     EXPECT_FALSE(toolBar->GetToolEnabled(6298));
     EXPECT_EQ(toolBar->GetToolShortHelp(6298), kDisabledPreviewTip);
+
+    // The View menu's Preview and Auto Preview items follow as well.
+    if (!frame->GetMenuBar()) {
+        auto* view = new wxMenu;
+        view->Append(6298, "Preview");
+        view->AppendCheckItem(6299, "Auto Preview");
+        auto* menuBar = new wxMenuBar;
+        menuBar->Append(view, "View");
+        frame->SetMenuBar(menuBar);
+    }
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    frame->SetAutoPreview(false);
+    EXPECT_TRUE(menuBar->IsEnabled(6298));
+    EXPECT_FALSE(menuBar->IsChecked(6299));
+    frame->SetAutoPreview(true);
+    EXPECT_FALSE(menuBar->IsEnabled(6298));
+    EXPECT_TRUE(menuBar->IsChecked(6299));
 }
 
 TEST_F(ToolbarFrame, AHiddenToolbarIsMadeAndShownLaterAsTheSame)
