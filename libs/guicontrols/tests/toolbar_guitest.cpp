@@ -13,6 +13,7 @@
 
 #include "guicontrols/imagenavigator.h"
 #include "guicontrols/togglebutton.h"
+#include "guicontrols/toolart.h"
 #include "guicontrols/toolbar.h"
 #include "guicontrols/toolwindow.h"
 #include "guitest/guitest.h"
@@ -150,6 +151,20 @@ TEST_F(FrameFixture, APictureIsScaledToTheToolHeight)
     const wxBitmap plain = LoadToolBarBitmap(blob.data(), nullptr);
     EXPECT_EQ(plain.GetWidth(), 32);
     EXPECT_FALSE(plain.GetMask());
+}
+
+TEST_F(FrameFixture, OurToolbarPicturesFitA32PixelToolbar)
+{
+    // They stand in wherever the desktop theme has no picture.
+    auto* toolBar = new qvToolBar(frame, 32);
+    toolBar->SetToolBitmapSize(wxSize(32, 32));
+    for (ToolArt art : {ToolArt::Open, ToolArt::Save, ToolArt::NewBatch, ToolArt::Preview, ToolArt::Preferences,
+                        ToolArt::Help, ToolArt::About}) {
+        const wxBitmap bitmap = LoadToolBarBitmap(GetToolArt(art), toolBar);
+        ASSERT_TRUE(bitmap.IsOk()) << int(art);
+        EXPECT_EQ(bitmap.GetSize(), wxSize(32, 32)) << int(art);
+        EXPECT_TRUE(bitmap.GetMask()) << int(art);
+    }
 }
 
 TEST_F(FrameFixture, AlphaBecomesAMagentaMaskAndGreyEdges)
