@@ -15,6 +15,8 @@
 #include "mainframe/framedroptarget.h"
 #include "mainframe/frameview.h"
 #include "mainframe/mainpanelviews.h"
+#include "guicontrols/toolbar.h"
+#include "mainframe/maintoolbar.h"
 #include "panels/tximagenavigator.h"
 #include "batch.h"
 
@@ -66,6 +68,8 @@ MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_mainPanel = new MainPanel(m_splitter, this);
     ReadInterfaceSettings();
     SplitForBatchPanel(m_mainPanel->GetBestSize().y);
+    // As the "Toolbar" item of the View menu says.
+    ShowToolBar(ReadToolbarMode() != 0);
 
     m_statusBar = new StatusBar(this);
     m_statusBar->m_alignWith = m_mainPanel->m_previewArea;
@@ -190,10 +194,10 @@ void MainFrame::SetTitleAndFile(const wxString& title)
 
 void MainFrame::ShowToolBar(bool show)
 {
-    // The toolbar is made with the menus; a frame without one has nothing
-    // to show.
-    if (wxToolBar* toolBar = GetToolBar())
-        toolBar->Show(show);
+    // Whatever size the setting names, the tools are 32 pixels.
+    if (!m_toolBar)
+        ::CreateToolBar(*this, 32);
+    m_toolBar->Show(show);
 }
 
 void MainFrame::SetAutoPreview(bool on)
@@ -206,8 +210,8 @@ void MainFrame::SetAutoPreview(bool on)
         if (menuBar->FindItem(kAutoPreviewId))
             menuBar->Check(kAutoPreviewId, on);
     }
-    if (wxToolBar* toolBar = GetToolBar())
-        toolBar->EnableTool(kUpdatePreviewId, !on);
+    if (m_toolBar)
+        ApplyAutoPreviewToTool(*m_toolBar, on);
 }
 
 void MainFrame::AttachBatchToViews(wxDocument* batch)

@@ -48,6 +48,8 @@ MainPanel::MainPanel(wxWindow* splitter, MainFrame* frame)
     mainRow->Add(left, 0, wxEXPAND | wxRIGHT, 4);
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(m_previewArea, 1, wxEXPAND);
+    if (navigator.toolWindow)
+        right->Add(navigator.toolWindow, 0, wxTOP | wxBOTTOM, 4);
     mainRow->Add(right, 1, wxEXPAND);
 
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);

@@ -75,6 +75,8 @@ NavigatorWindows CreateNavigatorView(MainFrame& frame, wxWindow* previewParent, 
     made.previewArea = navigator->DetachPanel();
     made.previewWindow = navigator->GetPreviewWindow();
     made.navigationBox = navigator->GetNavigationWindow();
+    navigator->ShowToolWindow(true);
+    made.toolWindow = navigator->GetToolWindow();
     return made;
 }
 

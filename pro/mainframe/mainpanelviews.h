@@ -27,6 +27,9 @@ struct NavigatorWindows {
     // The 149 x 100 overview with the navigation box, inside the "Original
     // Image" section.
     wxWindow* navigationBox = nullptr;
+    // The tool palette (navigation and selection tools, crop, flips and
+    // turns), laid out under the preview area.
+    wxWindow* toolWindow = nullptr;
 };
 
 // A foldable section of the side column: the section's window and the

@@ -185,11 +185,40 @@ wxImageNavigator::~wxImageNavigator()
         m_previewWindow->Destroy();
         m_previewWindow = nullptr;
     }
+    // Its buttons would call a navigator that is gone.
+    if (m_toolWindow)
+        m_toolWindow->Destroy();
 }
 
 void wxImageNavigator::OnUpdate(wxView* sender, wxObject* hint)
 {
     OnUpdateView(sender, hint);
+    UpdateToolWindowButtons();
+}
+
+void wxImageNavigator::UpdateToolWindowButtons()
+{
+    if (!m_toolWindow)
+        return;
+    m_toolWindow->EnableCropButton(HasSelection());
+    m_toolWindow->EnableImageButtons(HasImageGeometry());
+}
+
+void wxImageNavigator::OnSelectionChanged()
+{
+    if (m_toolWindow)
+        m_toolWindow->EnableCropButton(HasSelection());
+}
+
+void wxImageNavigator::ShowToolWindow(bool show)
+{
+    if (!show || m_toolWindow)
+        return;
+    m_toolWindow = new qvToolWindow(m_parent, this);
+    if (m_outerSizer)
+        m_outerSizer->Add(m_toolWindow, 0, wxTOP | wxBOTTOM, 4);
+    m_toolWindow->SetTool(m_toolMode);
+    UpdateToolWindowButtons();
 }
 
 wxPanel* wxImageNavigator::DetachPanel()
@@ -375,4 +404,6 @@ void wxImageNavigator::SetToolMode(int mode)
     m_previewWindow->SetSelectionAllowed(mode != kNavigationTool);
     if (mode == kNavigationTool)
         m_previewWindow->ShowOpenHand();
+    if (m_toolWindow)
+        m_toolWindow->SetTool(mode);
 }

@@ -11,9 +11,11 @@
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include "basalt/imagerect.h"
 #include "guicontrols/imgnav.h"
+#include "guicontrols/toolwindow.h"
 
 class PreviewWindow;
 
@@ -37,7 +39,8 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint) override;
     void OnClosingDocument() override {}
 
-    virtual void OnSelectionChanged() {}
+    // Enables the palette's crop button while a selection exists.
+    virtual void OnSelectionChanged();
     virtual void CropToSelection(bool) {}
     virtual void FlipHorizontal() {}
     virtual void FlipVertical() {}
@@ -75,6 +78,11 @@ public:
     wxScrollBar* GetScrollBar(bool vertical) const;
     void SetNavigationToolTip(const wxString& text);
     void SetZoomToolTip(const wxString& text);
+    // Makes the tool palette (once) in the navigator's parent and adds it
+    // under the preview when the outer sizer is still there; owners that
+    // lay the panel out themselves place GetToolWindow() where they like.
+    void ShowToolWindow(bool show);
+    qvToolWindow* GetToolWindow() const { return m_toolWindow.get(); }
 
     // Selection, in source pixels.
     bool HasSelection() const;
@@ -99,7 +107,10 @@ protected:
 private:
     void BuildPreviewPanel(wxWindow* parent, int style, const wxString& label);
     void SyncZoomChoice();
+    void UpdateToolWindowButtons();
 
+    // Owned by the parent window; the navigator takes it down with itself.
+    wxWeakRef<qvToolWindow> m_toolWindow;
     wxSizer* m_outerSizer = nullptr;
     wxWindow* m_parent;
     NavigationWindow* m_navigationWindow = nullptr;
