@@ -249,6 +249,8 @@ void LattixApp::RemoveFromRecentBatches(const wxString& path)
 
 void LattixApp::UseRecentBatchesMenu(wxMenu* menu)
 {
+    if (!menu)
+        return;
     GetRecentBatches()->UseMenu(menu);
     m_recentBatches->AddFilesToMenu(menu);
 }

@@ -129,11 +129,13 @@ TEST(AppStartup, StepsRunInOrderAndTheFrameComesBackWhereItWas)
     // Before the hook: nothing registered yet, the largest size set; the
     // title is computed with codecs and methods registered and the frame
     // made but hidden; the preview is stopped before the frame is shown;
-    // OpenCL is probed once it is.
+    // OpenCL is probed once it is. Handing the first batch to the views
+    // stops the preview too.
     // How often the title is refreshed depends on the views; the order of
     // the steps is the point, so repeats of one step count once.
     const std::vector<std::string> expected = {
         "hook: codecs 0, methods 0, max 1000000",
+        "stop: shown no",
         "title: frame made, shown no, codecs 7, methods 12",
         "stop: shown no",
         "opencl: shown yes",
