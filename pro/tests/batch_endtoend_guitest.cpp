@@ -2,7 +2,8 @@
 // text file posing as a photo and a link looping back) added through "Add
 // Folder...", the summary looked at, then "Run...", the output folder typed
 // and the format picked in the batch settings, and the run to its end.
-// Every result is written in the chosen format at the photo's size, and
+// Every result is written in the chosen format at the size typed for all of
+// them, and
 // every source is left byte for byte as it was.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include <wx/uiaction.h>
 
 #include "controls/batchaddition.h"
+#include "panels/destsizeview.h"
+#include "guicontrols/editdimension.h"
 #include "dialogs/batchsettings.h"
 #include "resizers/savedialog.h"
 #include "support/apprun.h"
@@ -155,6 +158,21 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
     EXPECT_EQ(user.notAdded, wxArrayString(1, &notes));
     for (long row = 0; row < 4; ++row)
         EXPECT_EQ(run.List()->GetJob(row)->GetFilename(), sources[row]);
+    // Half the width for all four, typed into the new-size panel while the
+    // new rows are selected.
+    ASSERT_TRUE(guitest::WaitFor([&] { return run.Batch()->GetSelectedCount() == 4; }));
+    auto* width = reinterpret_cast<wxTextCtrl*>(run.Frame()->m_destSizeView->GetPanel()->GetWidthEdit()->GetEdit());
+    guitest::ClickOn(width);
+    ASSERT_TRUE(guitest::WaitFor([&] { return width->HasFocus(); }));
+    width->SelectAll();
+    wxUIActionSimulator().Text("50");
+    ASSERT_TRUE(guitest::WaitFor([&] { return width->GetValue() == "50"; }));
+    wxUIActionSimulator().Char(WXK_TAB);
+    ASSERT_TRUE(guitest::WaitFor([&] {
+        unsigned w = 0, h = 0;
+        run.Batch()->GetJobs().Get(3)->GetOutputPixelDimensions(w, h);
+        return w == 160 && h == 120;
+    }));
     guitest::Pump(300);
     guitest::SaveShot(guitest::Screenshot(run.Frame(), false), "batch_with_photos");
 
@@ -176,7 +194,7 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
         EXPECT_EQ(Bytes(output).substr(0, 2), "BM") << output;
         wxImage result(output, wxBITMAP_TYPE_BMP);
         ASSERT_TRUE(result.IsOk()) << output;
-        EXPECT_EQ(result.GetSize(), wxSize(320, 240)) << output;
+        EXPECT_EQ(result.GetSize(), wxSize(160, 120)) << output;
     }
     for (const auto& [path, bytes] : before)
         EXPECT_EQ(Bytes(path), bytes) << path;
