@@ -92,6 +92,18 @@ TEST_F(BatchCommands, NewAndCloseSwitchBetweenBatchAndNormalMode)
     EXPECT_FALSE(run.Frame()->m_batchPanel->IsShown());
 }
 
+TEST_F(BatchCommands, TheStartModeSwitchesOnceTheFrameExists)
+{
+    ASSERT_TRUE(run.Start());
+    LattixApp::SetStartMode(1);
+    EXPECT_EQ(LattixApp::GetStartMode(), 1);
+    EXPECT_TRUE(run.App().IsBatchMode());
+    EXPECT_EQ(run.Batch()->GetJobCount(), 0u);
+    LattixApp::SetStartMode(0);
+    EXPECT_FALSE(run.App().IsBatchMode());
+    EXPECT_FALSE(run.Frame()->m_batchPanel->IsShown());
+}
+
 TEST_F(BatchCommands, CancellingTheSaveQuestionKeepsTheBatch)
 {
     ASSERT_TRUE(run.Start());

@@ -147,6 +147,11 @@ TEST_F(BatchSettings, OptionsFollowTheChosenFormat)
         Choose(name);
         EXPECT_EQ(dialog->GetOptionsButton()->IsEnabled(), name == kJpeg || name == kTiff) << name;
     }
+    // The TIFF options, asked whatever the user chose to hide.
+    guitest::DialogAnswerer answerer(wxID_CANCEL);
+    guitest::ClickOn(dialog->GetOptionsButton());
+    ASSERT_TRUE(guitest::WaitFor([&] { return !answerer.m_shown.empty(); }));
+    EXPECT_TRUE(dialog->IsShown());
 }
 
 TEST_F(BatchSettings, AFormatWithoutLargeImagesCannotStartABatchWithALargeImage)
