@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <wx/dirdlg.h>
+#include <wx/dnd.h>
 #include <wx/ffile.h>
 #include <wx/listbox.h>
 
@@ -202,7 +203,10 @@ struct FolderAddition : BatchAddition {
 TEST_F(FolderAddition, ADroppedFolderAddsEveryImageInItAndItsSubFoldersOnce)
 {
     guitest::DialogAnswerer answerer(wxID_OK);
-    run.App().OpenDroppedPaths(wxArrayString(1, &folder));
+    // Dropped on the batch list.
+    auto* target = dynamic_cast<wxFileDropTarget*>(run.List()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->OnDropFiles(10, 10, wxArrayString(1, &folder)));
     const wxString expected[] = {folder + "/photo0.jpg", folder + "/photo1.png", folder + "/photo2.jpg",
                                  folder + "/photo3.png", folder + "/sub/deep.jpg"};
     ASSERT_EQ(run.List()->GetItemCount(), 5);
