@@ -14,6 +14,7 @@
 #include "common/filterdoc.h"
 #include "mainframe/framedroptarget.h"
 #include "mainframe/frameview.h"
+#include "controls/batchview.h"
 #include "mainframe/mainpanelviews.h"
 #include "guicontrols/toolbar.h"
 #include "mainframe/maintoolbar.h"
@@ -157,6 +158,10 @@ void MainFrame::ShowBatchPanel(bool show)
 {
     if (show) {
         SplitForBatchPanel(0);
+        // Equal columns of the width the list has once it is placed.
+        m_batchPanel->Layout();
+        if (m_batchView)
+            m_batchView->ResizeListColumns();
         return;
     }
     if (m_splitter->IsSplit())

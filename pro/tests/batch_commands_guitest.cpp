@@ -1,0 +1,260 @@
+// The batch commands of the running application: new, open, close, the
+// recent-batches history and its settings, reopening the last batch at
+// start-up, and the start command's folder check.
+#include <gtest/gtest.h>
+
+#include <wx/fileconf.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/strconv.h>
+
+#include <wx/button.h>
+#include <wx/textctrl.h>
+
+#include "basalt/settings.h"
+#include "dialogs/batchsettings.h"
+#include "common/filterdoc.h"
+#include "support/apprun.h"
+#include "support/batchenv.h"
+#include "support/tempdir.h"
+#include "support/testenv.h"
+
+namespace {
+
+struct BatchCommands : testing::Test {
+    commontest::ScopedConfigHome home;
+    commontest::TempDir dir;
+    apprun::AppRun run;
+    std::vector<std::string> photos;
+
+    void SetUp() override
+    {
+        photos = protest::MakeSmallPhotos(dir.Path("photos"), 3, {"jpg"}, 120, 90);
+        if (photos.empty())
+            GTEST_SKIP() << "no photograph or converter installed";
+    }
+
+    // A batch file holding the photos, written by a batch of its own
+    // (while the application runs: it registers the codecs).
+    wxString WriteBatchFile(const std::string& name)
+    {
+        protest::ScriptedBatch batch;
+        batch.SetBatchMode(true);
+        for (const std::string& photo : photos) {
+            FilterDoc* job = batch.CreateJob(wxString::FromUTF8(photo), wxString());
+            EXPECT_NE(job, nullptr);
+            if (job)
+                batch.AddJob(job, true);
+        }
+        batch.saveAnswer = wxString::FromUTF8(dir.Path(name));
+        EXPECT_TRUE(batch.SaveAs());
+        return batch.saveAnswer;
+    }
+
+    wxArrayString Recent() const
+    {
+        wxArrayString files;
+        wxFileHistory* history = run.App().GetRecentBatches();
+        for (size_t i = 0; i < history->GetCount(); ++i)
+            files.push_back(history->GetHistoryFile(i));
+        return files;
+    }
+};
+
+TEST_F(BatchCommands, NewAndCloseSwitchBetweenBatchAndNormalMode)
+{
+    ASSERT_TRUE(run.Start());
+    guitest::DialogAnswerer answerer(wxID_NO);
+    EXPECT_FALSE(run.App().IsBatchMode());
+    EXPECT_FALSE(run.Frame()->m_batchPanel->IsShown());
+    BatchDoc* implicit = run.Batch();
+
+    // Closing in normal mode changes nothing.
+    EXPECT_TRUE(run.App().CloseBatch());
+    EXPECT_EQ(run.Batch(), implicit);
+
+    run.App().NewBatch();
+    ASSERT_TRUE(run.App().IsBatchMode());
+    EXPECT_TRUE(run.Batch()->IsBatchMode());
+    EXPECT_TRUE(run.Frame()->m_batchPanel->IsShown());
+    EXPECT_EQ(run.BatchView()->GetDocument(), run.Batch());
+
+    run.BatchView()->AddFilesAndShowAdditionResults(apprun::Strings({wxString(photos[0])}));
+    EXPECT_EQ(run.List()->GetItemCount(), 1);
+    // The unsaved batch asks; No drops it, the list is emptied and the
+    // implicit batch comes back.
+    EXPECT_TRUE(run.App().CloseBatch());
+    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_FALSE(run.App().IsBatchMode());
+    EXPECT_EQ(run.List()->GetItemCount(), 0);
+    EXPECT_FALSE(run.Batch()->IsBatchMode());
+    EXPECT_FALSE(run.Frame()->m_batchPanel->IsShown());
+}
+
+TEST_F(BatchCommands, TheStartModeSwitchesOnceTheFrameExists)
+{
+    ASSERT_TRUE(run.Start());
+    LattixApp::SetStartMode(1);
+    EXPECT_EQ(LattixApp::GetStartMode(), 1);
+    EXPECT_TRUE(run.App().IsBatchMode());
+    EXPECT_EQ(run.Batch()->GetJobCount(), 0u);
+    LattixApp::SetStartMode(0);
+    EXPECT_FALSE(run.App().IsBatchMode());
+    EXPECT_FALSE(run.Frame()->m_batchPanel->IsShown());
+}
+
+TEST_F(BatchCommands, CancellingTheSaveQuestionKeepsTheBatch)
+{
+    ASSERT_TRUE(run.Start());
+    run.App().NewBatch();
+    run.BatchView()->AddFilesAndShowAdditionResults(apprun::Strings({wxString(photos[0])}));
+    BatchDoc* batch = run.Batch();
+    guitest::DialogAnswerer answerer(wxID_CANCEL);
+    EXPECT_TRUE(run.App().IsBatchCloseRefused());
+    EXPECT_FALSE(run.App().CloseBatch());
+    run.App().NewBatch();
+    EXPECT_EQ(run.Batch(), batch);
+    EXPECT_TRUE(run.App().IsBatchMode());
+    EXPECT_EQ(run.List()->GetItemCount(), 1);
+}
+
+TEST_F(BatchCommands, OpeningABatchListsItsJobsAndPutsItFirstInTheRecentBatches)
+{
+    ASSERT_TRUE(run.Start());
+    const wxString first = WriteBatchFile("first.txb");
+    const wxString second = WriteBatchFile("second.txb");
+    guitest::DialogAnswerer answerer(wxID_NO);
+    ASSERT_TRUE(run.App().OpenBatch(first, true));
+    EXPECT_TRUE(run.App().IsBatchMode());
+    EXPECT_EQ(run.Batch()->GetFilename(), first);
+    ASSERT_EQ(run.List()->GetItemCount(), 3);
+    EXPECT_EQ(run.List()->GetJob(2), run.Batch()->GetJobs().Get(2));
+    EXPECT_TRUE(run.SelectedRows().empty());
+
+    ASSERT_TRUE(run.App().OpenBatch(second, true));
+    EXPECT_EQ(run.List()->GetItemCount(), 3);
+    ASSERT_TRUE(run.App().OpenBatch(first, true));
+    // The same batch twice: moved to the top, not listed twice.
+    EXPECT_EQ(Recent(), apprun::Strings({first, second}));
+
+    // A missing file is reported and the current batch stays.
+    BatchDoc* current = run.Batch();
+    EXPECT_FALSE(run.App().OpenBatch(dir.Path("gone.txb"), true));
+    EXPECT_EQ(run.Batch(), current);
+    ASSERT_FALSE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.m_shown.back().message.Contains("Could not open file")) << answerer.m_shown.back().message;
+}
+
+TEST_F(BatchCommands, TheRecentBatchesKeepNineNewestFirstWithTheirMenuIds)
+{
+    ASSERT_TRUE(run.Start());
+    std::vector<wxString> batches;
+    for (int i = 0; i < 10; ++i)
+        batches.push_back(WriteBatchFile("b" + std::to_string(i) + ".txb"));
+    // Saving a batch also puts it in the history.
+    wxArrayString expected;
+    for (int i = 9; i >= 1; --i)
+        expected.push_back(batches[size_t(i)]);
+    EXPECT_EQ(Recent(), expected);
+
+    wxMenu menu;
+    run.App().UseRecentBatchesMenu(&menu);
+    ASSERT_EQ(menu.GetMenuItemCount(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        wxMenuItem* item = menu.FindItemByPosition(size_t(i));
+        EXPECT_EQ(item->GetId(), 6259 + i);
+        EXPECT_TRUE(item->GetItemLabelText().Contains(wxFileName(expected[size_t(i)]).GetFullName()));
+    }
+    // Opening the oldest moves it up; a new one then drops the oldest.
+    run.App().AddToRecentBatches(batches[1]);
+    EXPECT_EQ(Recent()[0], batches[1]);
+    EXPECT_EQ(Recent().size(), 9u);
+    run.App().AddToRecentBatches(batches[0]);
+    EXPECT_EQ(Recent()[0], batches[0]);
+    EXPECT_EQ(Recent().Index(batches[2]), wxNOT_FOUND);
+    EXPECT_EQ(menu.GetMenuItemCount(), 9u);
+    EXPECT_EQ(menu.FindItemByPosition(8)->GetId(), 6267);
+    run.App().GetRecentBatches()->RemoveMenu(&menu);
+
+    run.App().RemoveFromRecentBatches(batches[0]);
+    EXPECT_EQ(Recent()[0], batches[1]);
+    run.App().RemoveFromRecentBatches(dir.Path("never.txb"));
+    EXPECT_EQ(Recent().size(), 8u);
+}
+
+TEST_F(BatchCommands, RecentBatchesWithAnyCharactersComeBackFromTheSettings)
+{
+    ASSERT_TRUE(run.Start());
+    // Bytes that are no UTF-8 as the desktop's file chooser hands them over.
+    const wxString latin(std::string(dir.Path("latin\xe9\xff.txb")).c_str(), *wxConvFileName);
+    ASSERT_FALSE(latin.empty());
+    const wxString paths[] = {
+        dir.Path("two words.txb"),   dir.Path("say \"cheese\".txb"), dir.Path(" leading and trailing .txb"),
+        dir.Path("new\nline.txb"),   dir.Path("$HOME ${x} %P%.txb"), dir.Path("back\\slash\\.txb"),
+        dir.Path("[group] a=b ;#.txb"), wxString::FromUTF8(dir.Path("caf\xc3\xa9.txb")), latin,
+    };
+    for (const wxString& path : paths)
+        run.App().AddToRecentBatches(path);
+    const wxArrayString before = Recent();
+    ASSERT_EQ(before.size(), 9u);
+    run.Stop();
+
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(Recent(), before);
+    EXPECT_EQ(Recent()[0], latin);
+    EXPECT_EQ(wxString(Recent()[0].fn_str(), *wxConvFileName), latin);
+}
+
+TEST_F(BatchCommands, TheLastBatchReopensAtStartUpAndAMissingOneLeavesTheHistory)
+{
+    ASSERT_TRUE(run.Start());
+    const wxString kept = WriteBatchFile("kept.txb");
+    guitest::DialogAnswerer answerer(wxID_NO);
+    ASSERT_TRUE(run.App().OpenBatch(kept, true));
+    // Closed as the user closes the window: the open batch is noted.
+    run.Frame()->Close(false);
+    guitest::Pump(50);
+    run.Stop();
+
+    ASSERT_TRUE(run.Start());
+    EXPECT_TRUE(run.App().IsBatchMode());
+    EXPECT_EQ(run.Batch()->GetFilename(), kept);
+    EXPECT_EQ(run.List()->GetItemCount(), 3);
+    run.Frame()->Close(false);
+    guitest::Pump(50);
+    run.Stop();
+
+    ASSERT_TRUE(wxRemoveFile(kept));
+    ASSERT_TRUE(run.Start());
+    EXPECT_FALSE(run.App().IsBatchMode());
+    EXPECT_TRUE(Recent().empty());
+    ASSERT_FALSE(run.startDialogs.empty());
+    EXPECT_TRUE(run.startDialogs[0].message.Contains("Could not open file")) << run.startDialogs[0].message;
+}
+
+TEST_F(BatchCommands, StartingWithAnEmptyFolderIsRefusedAndChangesNoSetting)
+{
+    ASSERT_TRUE(run.Start());
+    run.App().NewBatch();
+    run.BatchView()->AddFilesAndShowAdditionResults(apprun::Strings({wxString(photos[0])}));
+    run.Batch()->m_outputFolder = dir.Path("unchanged");
+    guitest::DialogAnswerer answerer([&](wxDialog* shown) {
+        if (auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(shown)) {
+            settings->CallAfter([settings] {
+                settings->GetFolderText()->ChangeValue("");
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(settings->GetStartButton());
+                settings->GetStartButton()->GetEventHandler()->ProcessEvent(ok);
+            });
+            return int(wxID_NONE);
+        }
+        return int(wxID_OK);
+    });
+    EXPECT_FALSE(run.App().StartBatch());
+    ASSERT_EQ(answerer.m_shown.size(), 2u);
+    EXPECT_EQ(answerer.m_shown[1].message, "'' is not a valid folder name.");
+    EXPECT_EQ(run.Batch()->m_outputFolder, dir.Path("unchanged"));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// A batch as a user runs it in the real window: a folder of photos (with a
+// text file posing as a photo and a link looping back) added through "Add
+// Folder...", the summary looked at, then "Run...", the output folder typed
+// and the format picked in the batch settings, and the run to its end.
+// Every result is written in the chosen format at the size typed for all of
+// them, and
+// every source is left byte for byte as it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dir.h>
+#include <wx/dirdlg.h>
+#include <wx/ffile.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "controls/batchaddition.h"
+#include "panels/destsizeview.h"
+#include "guicontrols/editdimension.h"
+#include "dialogs/batchsettings.h"
+#include "resizers/savedialog.h"
+#include "support/apprun.h"
+#include "support/batchenv.h"
+#include "support/tempdir.h"
+#include "support/testenv.h"
+
+namespace {
+
+// What the user does in each modal window, run from inside its loop.
+class User {
+public:
+    wxString folderToAdd;
+    wxString outputFolder;
+    wxString formatName;
+    wxArrayString added, notAdded;
+    bool saveFinished = false;
+    bool batchSettingsShown = false;
+
+    int Answer(wxDialog* dialog)
+    {
+        if (auto* folders = dynamic_cast<wxDirDialog*>(dialog))
+            return apprun::AnswerFolderDialog(folders, folderToAdd);
+        if (auto* results = dynamic_cast<BatchAdditionResultsDialog*>(dialog)) {
+            results->CallAfter([this, results] { ReadSummary(results); });
+            return wxID_NONE;
+        }
+        if (auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(dialog)) {
+            batchSettingsShown = true;
+            settings->CallAfter([this, settings] { FillSettings(settings); });
+            return wxID_NONE;
+        }
+        if (auto* save = dynamic_cast<SaveDialog*>(dialog)) {
+            save->CallAfter([this, save] { WaitForSave(save); });
+            return wxID_NONE;
+        }
+        // "Create the folder?": yes.
+        return wxID_YES;
+    }
+
+private:
+    void ReadSummary(BatchAdditionResultsDialog* results)
+    {
+        guitest::WaitFor([results] { return results->IsShownOnScreen(); });
+        guitest::Pump(200);
+        guitest::SaveShot(guitest::Screenshot(results, false), "addition_results");
+        added = results->GetAddedList()->GetStrings();
+        notAdded = results->GetNotAddedList()->GetStrings();
+        guitest::ClickOn(results->FindWindow(wxID_OK));
+    }
+
+    void FillSettings(GlobalBatchSettingsDialog* settings)
+    {
+        guitest::WaitFor([settings] { return settings->IsShownOnScreen(); });
+        guitest::Pump(200);
+        wxTextCtrl* field = settings->GetFolderText();
+        guitest::ClickOn(field);
+        field->SelectAll();
+        wxUIActionSimulator().Text(outputFolder.utf8_str());
+        guitest::WaitFor([&] { return field->GetValue() == outputFolder; });
+
+        wxChoice* choice = settings->GetFormatChoice();
+        const int wanted = choice->FindString(formatName);
+        guitest::ClickOn(choice);
+        guitest::Pump(300);
+        wxUIActionSimulator keys;
+        for (int i = choice->GetSelection(); i < wanted; ++i)
+            keys.Char(WXK_DOWN);
+        keys.Char(WXK_RETURN);
+        guitest::WaitFor([&] { return choice->GetSelection() == wanted; });
+        guitest::Pump(100);
+        guitest::SaveShot(guitest::Screenshot(settings, false), "batch_settings");
+        guitest::ClickOn(settings->GetStartButton());
+    }
+
+    void WaitForSave(SaveDialog* save)
+    {
+        guitest::WaitFor([save] { return save->IsFinished(); }, 120000);
+        guitest::Pump(100);
+        guitest::SaveShot(guitest::Screenshot(save, false), "batch_saved");
+        saveFinished = true;
+        guitest::ClickOn(save->GetAbortButton());
+    }
+};
+
+std::string Bytes(const wxString& path)
+{
+    return protest::ReadFile(std::string(path.fn_str()));
+}
+
+TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesStayUntouched)
+{
+    commontest::ScopedConfigHome home;
+    commontest::TempDir dir;
+    const std::vector<std::string> made = protest::MakeSmallPhotos(dir.Path("photos"), 4, {"jpg", "png"}, 320, 240);
+    if (made.empty())
+        GTEST_SKIP() << "no photograph or converter installed";
+    const wxString folder = dir.Path("photos");
+    ASSERT_TRUE(wxMkdir(folder + "/more"));
+    ASSERT_TRUE(wxRenameFile(wxString::FromUTF8(made[3]), folder + "/more/photo3.png"));
+    ASSERT_EQ(::symlink(folder.fn_str(), (folder + "/more/back").fn_str()), 0);
+    wxFFile(folder + "/notes.jpg", "w").Write("a text that calls itself a photo");
+    wxFFile(folder + "/readme.txt", "w").Write("not offered at all");
+    const wxString sources[] = {folder + "/more/photo3.png", folder + "/photo0.jpg", folder + "/photo1.png",
+                                folder + "/photo2.jpg"};
+    std::map<wxString, std::string> before;
+    for (const wxString& source : sources)
+        before[source] = Bytes(source);
+    before[folder + "/notes.jpg"] = Bytes(folder + "/notes.jpg");
+
+    apprun::AppRun run;
+    ASSERT_TRUE(run.Start());
+    run.App().NewBatch();
+    ASSERT_TRUE(run.App().IsBatchMode());
+    ASSERT_TRUE(guitest::WaitFor([&] { return run.Frame()->m_batchPanel->IsShownOnScreen(); }));
+    guitest::Pump(200);
+
+    User user;
+    user.folderToAdd = folder;
+    user.outputFolder = dir.Path("results/photos resized");
+    user.formatName = "BMP - Windows Bitmap";
+    guitest::DialogAnswerer answerer([&](wxDialog* dialog) { return user.Answer(dialog); });
+
+    txBatchPanel* panel = run.BatchView()->GetPanel();
+    guitest::ClickOn(panel->GetIncludeSubfolders());
+    ASSERT_TRUE(guitest::WaitFor([&] { return panel->GetIncludeSubfolders()->GetValue(); }));
+    guitest::ClickOn(panel->GetButton(kBatchAddFolder));
+    ASSERT_TRUE(guitest::WaitFor([&] { return run.List()->GetItemCount() == 4 && !user.notAdded.empty(); }, 20000))
+        << run.List()->GetItemCount();
+    EXPECT_EQ(user.added, wxArrayString(4, sources));
+    const wxString notes = folder + "/notes.jpg";
+    EXPECT_EQ(user.notAdded, wxArrayString(1, &notes));
+    for (long row = 0; row < 4; ++row)
+        EXPECT_EQ(run.List()->GetJob(row)->GetFilename(), sources[row]);
+    // Half the width for all four, typed into the new-size panel while the
+    // new rows are selected.
+    ASSERT_TRUE(guitest::WaitFor([&] { return run.Batch()->GetSelectedCount() == 4; }));
+    auto* width = reinterpret_cast<wxTextCtrl*>(run.Frame()->m_destSizeView->GetPanel()->GetWidthEdit()->GetEdit());
+    guitest::ClickOn(width);
+    ASSERT_TRUE(guitest::WaitFor([&] { return width->HasFocus(); }));
+    width->SelectAll();
+    wxUIActionSimulator().Text("50");
+    ASSERT_TRUE(guitest::WaitFor([&] { return width->GetValue() == "50"; }));
+    wxUIActionSimulator().Char(WXK_TAB);
+    ASSERT_TRUE(guitest::WaitFor([&] {
+        unsigned w = 0, h = 0;
+        run.Batch()->GetJobs().Get(3)->GetOutputPixelDimensions(w, h);
+        return w == 160 && h == 120;
+    }));
+    guitest::Pump(300);
+    guitest::SaveShot(guitest::Screenshot(run.Frame(), false), "batch_with_photos");
+
+    ASSERT_TRUE(panel->GetButton(kBatchRun)->IsEnabled());
+    guitest::ClickOn(panel->GetButton(kBatchRun));
+    ASSERT_TRUE(guitest::WaitFor([&] { return user.saveFinished; }, 180000));
+    guitest::Pump(300);
+
+    // The folder question was asked once and the folder made.
+    EXPECT_TRUE(user.batchSettingsShown);
+    EXPECT_TRUE(wxFileName::DirExists(user.outputFolder));
+    wxArrayString written;
+    wxDir::GetAllFiles(user.outputFolder, &written);
+    written.Sort();
+    ASSERT_EQ(written.size(), 4u) << wxJoin(written, '\n');
+    for (const wxString& source : sources) {
+        const wxString output = user.outputFolder + "/" + wxFileName(source).GetName() + ".bmp";
+        ASSERT_TRUE(wxFileName::FileExists(output)) << output;
+        EXPECT_EQ(Bytes(output).substr(0, 2), "BM") << output;
+        wxImage result(output, wxBITMAP_TYPE_BMP);
+        ASSERT_TRUE(result.IsOk()) << output;
+        EXPECT_EQ(result.GetSize(), wxSize(160, 120)) << output;
+    }
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(Bytes(path), bytes) << path;
+    // The batch keeps what the user chose.
+    EXPECT_EQ(run.Batch()->m_outputFolder, user.outputFolder);
+    EXPECT_EQ(run.Batch()->GetOutputFormat(), "bmp");
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+// The batch settings dialog and its format choice on the screen: the formats
+// offered, the refusal of a format that cannot write the batch's large
+// images, output folders that do not exist yet (absolute and relative), and
+// what OK and Cancel hand back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "basalt/settings.h"
+#include "dialogs/batchsettings.h"
+#include "guitest/guitest.h"
+#include "panels/formatchoice.h"
+#include "support/apprun.h"
+#include "support/guijobs.h"
+#include "support/tempdir.h"
+#include "support/testenv.h"
+
+namespace {
+
+// The codecs' display names, as the choice lists them.
+const char* const kTiff = "TIFF - Tagged Image File Format";
+const char* const kPng = "PNG - Portable Network Graphics";
+const char* const kJpeg = "JPEG - JFIF Compliant";
+const char* const kBmp = "BMP - Windows Bitmap";
+const char* const kTga = "TGA - Truevision Targa";
+
+// Error-level messages of the toolkit's log while it lives (the program
+// shows them in a message box).
+class ErrorLog : public wxLog {
+public:
+    ErrorLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~ErrorLog() override { wxLog::SetActiveTarget(m_previous); }
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& message) override
+    {
+        if (level <= wxLOG_Error)
+            text += message + "\n";
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+struct BatchSettings : testing::Test {
+    commontest::ScopedConfigHome home;
+    commontest::TempDir dir;
+    GlobalBatchSettingsDialog* dialog = nullptr;
+
+    void SetUp() override { guijobs::RegisterEngineOnce(); }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        guitest::Pump(20);
+    }
+
+    // The dialog as the batch command makes it, shown without its own loop
+    // so the test can act between the steps.
+    void Show(const wxString& folder, const wxString& format, int action, bool largeImages,
+              const wxArrayString& sources = wxArrayString())
+    {
+        dialog = new GlobalBatchSettingsDialog(folder, format, action, largeImages, sources);
+        dialog->Show();
+        ASSERT_TRUE(guitest::WaitFor([&] { return dialog->IsShownOnScreen(); }));
+        guitest::Pump(100);
+    }
+
+    void TypeFolder(const wxString& text)
+    {
+        wxTextCtrl* field = dialog->GetFolderText();
+        guitest::ClickOn(field);
+        ASSERT_TRUE(guitest::WaitFor([&] { return field->HasFocus(); }));
+        field->SelectAll();
+        wxUIActionSimulator().Text(text.utf8_str());
+        ASSERT_TRUE(guitest::WaitFor([&] { return field->GetValue() == text; })) << field->GetValue();
+    }
+
+    // Opens the choice's list with a click and picks the entry with the keys.
+    void Choose(const wxString& name)
+    {
+        wxChoice* choice = dialog->GetFormatChoice();
+        const int wanted = choice->FindString(name);
+        ASSERT_NE(wanted, wxNOT_FOUND) << name;
+        guitest::ClickOn(choice);
+        guitest::Pump(300);
+        wxUIActionSimulator keys;
+        for (int i = choice->GetSelection(); i < wanted; ++i)
+            keys.Char(WXK_DOWN);
+        for (int i = choice->GetSelection(); i > wanted; --i)
+            keys.Char(WXK_UP);
+        keys.Char(WXK_RETURN);
+        ASSERT_TRUE(guitest::WaitFor([&] { return choice->GetSelection() == wanted; })) << name;
+        guitest::Pump(50);
+    }
+
+    // Presses "Start Batch"; true when the dialog accepted and went away.
+    bool Start()
+    {
+        guitest::ClickOn(dialog->GetStartButton());
+        guitest::Pump(200);
+        return !dialog->IsShown();
+    }
+};
+
+TEST_F(BatchSettings, TheFormatChoiceListsTheFiveWritableFormats)
+{
+    Show("/tmp", "", 0, false);
+    wxChoice* choice = dialog->GetFormatChoice();
+    EXPECT_EQ(choice->GetStrings(), apprun::Strings({kTiff, kPng, kJpeg, kBmp, kTga}));
+    EXPECT_EQ(choice->GetSelection(), 0);
+
+    const struct {
+        const char* extension;
+        const char* selected;
+        const char* readBack;
+    } cases[] = {
+        {"jpeg", kJpeg, "jpg"}, {"JPEG", kJpeg, "jpg"}, {"jpg", kJpeg, "jpg"}, {"TIF", kTiff, "tif"},
+        {"png", kPng, "png"},   {"tga", kTga, "tga"},   {"gif", kTiff, "tif"}, {"xyz", kTiff, "tif"},
+        {"", kTiff, "tif"},
+    };
+    for (const auto& c : cases) {
+        SelectFormatInChoice(choice, c.extension);
+        EXPECT_EQ(choice->GetStringSelection(), wxString(c.selected)) << c.extension;
+        EXPECT_EQ(GetChoiceFormat(choice), wxString(c.readBack)) << c.extension;
+    }
+    choice->SetSelection(wxNOT_FOUND);
+    EXPECT_EQ(GetChoiceFormat(choice), "");
+}
+
+TEST_F(BatchSettings, OptionsFollowTheChosenFormat)
+{
+    Show(dir.Path("out"), "png", 1, false);
+    EXPECT_TRUE(dialog->GetOptionsButton()->IsEnabled());
+    EXPECT_EQ(dialog->GetExistsChoice()->GetSelection(), 1);
+    for (const char* name : {kTga, kJpeg, kBmp, kTiff}) {
+        Choose(name);
+        EXPECT_EQ(dialog->GetOptionsButton()->IsEnabled(), name == kJpeg || name == kTiff) << name;
+    }
+    // The TIFF options, asked whatever the user chose to hide.
+    guitest::DialogAnswerer answerer(wxID_CANCEL);
+    guitest::ClickOn(dialog->GetOptionsButton());
+    ASSERT_TRUE(guitest::WaitFor([&] { return !answerer.m_shown.empty(); }));
+    EXPECT_TRUE(dialog->IsShown());
+}
+
+TEST_F(BatchSettings, AFormatWithoutLargeImagesCannotStartABatchWithALargeImage)
+{
+    const wxString out = dir.Path("out");
+    ASSERT_TRUE(wxMkdir(out));
+    Show(out, "jpg", 0, true);
+    guitest::DialogAnswerer answerer(wxID_OK);
+    ErrorLog log;
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(log.text.Contains("The selected output format does not support large images.")) << log.text;
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetFolderText()->GetValue(), out);
+
+    log.text.clear();
+    Choose(kTga);
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(log.text.Contains("does not support large images")) << log.text;
+
+    log.text.clear();
+    Choose(kTiff);
+    EXPECT_TRUE(Start()) << log.text;
+    EXPECT_TRUE(log.text.empty()) << log.text;
+}
+
+TEST_F(BatchSettings, AMissingFolderIsCreatedWithItsParentsOnlyWhenTheUserSaysYes)
+{
+    const wxString wanted = dir.Path("new/deeper/out");
+    Show(dir.Path("elsewhere"), "png", 0, false);
+    TypeFolder(wanted);
+
+    int answer = wxID_NO;
+    guitest::DialogAnswerer answerer([&](wxDialog*) { return answer; });
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(answerer.m_shown[0].message,
+              "The folder '" + wanted + "' doesn't exist.\nDo you want this folder to be created now?");
+    EXPECT_FALSE(wxFileName::DirExists(wanted));
+
+    answer = wxID_YES;
+    EXPECT_TRUE(Start());
+    EXPECT_TRUE(wxFileName::DirExists(wanted));
+    wxString stored;
+    basalt::string text;
+    ASSERT_TRUE(basalt::ReadProductString("BatchOutputDirLocation", text, ""));
+    EXPECT_EQ(wxString::FromUTF8(text.c_str()), wanted);
+}
+
+TEST_F(BatchSettings, AFolderThatCannotBeCreatedIsAnErrorAndTheDialogStays)
+{
+    const wxString blocker = dir.Path("file");
+    wxFFile(blocker, "w").Write("not a folder");
+    Show(blocker + "/out", "png", 0, false);
+    guitest::DialogAnswerer answerer(wxID_YES);
+    ErrorLog log;
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(log.text.Contains("Could not create folder '" + blocker + "/out'.")) << log.text;
+    EXPECT_TRUE(dialog->IsShown());
+}
+
+TEST_F(BatchSettings, ARelativeFolderIsCreatedBesideEachSourceNotInTheWorkingFolder)
+{
+    ASSERT_TRUE(wxMkdir(dir.Path("a")));
+    ASSERT_TRUE(wxMkdir(dir.Path("b")));
+    wxArrayString sources;
+    sources.push_back(dir.Path("a/one.jpg"));
+    sources.push_back(dir.Path("b/two.jpg"));
+    sources.push_back(dir.Path("b/three.jpg"));
+    const wxString working = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(dir.Path("")));
+    Show("resized", "png", 0, false, sources);
+    guitest::DialogAnswerer answerer(wxID_YES);
+    EXPECT_TRUE(Start());
+    EXPECT_TRUE(wxFileName::DirExists(dir.Path("a/resized")));
+    EXPECT_TRUE(wxFileName::DirExists(dir.Path("b/resized")));
+    EXPECT_FALSE(wxFileName::DirExists(dir.Path("resized")));
+    // One question for all of them.
+    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    wxSetWorkingDirectory(working);
+
+    EXPECT_EQ(ResolveOutputFolder("resized", "/photos/2024/x.jpg").GetPath(), "/photos/2024/resized");
+    EXPECT_EQ(ResolveOutputFolder("../out", "/photos/2024/x.jpg").GetPath(), "/photos/out");
+    EXPECT_EQ(ResolveOutputFolder("/abs/out", "/photos/2024/x.jpg").GetPath(), "/abs/out");
+}
+
+TEST_F(BatchSettings, AnEmptyFolderStartsAtTheStoredOneOrTheDocumentsFolder)
+{
+    const wxString documents = wxGetHomeDir() + "/Documents/";
+    Show("", "", 0, false);
+    EXPECT_EQ(dialog->GetFolderText()->GetValue(), documents);
+    dialog->Destroy();
+    dialog = nullptr;
+
+    basalt::WriteProductString("BatchOutputDirLocation", "/stored/place");
+    Show("", "", 0, false);
+    EXPECT_EQ(dialog->GetFolderText()->GetValue(), "/stored/place");
+}
+
+// The values the batch command gets back from the modal dialog.
+struct Values {
+    wxString folder;
+    bool createSubfolders;
+    wxString format;
+    int action;
+};
+
+TEST_F(BatchSettings, OkHandsBackTheChoicesAndKeepsTheCreateSubfoldersValueCancelChangesNothing)
+{
+    const wxString out = dir.Path("out");
+    ASSERT_TRUE(wxMkdir(out));
+    for (bool createSubfolders : {true, false}) {
+        Values values{dir.Path("before"), createSubfolders, "tga", 0};
+        // The user picks PNG and "Overwrite existing file", types the
+        // folder and starts.
+        guitest::DialogAnswerer answerer([&](wxDialog* shown) {
+            auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(shown);
+            if (!settings)
+                return int(wxID_YES);
+            settings->CallAfter([settings, out] {
+                SelectFormatInChoice(settings->GetFormatChoice(), "png");
+                settings->GetExistsChoice()->SetSelection(2);
+                settings->GetFolderText()->ChangeValue(out);
+                wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                ok.SetEventObject(settings->GetStartButton());
+                settings->GetStartButton()->GetEventHandler()->ProcessEvent(ok);
+            });
+            return int(wxID_NONE);
+        });
+        ASSERT_TRUE(ShowBatchSettingsDialog(values.folder, values.createSubfolders, values.format, values.action,
+                                            false));
+        EXPECT_EQ(values.folder, out);
+        EXPECT_EQ(values.createSubfolders, createSubfolders);
+        EXPECT_EQ(values.format, "png");
+        EXPECT_EQ(values.action, 2);
+    }
+
+    Values values{out, true, "tga", 1};
+    guitest::DialogAnswerer cancel(wxID_CANCEL);
+    EXPECT_FALSE(ShowBatchSettingsDialog(values.folder, values.createSubfolders, values.format, values.action, true));
+    EXPECT_EQ(values.folder, out);
+    EXPECT_TRUE(values.createSubfolders);
+    EXPECT_EQ(values.format, "tga");
+    EXPECT_EQ(values.action, 1);
+}
+
+} // namespace
