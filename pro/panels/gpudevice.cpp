@@ -6,7 +6,7 @@
 
 namespace {
 bool g_processorAllowed = false;
-int g_timingMs = 0;
+BenchmarkMeasurementsMaker g_maker;
 }  // namespace
 
 void SetProcessorDeviceAllowed(bool allowed)
@@ -20,12 +20,16 @@ bool IsProcessorDeviceAllowed()
     return g_processorAllowed;
 }
 
-void SetBenchmarkTimingMs(int milliseconds)
+void SetBenchmarkMeasurementsMaker(BenchmarkMeasurementsMaker maker)
 {
-    g_timingMs = milliseconds > 0 ? milliseconds : 0;
+    g_maker = std::move(maker);
 }
 
-int GetBenchmarkTimingMs()
+std::unique_ptr<BenchmarkMeasurements> MakeBenchmarkMeasurements()
 {
-    return g_timingMs > 0 ? g_timingMs : DeviceBenchmarkMeasurements::kDefaultDurationMs;
+    if (g_maker)
+        return g_maker();
+    return std::make_unique<DeviceBenchmarkMeasurements>(
+        DeviceBenchmarkMeasurements::kDefaultDurationMs,
+        g_processorAllowed ? gfx::CreateOpenCLNetworkAnyDevice : gfx::CreateOpenCLNetwork);
 }

@@ -10,7 +10,6 @@
 #include "common/gpubenchmarkinfo.h"
 #include "common/oclbenchmark.h"
 #include "gfxlib/openclcontext.h"
-#include "gfxlib/openclnetwork.h"
 #include "panels/gpubenchmarkdialog.h"
 #include "panels/gpudevice.h"
 
@@ -74,9 +73,8 @@ bool AskRunGpuOptimization(wxWindow* parent, bool showNotSupportedPage, bool res
         record.Reset();
     if (record.IsComplete() && record.GetSupported() != -1)
         return false;
-    DeviceBenchmarkMeasurements measurements(
-        GetBenchmarkTimingMs(), IsProcessorDeviceAllowed() ? gfx::CreateOpenCLNetworkAnyDevice : nullptr);
-    OCLBenchmarkTask task(&record, &measurements);
+    const std::unique_ptr<BenchmarkMeasurements> measurements = MakeBenchmarkMeasurements();
+    OCLBenchmarkTask task(&record, measurements.get());
     return RunBenchmarkDialog(parent, &task, false, Translate("GPU Speed Optimization"), GpuQuestionText(),
                               GpuPreparationText(), GpuRunningText(),
                               showNotSupportedPage ? GpuNotSupportedText() : wxString());
