@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 #include <wx/fileconf.h>
 
@@ -69,7 +70,7 @@ void Change(Field& field, Field value, bool& changed)
     changed = true;
 }
 
-GpuBenchmarkInfo* g_currentDevice = nullptr;
+std::unique_ptr<GpuBenchmarkInfo> g_currentDevice;
 
 } // namespace
 
@@ -238,13 +239,15 @@ void GpuBenchmarkInfo::Load()
 
 GpuBenchmarkInfo* GetCurrentDeviceBenchmarkInfo()
 {
-    return g_currentDevice;
+    return g_currentDevice.get();
 }
 
-void SetCurrentDeviceBenchmarkInfo(GpuBenchmarkInfo* info)
+void SetCurrentDeviceBenchmarkInfo(std::unique_ptr<GpuBenchmarkInfo> info)
 {
-    if (info == g_currentDevice)
-        return;
-    delete g_currentDevice;
-    g_currentDevice = info;
+    g_currentDevice = std::move(info);
+}
+
+std::unique_ptr<GpuBenchmarkInfo> TakeCurrentDeviceBenchmarkInfo()
+{
+    return std::move(g_currentDevice);
 }

@@ -376,16 +376,29 @@ TEST_F(GpuBenchmarkInfoTest, IsComplete)
 TEST_F(GpuBenchmarkInfoTest, CurrentDeviceRecordIsOwnedAndReplaced)
 {
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
-    auto* first = new GpuBenchmarkInfo("A");
-    SetCurrentDeviceBenchmarkInfo(first);
+    auto owned = std::make_unique<GpuBenchmarkInfo>("A");
+    GpuBenchmarkInfo* first = owned.get();
+    SetCurrentDeviceBenchmarkInfo(std::move(owned));
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), first);
-    SetCurrentDeviceBenchmarkInfo(first);  // the same one again is kept
-    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), first);
-    auto* second = new GpuBenchmarkInfo("B");
-    SetCurrentDeviceBenchmarkInfo(second);  // deletes the first
-    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), second);
+    SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>("B"));  // deletes the first
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetDeviceKey(), "B");
     SetCurrentDeviceBenchmarkInfo(nullptr);
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
+}
+
+// Setting the current record aside and bringing it back later: the record
+// is handed over, never deleted behind the holder's back.
+TEST_F(GpuBenchmarkInfoTest, CurrentDeviceRecordCanBeSetAsideAndRestored)
+{
+    SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>("Kept"));
+    std::unique_ptr<GpuBenchmarkInfo> aside = TakeCurrentDeviceBenchmarkInfo();
+    ASSERT_NE(aside, nullptr);
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
+    SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>("Fresh"));
+    SetCurrentDeviceBenchmarkInfo(std::move(aside));  // the fresh one goes
+    ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetDeviceKey(), "Kept");
+    SetCurrentDeviceBenchmarkInfo(nullptr);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ protected:
             info->SetMinimalLattixMaxWidth(scale, r.minimalWidth);
             info->SetSpeedRatioForScale(scale, r.ratio);
         }
-        SetCurrentDeviceBenchmarkInfo(info);
+        SetCurrentDeviceBenchmarkInfo(std::unique_ptr<GpuBenchmarkInfo>(info));
     }
     // The parameters for enlarging 100 x 100 pixels to size x size.
     std::unique_ptr<gfx::FilterParams> Enlarge(int32_t size, const char* preset = "Generic")
@@ -321,7 +321,7 @@ TEST_F(LattixMaxParamsTest, WidthsAndSpeedRatioComeFromTheScaleClass)
         info->SetMinimalLattixMaxWidth(scale, 500 + scale);
         info->SetSpeedRatioForScale(scale, scale / 100.0);
     }
-    SetCurrentDeviceBenchmarkInfo(info);
+    SetCurrentDeviceBenchmarkInfo(std::unique_ptr<GpuBenchmarkInfo>(info));
     // Sizes whose scale times 100 is exact in single precision.
     for (int32_t size : {150, 250, 425, 700}) {
         SCOPED_TRACE(size);

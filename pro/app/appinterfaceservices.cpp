@@ -4,6 +4,7 @@
 #include "common/filter.h"
 #include "mainframe/mainframe.h"
 #include "mainframe/mainpanelviews.h"
+#include "panels/gpuoptimization.h"
 
 namespace {
 
@@ -36,5 +37,5 @@ bool AppInterfaceServices::ShowBatchSettingsDialog(wxDocument*)
 
 void AppInterfaceServices::AskRunGpuOptimization()
 {
-    // The GPU speed-optimisation wizard starts here once it exists.
+    RunStartupGpuOptimization(CurrentFrame());
 }

@@ -6,6 +6,7 @@
 #include "common/enginestartup.h"
 #include "common/globalprogress.h"
 #include "gfxlib/openclcontext.h"
+#include "panels/gpudevice.h"
 
 qvImageApp::qvImageApp() = default;
 
@@ -52,8 +53,15 @@ bool qvImageApp::InitOpenCL()
 
 wxString qvImageApp::GetOpenCLDeviceKey()
 {
-    if (!m_openCLContext || !m_openCLContext->InitBestDevice(false))
+    if (!m_openCLContext || !m_openCLContext->InitBestDevice(IsProcessorDeviceAllowed()))
         return wxString();
     return wxString::FromUTF8(m_openCLContext->GetPlatformName()) + "-" +
            wxString::FromUTF8(m_openCLContext->GetDeviceName());
+}
+
+wxString qvImageApp::GetOpenCLDeviceName()
+{
+    if (!m_openCLContext || !m_openCLContext->InitBestDevice(IsProcessorDeviceAllowed()))
+        return wxString();
+    return wxString::FromUTF8(m_openCLContext->GetDeviceName());
 }

@@ -26,10 +26,13 @@ public:
 
     void RegisterImageCodecs();
     virtual bool UsesOpenCL() const { return false; }
-    bool InitOpenCL();
+    bool InitOpenCL() override;
     gfx::OpenCLContext* GetOpenCLContext() const { return m_openCLContext.get(); }
-    // "<platform>-<device>" of the best non-processor device; empty without.
-    wxString GetOpenCLDeviceKey();
+    bool HasOpenCLContext() const override { return m_openCLContext != nullptr; }
+    // "<platform>-<device>" of the best device (a processor one only where
+    // the GPU optimisation allows it); empty without.
+    wxString GetOpenCLDeviceKey() override;
+    wxString GetOpenCLDeviceName() override;
 
     // The image file dialogs (parent: the top window). They start in the
     // folder last chosen in any of them, kept under "FileDir" (the

@@ -65,6 +65,14 @@ public:
     // Files and folders dropped on the main frame.
     virtual void OpenDroppedPaths(const wxArrayString&) {}
 
+    // OpenCL: probes the platforms again (false without any); whether a
+    // platform was found; the key ("<platform>-<device>") and name of the
+    // device the GPU optimisation measures, empty when there is none.
+    virtual bool InitOpenCL() { return false; }
+    virtual bool HasOpenCLContext() const { return false; }
+    virtual wxString GetOpenCLDeviceKey() { return wxString(); }
+    virtual wxString GetOpenCLDeviceName() { return wxString(); }
+
     // Unit codes of SizeUnit.
     virtual int GetDefaultSizeUnit() const { return m_defaultSizeUnit; }
     virtual void SetDefaultSizeUnit(int unit) { m_defaultSizeUnit = unit; }

@@ -7,6 +7,7 @@
 // one group; the empty key addresses "Benchmarks" itself).
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/string.h>
 
@@ -78,5 +79,8 @@ private:
 // The current OpenCL device's record, kept by the application (null when no
 // record exists; Lattix Max then never uses OpenCL). Not owned by the caller.
 GpuBenchmarkInfo* GetCurrentDeviceBenchmarkInfo();
-// Installs the current record; the previous one is deleted. Takes ownership.
-void SetCurrentDeviceBenchmarkInfo(GpuBenchmarkInfo* info);
+// Installs the current record; the previous one is deleted.
+void SetCurrentDeviceBenchmarkInfo(std::unique_ptr<GpuBenchmarkInfo> info);
+// Hands the current record to the caller (who may install it again later);
+// none is current afterwards.
+std::unique_ptr<GpuBenchmarkInfo> TakeCurrentDeviceBenchmarkInfo();

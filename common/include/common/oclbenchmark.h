@@ -15,6 +15,8 @@ public:
     virtual ~BenchmarkTask() = default;
     // False when the user cancelled.
     virtual bool Run(BenchmarkLog& log) = 0;
+    // After a run: the device pays off.
+    virtual bool IsGpuRecommended() const = 0;
 };
 
 class OCLBenchmarkTask : public BenchmarkTask {
@@ -29,7 +31,7 @@ public:
     // the record holds its result.
     bool Run(BenchmarkLog& log) override;
     // Some scale class ran more than 1.1 times faster with the device.
-    bool IsGpuRecommended() const { return m_gpuRecommended; }
+    bool IsGpuRecommended() const override { return m_gpuRecommended; }
 
 private:
     // The width search of every class not measured yet; true when a class

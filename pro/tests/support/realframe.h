@@ -87,4 +87,20 @@ private:
     std::vector<char*> m_argv;
 };
 
+// A run of the application class A, its versions shown in titles.
+template <class A>
+struct AppRunOf : ProgramRun {
+    explicit AppRunOf(std::vector<std::string> arguments = {})
+        : ProgramRun(
+              [] {
+                  qvApp::SetShowsVersion(true);
+                  return new A;
+              },
+              std::move(arguments)),
+          app(static_cast<A*>(App()))
+    {
+    }
+    A* app;
+};
+
 } // namespace protest

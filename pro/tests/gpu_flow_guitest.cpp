@@ -1,0 +1,322 @@
+// The Processing page and the GPU optimisation flow on a stand-in device:
+// what the page shows for each record, what the user's choices store, the
+// wizard's offer at start-up and from the page, and the record set aside
+// while the page's wizard runs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/notebook.h>
+#include <wx/simplebook.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "app/txappservices.h"
+#include "common/benchmarkmeasure.h"
+#include "common/gpubenchmarkinfo.h"
+#include "guitest/guitest.h"
+#include "panels/cpuprefspage.h"
+#include "panels/gpubenchmarkdialog.h"
+#include "panels/gpubenchmarkpages.h"
+#include "panels/gpudevice.h"
+#include "panels/gpuoptimization.h"
+#include "panels/prefspages.h"
+#include "panels/processingcontrols.h"
+#include "support/modalscript.h"
+#include "support/testenv.h"
+
+namespace {
+
+using protest::FindShownDialog;
+using protest::ModalScript;
+using protest::QueueClick;
+
+const char kKey[] = "Test Platform-Test GPU";
+
+// The application's OpenCL answers, chosen by the test.
+class StandInApp : public TxAppServices {
+public:
+    StandInApp() { basalt::SetAppServices(this); }
+    ~StandInApp() override { basalt::SetAppServices(nullptr); }
+    int GetProductId() const override { return 13; }
+    wxString GetProductSettingsName() const override { return "Tarvex Engine Test"; }
+    bool InitOpenCL() override { return hasDevice; }
+    bool HasOpenCLContext() const override { return hasDevice; }
+    wxString GetOpenCLDeviceKey() override { return hasDevice ? kKey : ""; }
+    wxString GetOpenCLDeviceName() override { return hasDevice ? "Test GPU" : ""; }
+
+    bool hasDevice = true;
+};
+
+// Timings of a device slower than the processor at every batch size.
+class SlowDevice : public BenchmarkMeasurements {
+public:
+    NetworkTiming TimeProcessorNetwork() override { return {NetworkTiming::kTimed, 1.0}; }
+    NetworkTiming TimeDeviceNetwork(int32_t, int32_t) override { return {NetworkTiming::kTimed, 2.0}; }
+    double MeasureLattixMax(gfx::GfxFilter*, BenchmarkFilterHost*, int32_t, int32_t, int32_t, int32_t, double,
+                            uint8_t) override
+    {
+        return 1.0;
+    }
+};
+
+void StoreRecord(int supported, bool use)
+{
+    GpuBenchmarkInfo record(kKey);
+    record.SetSupported(supported);
+    record.SetUse(use);
+    record.SetOptimalParallelism(1024);
+    record.SetMinimalParallelism(256);
+    record.SetSpeedRatio(2.0);
+    for (int scale : BenchmarkScaleClasses) {
+        record.SetOptimalLattixMaxWidth(scale, 512);
+        record.SetMinimalLattixMaxWidth(scale, 256);
+        record.SetSpeedRatioForScale(scale, supported == 2 ? 1.5 : 0.9);
+    }
+    record.Save();
+}
+
+BenchmarkDialog* Wizard()
+{
+    return FindShownDialog<BenchmarkDialog>();
+}
+
+ModalScript::Step Click(int page, wxWindowID id)
+{
+    return [page, id] {
+        BenchmarkDialog* wizard = Wizard();
+        if (!wizard || wizard->GetBook()->GetSelection() != page)
+            return false;
+        auto* button = dynamic_cast<wxButton*>(wizard->GetBook()->GetPage(size_t(page))->FindWindow(id));
+        if (!button || !button->IsShownOnScreen())
+            return false;
+        QueueClick(button);
+        return true;
+    };
+}
+
+struct FlowFixture : testing::Test {
+    commontest::ScopedConfigHome home;
+    StandInApp app;
+    wxDialog* dialog = nullptr;
+    txCpuPrefsPanel* page = nullptr;
+    // What the modal dialogs were: the wizard's title, a plain dialog's text.
+    std::vector<wxString> shown;
+    int answer = 0;
+    std::unique_ptr<guitest::DialogAnswerer> hook;
+
+    void SetUp() override { SetCurrentDeviceBenchmarkInfo(nullptr); }
+    void TearDown() override
+    {
+        hook.reset();
+        if (dialog)
+            dialog->Destroy();
+        guitest::Pump(30);
+        SetCurrentDeviceBenchmarkInfo(nullptr);
+        SetBenchmarkMeasurementsMaker(nullptr);
+    }
+    // Records each modal dialog and ends it with the answer (wxID_NONE:
+    // shown, for a script to drive).
+    void Answer(int with)
+    {
+        answer = with;
+        hook = std::make_unique<guitest::DialogAnswerer>([this](wxDialog* d) {
+            if (auto* wizard = dynamic_cast<BenchmarkDialog*>(d)) {
+                shown.push_back(wizard->GetTitle());
+            } else if (auto* text = dynamic_cast<wxStaticText*>(d->FindWindowByName("staticText", d))) {
+                shown.push_back(text->GetLabel());
+            }
+            return answer;
+        });
+    }
+    // The page on the preferences' notebook, as the dialog shows it.
+    void MakePage()
+    {
+        dialog = new wxDialog(nullptr, wxID_ANY, "Preferences", wxPoint(30, 30), wxDefaultSize,
+                              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        auto* notebook = new wxNotebook(dialog, wxID_ANY);
+        page = static_cast<txCpuPrefsPanel*>(CreateProcessingPrefsPage(notebook));
+        notebook->AddPage(page, "Processing", true);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(notebook, 1, wxEXPAND);
+        dialog->SetSizerAndFit(sizer);
+        dialog->SetSize(wxSize(std::max(dialog->GetSize().x, 560), dialog->GetSize().y));
+        dialog->Show();
+        guitest::WaitFor([&] { return page->IsShownOnScreen(); });
+        guitest::Pump(50);
+    }
+    bool BadgeShown() const { return page->GetBadge()->IsShownOnScreen(); }
+};
+
+TEST_F(FlowFixture, FasterDeviceShowsItsUseTheBadgeAndTheDevice)
+{
+    StoreRecord(2, true);
+    MakePage();
+    guitest::SaveShot(guitest::Screenshot(dialog, true), "processing_page");
+    EXPECT_TRUE(page->GetUseGpuCheckBox()->IsEnabled());
+    EXPECT_TRUE(page->GetUseGpuCheckBox()->GetValue());
+    EXPECT_TRUE(BadgeShown());
+    EXPECT_EQ(page->GetBadge()->GetBitmap().GetWidth(), 118);
+    EXPECT_TRUE(page->GetDeviceLabel()->IsShownOnScreen());
+    EXPECT_EQ(page->GetDeviceLabel()->GetLabel(), "Test GPU");
+    ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetDeviceKey(), kKey);
+
+    // The user turns GPU use off; OK stores it.
+    guitest::ClickOn(page->GetUseGpuCheckBox());
+    ASSERT_TRUE(guitest::WaitFor([&] { return !page->GetUseGpuCheckBox()->GetValue(); }));
+    EXPECT_TRUE(GpuBenchmarkInfo(kKey).GetUse());
+    page->SaveSettings();
+    GpuBenchmarkInfo stored(kKey);
+    EXPECT_FALSE(stored.GetUse());
+    EXPECT_EQ(stored.GetSupported(), 2);
+}
+
+TEST_F(FlowFixture, SlowerOrUntestedDeviceCannotBeUsed)
+{
+    for (int supported : {1, -1}) {
+        SCOPED_TRACE(supported);
+        if (supported != -1)
+            StoreRecord(supported, true);
+        MakePage();
+        EXPECT_FALSE(page->GetUseGpuCheckBox()->IsEnabled());
+        EXPECT_FALSE(page->GetUseGpuCheckBox()->GetValue());
+        EXPECT_FALSE(BadgeShown());
+        EXPECT_TRUE(page->GetDeviceLabel()->IsShownOnScreen());
+        dialog->Destroy();
+        dialog = nullptr;
+        SetCurrentDeviceBenchmarkInfo(nullptr);
+    }
+}
+
+TEST_F(FlowFixture, WithoutADeviceTheButtonTellsTheCardIsNotSupported)
+{
+    app.hasDevice = false;
+    MakePage();
+    guitest::SaveShot(guitest::Screenshot(dialog, true), "processing_page_no_opencl");
+    EXPECT_FALSE(page->GetUseGpuCheckBox()->IsEnabled());
+    EXPECT_FALSE(page->GetUseGpuCheckBox()->GetValue());
+    EXPECT_FALSE(BadgeShown());
+    EXPECT_FALSE(page->GetDeviceLabel()->IsShown());
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
+
+    Answer(wxID_OK);
+    guitest::ClickOn(page->GetOptimizeButton());
+    ASSERT_TRUE(guitest::WaitFor([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], GpuNotSupportedText());
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
+}
+
+// The page's wizard measures from scratch on a fresh record; declining it
+// brings back the record that was current before, untouched.
+TEST_F(FlowFixture, DecliningThePagesWizardKeepsThePreviousRecord)
+{
+    StoreRecord(2, true);
+    MakePage();
+    GpuBenchmarkInfo* before = GetCurrentDeviceBenchmarkInfo();
+    ASSERT_NE(before, nullptr);
+    Answer(0);
+    guitest::ClickOn(page->GetOptimizeButton());
+    ASSERT_TRUE(guitest::WaitFor([&] { return !shown.empty(); }));
+    guitest::Pump(30);
+    EXPECT_EQ(shown[0], "GPU Speed Optimization");
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), before);
+    EXPECT_EQ(before->GetSupported(), 2);
+    EXPECT_TRUE(page->GetUseGpuCheckBox()->IsEnabled());
+    EXPECT_TRUE(page->GetUseGpuCheckBox()->GetValue());
+    EXPECT_TRUE(BadgeShown());
+    GpuBenchmarkInfo stored(kKey);
+    EXPECT_EQ(stored.GetSupported(), 2);
+    EXPECT_TRUE(stored.IsComplete());
+}
+
+// A finished run from the page that found the GPU not faster: the wizard
+// says so on its last page, and the check box is off and disabled at once
+// while the badge stays until the page is built again.
+TEST_F(FlowFixture, FinishedRunFromThePageThatFoundNoGainDisablesGpuUse)
+{
+    StoreRecord(2, true);
+    MakePage();
+    SetBenchmarkMeasurementsMaker([] { return std::make_unique<SlowDevice>(); });
+    Answer(wxID_NONE);
+    wxString lastPage;
+    ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] {
+                            if (!Wizard() || Wizard()->GetBook()->GetSelection() != BenchmarkDialog::kUnsupportedPage)
+                                return false;
+                            auto* panel = dynamic_cast<UnSupportedPanel*>(Wizard()->GetBook()->GetPage(3));
+                            lastPage = panel->GetText()->GetLabel();
+                            return true;
+                        },
+                        Click(3, wxID_OK)});
+    guitest::ClickOn(page->GetOptimizeButton());
+    ASSERT_TRUE(guitest::WaitFor([&] { return script.Done() && !Wizard(); }, 20000));
+    guitest::Pump(30);
+    EXPECT_EQ(lastPage, GpuNotSupportedText());
+    EXPECT_FALSE(page->GetUseGpuCheckBox()->IsEnabled());
+    EXPECT_FALSE(page->GetUseGpuCheckBox()->GetValue());
+    EXPECT_TRUE(BadgeShown());
+    GpuBenchmarkInfo stored(kKey);
+    EXPECT_EQ(stored.GetSupported(), 1);
+    EXPECT_FALSE(stored.GetUse());
+    EXPECT_TRUE(stored.IsComplete());
+    ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
+    EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetSupported(), 1);
+}
+
+TEST_F(FlowFixture, StartUpOffersTheWizardUntilTheRecordIsComplete)
+{
+    struct Case {
+        bool device;
+        int stored;  // 0: nothing stored
+        size_t offers;
+    };
+    const Case cases[] = {{false, 0, 0}, {true, 0, 1}, {true, -1, 1}, {true, 1, 0}, {true, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << c.device << " stored " << c.stored);
+        app.hasDevice = c.device;
+        {
+            GpuBenchmarkInfo record(kKey);
+            record.Reset();
+            record.Save();
+        }
+        if (c.stored > 0)
+            StoreRecord(c.stored, c.stored == 2);
+        // Declined, then the next start: asked again while not tested.
+        shown.clear();
+        Answer(0);
+        for (int start = 0; start < 2; ++start) {
+            SetCurrentDeviceBenchmarkInfo(nullptr);
+            RunStartupGpuOptimization(nullptr);
+        }
+        EXPECT_EQ(shown.size(), 2 * c.offers);
+        EXPECT_EQ(GetCurrentDeviceBenchmarkInfo() != nullptr, c.device);
+        if (c.stored <= 0) {
+            EXPECT_EQ(GpuBenchmarkInfo(kKey).GetSupported(), -1);
+        }
+    }
+}
+
+TEST(GpuTexts, PiecesAreJoinedAndFilledIn)
+{
+    EXPECT_EQ(GpuQuestionText(),
+              "By optimizing once, Tarvex Pro 5 will permanently perform up to 5 times faster.\n\n"
+              "This process may take a few minutes.\n\n"
+              "Do you want to optimize Tarvex Pro 5 for this computer now?");
+    EXPECT_EQ(GpuNotSupportedText(),
+              "Sorry, your video card is not supported.\n"
+              "Tarvex Pro 5 will run normally, but without GPU acceleration.");
+    EXPECT_EQ(GpuPreparationText(),
+              "For optimum results, it is recommended to close or pause any resource-heavy processes you may "
+              "currently be running.\n\nStart optimizing now?");
+    EXPECT_EQ(GpuRunningText(),
+              "Now optimizing, please wait... This one-time process may take a few minutes.\n"
+              "When finished, Tarvex Pro 5 will permanently perform up to 5 times faster.");
+}
+
+}  // namespace

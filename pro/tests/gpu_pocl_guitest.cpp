@@ -1,0 +1,232 @@
+// The GPU speed optimisation for real, on whatever OpenCL platform the
+// machine has (a processor device such as PoCL stands in for a GPU through
+// the processor-device switch): the start-up offer, a whole run that
+// stores a consistent record, and a cancelled run that keeps the classes
+// it measured. Skipped without any OpenCL platform.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/simplebook.h>
+#include <wx/stattext.h>
+
+#include "app/lattixapp.h"
+#include "common/benchmarkmeasure.h"
+#include "common/gpubenchmarkinfo.h"
+#include "gfxlib/openclcontext.h"
+#include "gfxlib/openclnetwork.h"
+#include "guitest/guitest.h"
+#include "panels/gpubenchmarkdialog.h"
+#include "panels/gpubenchmarkpages.h"
+#include "panels/gpudevice.h"
+#include "panels/gpuoptimization.h"
+#include "support/realframe.h"
+#include "support/modalscript.h"
+#include "support/testenv.h"
+
+namespace {
+
+using protest::FindShownDialog;
+using protest::ModalScript;
+using protest::QueueClick;
+using AppRun = protest::AppRunOf<Txp2App>;
+
+// The real measurements on the device, with short network timings and the
+// batch-size search ending at 256, so that every class measures one narrow
+// width: a whole run takes seconds instead of many minutes.
+class BoundedMeasurements : public DeviceBenchmarkMeasurements {
+public:
+    static constexpr int32_t kLargestBatch = 256;
+    BoundedMeasurements() : DeviceBenchmarkMeasurements(20, gfx::CreateOpenCLNetworkAnyDevice) {}
+    NetworkTiming TimeDeviceNetwork(int32_t batchSize, int32_t chunk) override
+    {
+        if (batchSize > kLargestBatch)
+            return {};
+        return DeviceBenchmarkMeasurements::TimeDeviceNetwork(batchSize, chunk);
+    }
+};
+
+BenchmarkDialog* Wizard()
+{
+    return FindShownDialog<BenchmarkDialog>();
+}
+
+ModalScript::Step Click(int page, wxWindowID id)
+{
+    return [page, id] {
+        BenchmarkDialog* wizard = Wizard();
+        if (!wizard || wizard->GetBook()->GetSelection() != page)
+            return false;
+        auto* button = dynamic_cast<wxButton*>(wizard->GetBook()->GetPage(size_t(page))->FindWindow(id));
+        if (!button || !button->IsShownOnScreen())
+            return false;
+        QueueClick(button);
+        return true;
+    };
+}
+
+// The key the application gives the best device once processor devices
+// are allowed.
+wxString DeviceKey()
+{
+    gfx::OpenCLContext context;
+    if (!context.InitBestDevice(true))
+        return wxString();
+    return wxString::FromUTF8(context.GetPlatformName()) + "-" + wxString::FromUTF8(context.GetDeviceName());
+}
+
+struct PoclFixture : testing::Test {
+    commontest::ScopedConfigHome home;
+    int offers = 0;
+    guitest::DialogAnswerer hook{[this](wxDialog* dialog) {
+        if (dynamic_cast<BenchmarkDialog*>(dialog))
+            ++offers;
+        return m_answer;
+    }};
+    int m_answer = wxID_NONE;  // shown, for the script to drive
+
+    void SetUp() override
+    {
+        gfx::OpenCLContext context;
+        if (!gfx::IsOpenCLPresent() || context.GetPlatformCount() == 0)
+            GTEST_SKIP() << "no OpenCL platform on this machine";
+    }
+    void TearDown() override
+    {
+        SetProcessorDeviceAllowed(false);
+        SetBenchmarkMeasurementsMaker(nullptr);
+        SetCurrentDeviceBenchmarkInfo(nullptr);
+    }
+    // Starts the application and lets its start-up tasks run, the
+    // processor device allowed.
+    void StartAndRunTasks(AppRun& run)
+    {
+        ASSERT_TRUE(run.Start());
+        // After the engine's start-up, which installs its own device network.
+        SetProcessorDeviceAllowed(true);
+        SetBenchmarkMeasurementsMaker([] { return std::make_unique<BoundedMeasurements>(); });
+        guitest::Pump(100);
+    }
+};
+
+TEST_F(PoclFixture, FirstStartRunsTheOptimisationAndTheNextDoesNotAsk)
+{
+    const wxString key = DeviceKey();
+    ASSERT_FALSE(key.empty());
+    wxString title;
+    wxString question;
+    wxString log;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        ModalScript script({[&] {
+                                if (!Wizard())
+                                    return false;
+                                title = Wizard()->GetTitle();
+                                auto* page = dynamic_cast<QuestionPanel*>(Wizard()->GetBook()->GetPage(0));
+                                question = page->GetText()->GetLabel();
+                                return true;
+                            },
+                            Click(0, wxID_YES), Click(1, wxID_YES), [&] {
+                                BenchmarkDialog* wizard = Wizard();
+                                if (!wizard || wizard->GetBook()->GetSelection() != BenchmarkDialog::kBenchmarkPage)
+                                    return false;
+                                log = wizard->GetBenchmarkPage()->GetLogPage();
+                                return true;
+                            }});
+        AppRun run;
+        StartAndRunTasks(run);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(Wizard(), nullptr);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("start-up with a whole optimisation run: %.1f s\n", seconds);
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(title, "GPU Speed Optimization");
+    question.Replace("\n", " ");
+    EXPECT_TRUE(question.StartsWith("By optimizing once, Tarvex Pro 5 will permanently perform up to 5 times"))
+        << question;
+    EXPECT_TRUE(question.Contains("optimize Tarvex Pro 5 for this computer now?")) << question;
+    EXPECT_TRUE(log.StartsWith("<h3>Checking the GPU Speed</h3>")) << log;
+
+    // The stored record hangs together.
+    GpuBenchmarkInfo stored(key);
+    std::printf("stored: supported %d, batch sizes %d..%d, ratio %g\n", stored.GetSupported(),
+                stored.GetMinimalParallelism(), stored.GetOptimalParallelism(), stored.GetSpeedRatio());
+    ASSERT_TRUE(stored.GetSupported() == 1 || stored.GetSupported() == 2) << stored.GetSupported();
+    EXPECT_TRUE(stored.IsComplete());
+    EXPECT_EQ(stored.GetUse(), stored.GetSupported() == 2);
+    EXPECT_GT(stored.GetOptimalParallelism(), 0);
+    EXPECT_LE(stored.GetOptimalParallelism(), BoundedMeasurements::kLargestBatch);
+    EXPECT_LE(stored.GetMinimalParallelism(), stored.GetOptimalParallelism());
+    bool classPaysOff = false;
+    for (int scale : BenchmarkScaleClasses) {
+        if (stored.GetSupported() == 2) {
+            EXPECT_GE(stored.GetOptimalLattixMaxWidth(scale, false), 128) << scale;
+            EXPECT_LE(stored.GetMinimalLattixMaxWidth(scale, false), stored.GetOptimalLattixMaxWidth(scale, false));
+        }
+        classPaysOff = classPaysOff || stored.GetSpeedRatioForScale(scale, false) > 1.1f;
+    }
+    EXPECT_EQ(stored.GetSupported() == 2, classPaysOff);
+
+    // Answered: the next start leaves the user alone.
+    offers = 0;
+    {
+        AppRun run;
+        StartAndRunTasks(run);
+    }
+    EXPECT_EQ(offers, 0);
+}
+
+// A run cancelled after the first scale class keeps that class stored; the
+// record counts as not tested, so the next start asks again.
+TEST_F(PoclFixture, CancelledRunKeepsTheClassesMeasured)
+{
+    const wxString key = DeviceKey();
+    ASSERT_FALSE(key.empty());
+    {
+        // The network search of an earlier run, with batch sizes that keep
+        // every width search to one width.
+        GpuBenchmarkInfo record(key);
+        record.SetOptimalParallelism(256);
+        record.SetMinimalParallelism(64);
+        record.SetSpeedRatio(2.0);
+        record.Save();
+    }
+    const int firstClass = BenchmarkScaleClasses[0];
+    {
+        ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] {
+                                const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
+                                return current && current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
+                            },
+                            Click(2, wxID_CANCEL)});
+        AppRun run;
+        StartAndRunTasks(run);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(Wizard(), nullptr);
+    }
+    EXPECT_EQ(offers, 1);
+    GpuBenchmarkInfo stored(key);
+    EXPECT_EQ(stored.GetSupported(), -1);
+    EXPECT_FALSE(stored.IsComplete());
+    EXPECT_FALSE(stored.GetUse());
+    EXPECT_EQ(stored.GetOptimalLattixMaxWidth(firstClass, false), 128);
+    EXPECT_GT(stored.GetSpeedRatioForScale(firstClass, false), 0.0f);
+    EXPECT_EQ(stored.GetOptimalParallelism(), 256);
+
+    // Not tested yet: asked again (and declined this time).
+    offers = 0;
+    m_answer = 0;
+    {
+        AppRun run;
+        StartAndRunTasks(run);
+    }
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(GpuBenchmarkInfo(key).GetOptimalLattixMaxWidth(firstClass, false), 128);
+}
+
+}  // namespace

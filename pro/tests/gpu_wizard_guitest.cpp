@@ -1,0 +1,349 @@
+// The GPU benchmark wizard driven by clicks while its modal loop runs, with
+// tasks that stand in for the benchmark: page order, declining, cancelling,
+// the not-supported page, the close box, and the log that worker threads
+// write to.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/html/htmlwin.h>
+#include <wx/simplebook.h>
+#include <wx/stattext.h>
+
+#include "basalt/thread.h"
+#include "common/benchmarkthreads.h"
+#include "common/oclbenchmark.h"
+#include "guitest/guitest.h"
+#include "panels/gpubenchmarkdialog.h"
+#include "panels/gpubenchmarkpages.h"
+#include "support/modalscript.h"
+
+namespace {
+
+using protest::FindShownDialog;
+using protest::ModalScript;
+using protest::QueueClick;
+
+// A task whose run the test writes; it remembers what it found.
+class ScriptedTask : public BenchmarkTask {
+public:
+    bool Run(BenchmarkLog& log) override
+    {
+        ++runs;
+        cancelledAtStart = log.IsCancelled();
+        if (auto* dialog = FindShownDialog<BenchmarkDialog>())
+            pageAtStart = dialog->GetBook()->GetSelection();
+        if (body)
+            body(log);
+        log.Finish();
+        return !log.IsCancelled();
+    }
+    bool IsGpuRecommended() const override { return recommended; }
+
+    std::function<void(BenchmarkLog&)> body;
+    bool recommended = true;
+    int runs = 0;
+    bool cancelledAtStart = false;
+    int pageAtStart = -1;
+};
+
+// Measuring on a worker thread, as the benchmark does.
+class WorkerThread : public BenchmarkThread {
+public:
+    explicit WorkerThread(std::function<void(BenchmarkLog&)> work) : m_work(std::move(work)) {}
+    void RunBody() override { m_work(*m_log); }
+
+private:
+    std::function<void(BenchmarkLog&)> m_work;
+};
+
+BenchmarkDialog* Wizard()
+{
+    return FindShownDialog<BenchmarkDialog>();
+}
+
+int Page()
+{
+    BenchmarkDialog* dialog = Wizard();
+    return dialog ? dialog->GetBook()->GetSelection() : -1;
+}
+
+wxButton* Button(int page, wxWindowID id)
+{
+    BenchmarkDialog* dialog = Wizard();
+    if (!dialog)
+        return nullptr;
+    return dynamic_cast<wxButton*>(dialog->GetBook()->GetPage(size_t(page))->FindWindow(id));
+}
+
+// Steps: wait until the page shows, then click the button of that id.
+ModalScript::Step Click(int page, wxWindowID id)
+{
+    return [page, id] {
+        wxButton* button = Button(page, id);
+        if (Page() != page || !button || !button->IsShownOnScreen())
+            return false;
+        QueueClick(button);
+        return true;
+    };
+}
+
+ModalScript::Step WaitForPage(int page)
+{
+    return [page] { return Page() == page; };
+}
+
+bool RunWizard(BenchmarkTask& task, bool showLog = false, const wxString& notSupported = wxString(),
+               const wxString& running = "Running now")
+{
+    return RunBenchmarkDialog(nullptr, &task, showLog, "GPU Speed Optimization", "Question?", "Close others.",
+                              running, notSupported);
+}
+
+struct WizardFixture : testing::Test {
+    void TearDown() override { guitest::Pump(30); }
+};
+
+TEST_F(WizardFixture, NoOnTheFirstPageRunsNothing)
+{
+    ScriptedTask task;
+    ModalScript script({Click(0, wxID_NO)});
+    EXPECT_FALSE(RunWizard(task));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(task.runs, 0);
+}
+
+TEST_F(WizardFixture, BackReturnsToTheQuestionAndStartRunsOnTheProgressPage)
+{
+    ScriptedTask task;
+    ModalScript script({[] {
+                            if (Page() != 0)
+                                return false;
+                            guitest::SaveShot(guitest::Screenshot(Wizard(), false), "wizard_question");
+                            return true;
+                        },
+                        Click(0, wxID_YES), Click(1, wxID_NO), WaitForPage(0), Click(0, wxID_YES),
+                        [] {
+                            wxButton* start = Button(1, wxID_YES);
+                            wxButton* back = Button(1, wxID_NO);
+                            return start && back && start->GetLabel() == "Start" && back->GetLabel() == "Back";
+                        },
+                        Click(1, wxID_YES)});
+    EXPECT_TRUE(RunWizard(task));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(task.runs, 1);
+    EXPECT_EQ(task.pageAtStart, BenchmarkDialog::kBenchmarkPage);
+}
+
+// The close box before a run asks for a cancel but closes nothing; the run
+// started afterwards is not stopped by it.
+TEST_F(WizardFixture, CloseBoxOnTheFirstPageNeitherClosesNorCancelsTheRun)
+{
+    ScriptedTask task;
+    bool stillShown = false;
+    ModalScript script({[] { return Wizard() && Wizard()->IsShownOnScreen(); },
+                        [] {
+                            Wizard()->Close();
+                            return true;
+                        },
+                        [&] {
+                            stillShown = Wizard() != nullptr && Page() == 0;
+                            return true;
+                        },
+                        Click(0, wxID_YES), Click(1, wxID_YES)});
+    EXPECT_TRUE(RunWizard(task));
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(task.runs, 1);
+    EXPECT_FALSE(task.cancelledAtStart);
+}
+
+TEST_F(WizardFixture, CancelDuringTheRunStopsTheTask)
+{
+    ScriptedTask task;
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> sawCancel{false};
+    task.body = [&](BenchmarkLog& log) {
+        WorkerThread worker([&](BenchmarkLog& l) {
+            measuring = true;
+            for (int i = 0; i < 2000 && !l.IsCancelled(); ++i)
+                basalt::IxaThread::Sleep(10);
+            sawCancel = l.IsCancelled();
+        });
+        RunBenchmarkThread(worker, log);
+    };
+    ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] { return measuring.load(); },
+                        Click(2, wxID_CANCEL)});
+    EXPECT_FALSE(RunWizard(task));
+    EXPECT_TRUE(sawCancel);
+}
+
+// Without a not-supported text a finished run closes the wizard; with one,
+// a GPU that is not faster is told on the last page, whose OK ends it.
+TEST_F(WizardFixture, NotFasterShowsTheNotSupportedPageOnlyWhenGiven)
+{
+    struct Case {
+        bool recommended;
+        const char* notSupported;
+        bool lastPage;
+    };
+    const Case cases[] = {{false, "", false}, {false, "Not for you.", true}, {true, "Not for you.", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notSupported);
+        ScriptedTask task;
+        task.recommended = c.recommended;
+        bool sawLastPage = false;
+        wxString lastText;
+        ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] {
+                                if (Page() != BenchmarkDialog::kUnsupportedPage)
+                                    return false;
+                                sawLastPage = true;
+                                auto* page = dynamic_cast<UnSupportedPanel*>(Wizard()->GetBook()->GetPage(3));
+                                lastText = page->GetText()->GetLabel();
+                                return true;
+                            },
+                            Click(3, wxID_OK)});
+        EXPECT_TRUE(RunWizard(task, false, c.notSupported));
+        EXPECT_EQ(sawLastPage, c.lastPage);
+        if (c.lastPage) {
+            EXPECT_EQ(lastText, c.notSupported);
+        }
+    }
+}
+
+TEST_F(WizardFixture, ProgressPageShowsOnlyWhatWasAskedFor)
+{
+    ScriptedTask task;
+    for (bool showLog : {false, true}) {
+        for (const char* running : {"", "Optimizing."}) {
+            BenchmarkDialog dialog(nullptr, &task, showLog, "t", "q", "p", running, "");
+            BenchmarkPanel* page = dialog.GetBenchmarkPage();
+            // The log window makes the page taller, never many times taller.
+            EXPECT_LT(dialog.GetSize().y, 600);
+            EXPECT_EQ(page->GetText()->IsShown(), *running != '\0');
+            EXPECT_EQ(page->GetLogWindow()->IsShown(), showLog);
+            EXPECT_TRUE(page->GetGauge()->IsShown());
+            EXPECT_TRUE(page->GetCancelButton()->IsShown());
+            EXPECT_EQ(dialog.GetBook()->GetSelection(), 0);
+        }
+    }
+}
+
+// Worker threads never touch the log window: what they write waits in a
+// queue until the main thread refreshes the page. Headings are headings.
+TEST_F(WizardFixture, WorkerTextsReachTheLogOnTheMainThread)
+{
+    ScriptedTask task;
+    BenchmarkDialog dialog(nullptr, &task, true, "t", "q", "p", "r", "");
+    BenchmarkPanel* page = dialog.GetBenchmarkPage();
+    const wxString start = "<h3>Checking the GPU Speed</h3>";
+    EXPECT_EQ(page->GetLogPage(), start);
+
+    std::thread worker([page] {
+        page->AddHeading("Timing CPU calculations...");
+        page->AddParagraph("Trying 16 parallel calculations...");
+        page->AddParagraph("a < b & c");
+        page->SetProgress(0.25);
+    });
+    worker.join();
+    EXPECT_EQ(page->GetLogPage(), start);
+
+    page->Refresh();
+    EXPECT_EQ(page->GetLogPage(), start + "<h3>Timing CPU calculations...</h3>"
+                                          "<p>Trying 16 parallel calculations...</p><p>a &lt; b &amp; c</p>");
+    EXPECT_EQ(page->GetGauge()->GetValue(), 25);
+    const wxString shown = page->GetLogWindow()->ToText();
+    EXPECT_TRUE(shown.Contains("Timing CPU calculations...")) << shown;
+    EXPECT_TRUE(shown.Contains("a < b & c")) << shown;
+
+    // On the main thread a text is shown at once.
+    page->AddParagraph("fastest so far!");
+    EXPECT_TRUE(page->GetLogPage().EndsWith("<p>fastest so far!</p>"));
+}
+
+// A whole run with the log shown, texts written by a measuring thread, and
+// the page at its end: the button says "Close" and the gauge is full.
+TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
+{
+    ScriptedTask task;
+    task.body = [](BenchmarkLog& log) {
+        WorkerThread worker([](BenchmarkLog& l) {
+            l.AddHeading("Timing CPU calculations...");
+            for (int i = 0; i < 40; ++i) {
+                l.SetProgress(i / 40.0);
+                l.AddParagraph(wxString::Format("Trying %d parallel calculations...", 16 << (i % 12)));
+                basalt::IxaThread::Sleep(10);
+            }
+        });
+        RunBenchmarkThread(worker, log);
+    };
+    wxString page;
+    wxString buttonLabel;
+    int gauge = -1;
+    bool atEnd = false;
+    // The last page keeps the wizard open after the run, for a look.
+    task.recommended = false;
+    ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES),
+                        [] {
+                            if (Page() != BenchmarkDialog::kBenchmarkPage ||
+                                Wizard()->GetBenchmarkPage()->GetLogPage().Freq('p') < 40)
+                                return false;
+                            guitest::SaveShot(guitest::Screenshot(Wizard(), false), "wizard_running_log");
+                            return true;
+                        },
+                        [&] {
+                            if (Page() != BenchmarkDialog::kUnsupportedPage)
+                                return false;
+                            BenchmarkPanel* log = Wizard()->GetBenchmarkPage();
+                            page = log->GetLogPage();
+                            buttonLabel = log->GetCancelButton()->GetLabel();
+                            gauge = log->GetGauge()->GetValue();
+                            wxHtmlWindow* window = log->GetLogWindow();
+                            int x = 0;
+                            int y = 0;
+                            window->GetViewStart(&x, &y);
+                            int unitX = 0;
+                            int unitY = 1;
+                            window->GetScrollPixelsPerUnit(&unitX, &unitY);
+                            atEnd = y > 0 && y * unitY + window->GetClientSize().y + unitY >= window->GetVirtualSize().y;
+                            return true;
+                        },
+                        Click(3, wxID_OK)});
+    EXPECT_TRUE(RunWizard(task, true, "Not faster."));
+    EXPECT_TRUE(page.StartsWith("<h3>Checking the GPU Speed</h3><h3>Timing CPU calculations...</h3><p>Trying 16"))
+        << page;
+    EXPECT_TRUE(page.EndsWith("<p>Trying 128 parallel calculations...</p>")) << page;
+    EXPECT_EQ(buttonLabel, "Close");
+    EXPECT_EQ(gauge, 100);
+    EXPECT_TRUE(atEnd);
+}
+
+TEST_F(WizardFixture, NotSupportedDialogOnItsOwnClosesWithOK)
+{
+    bool sawText = false;
+    ModalScript script({[&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindowByName("staticText", dialog));
+            sawText = text && text->GetLabel() == "Sorry.";
+            if (auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK)); ok && ok->IsShownOnScreen()) {
+                QueueClick(ok);
+                return true;
+            }
+        }
+        return false;
+    }});
+    ShowGpuNotSupportedDialog(nullptr, "Sorry.");
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(sawText);
+}
+
+}  // namespace
