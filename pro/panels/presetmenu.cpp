@@ -12,6 +12,7 @@
 #include "panels/methodcommand.h"
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
+#include "panels/presetnames.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void FullPanel::AppendPresetItems(const Filter* method, wxMenu* menu, bool check
         if (IsCustomMade(preset) && (!checkable || checked))
             continue;
         const wxItemKind kind = checkable ? wxITEM_RADIO : wxITEM_NORMAL;
-        wxMenuItem* item = menu->Append(wxID_ANY, preset->GetDisplayName(), wxString(), kind);
+        wxMenuItem* item = menu->Append(wxID_ANY, NameAsMenuLabel(preset->GetDisplayName()), wxString(), kind);
         m_menuMethods[item->GetId()] = method->GetCode();
         m_menuPresets[item->GetId()] = i;
         if (checkable && !checked && (preset->EqualValues(*method) || i == count - 1)) {

@@ -45,6 +45,20 @@ bool RenameCustomPreset(Filter* method, txMethodPreset* preset, const wxString& 
     return true;
 }
 
+wxString NameAsMenuLabel(const wxString& name)
+{
+    wxString label;
+    for (wxUniChar c : name) {
+        if (c == '&')
+            label << "&&";
+        else if (c < 0x20 || c == 0x7F)
+            label << ' ';
+        else
+            label << c;
+    }
+    return label;
+}
+
 wxString AskForName(const wxString& prompt, const wxString& proposal)
 {
     return wxGetTextFromUser(prompt, basalt::GetAppDisplayName(), proposal, nullptr,

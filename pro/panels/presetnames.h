@@ -26,5 +26,9 @@ int FindPresetPosition(const Filter* method, const txMethodPreset* preset);
 // not be removed (then nothing changed).
 bool RenameCustomPreset(Filter* method, txMethodPreset* preset, const wxString& name);
 
+// A user's name as a menu item's text: shown as typed, never taken for a
+// mnemonic ("&") or an accelerator (after a tab), on one line.
+wxString NameAsMenuLabel(const wxString& name);
+
 // Asks for a name in a text entry centred on the screen; empty on Cancel.
 wxString AskForName(const wxString& prompt, const wxString& proposal);

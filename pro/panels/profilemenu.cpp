@@ -80,7 +80,7 @@ wxMenu* BuildResizeProfileMenu()
     auto* menu = new wxMenu;
     const ResizeProfileList& profiles = GetResizeProfiles();
     for (size_t i = 0; i < profiles.size(); ++i) {
-        wxMenuItem* item = menu->Append(wxID_ANY, profiles[i]->m_name, wxString());
+        wxMenuItem* item = menu->Append(wxID_ANY, NameAsMenuLabel(profiles[i]->m_name), wxString());
         g_menuProfiles[item->GetId()] = i;
     }
     if (!profiles.empty())

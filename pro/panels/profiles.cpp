@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include <wx/fileconf.h>
 
@@ -15,6 +16,9 @@ namespace {
 const char* const kProfilesGroup = "/Resize Profiles";
 
 ResizeProfileList g_profiles;
+
+// A group's entries in their stored order.
+using Entries = std::vector<std::pair<wxString, wxString>>;
 
 // A group named by a plain decimal number that fits 32 bits.
 bool ParseProfileNumber(const wxString& group, uint32_t& number)
@@ -36,9 +40,9 @@ std::unique_ptr<wxFileConfig> OpenProfiles()
     return store;
 }
 
-std::map<wxString, wxString> ReadEntries(wxFileConfig& store, const wxString& group)
+Entries ReadEntries(wxFileConfig& store, const wxString& group)
 {
-    std::map<wxString, wxString> entries;
+    Entries entries;
     store.SetPath(group);
     wxString entry;
     long cookie = 0;
@@ -46,14 +50,14 @@ std::map<wxString, wxString> ReadEntries(wxFileConfig& store, const wxString& gr
          more = store.GetNextEntry(entry, cookie)) {
         wxString value;
         store.Read(entry, &value);
-        entries[entry] = value;
+        entries.emplace_back(entry, value);
     }
     store.SetPath(kProfilesGroup);
     return entries;
 }
 
 void WriteEntries(wxFileConfig& store, const wxString& group,
-                  const std::map<wxString, wxString>& entries)
+                  const Entries& entries)
 {
     store.DeleteGroup(group);
     store.SetPath(group);
@@ -101,10 +105,10 @@ void ResizeProfile::Save() const
     std::unique_ptr<wxFileConfig> store = OpenProfiles();
     if (!store)
         return;
-    std::map<wxString, wxString> entries{{"Name", m_name}, {"Size", m_size.ToCommandLine()}};
+    Entries entries{{"Name", m_name}, {"Size", m_size.ToCommandLine()}};
     if (m_method) {
-        entries["MethodName"] = m_method->GetKey();
-        entries["MethodSettings"] = m_method->FormatCommandLine(false);
+        entries.emplace_back("MethodName", m_method->GetKey());
+        entries.emplace_back("MethodSettings", m_method->FormatCommandLine(false));
     }
     WriteEntries(*store, GetGroupName(), entries);
 }
@@ -187,8 +191,8 @@ void SwapResizeProfiles(size_t first, size_t second)
     if (std::unique_ptr<wxFileConfig> store = OpenProfiles()) {
         // The stored entries trade places whole: whatever either group
         // holds, its name as last written included, goes with its profile.
-        const std::map<wxString, wxString> entriesA = ReadEntries(*store, a.GetGroupName());
-        const std::map<wxString, wxString> entriesB = ReadEntries(*store, b.GetGroupName());
+        const Entries entriesA = ReadEntries(*store, a.GetGroupName());
+        const Entries entriesB = ReadEntries(*store, b.GetGroupName());
         WriteEntries(*store, a.GetGroupName(), entriesB);
         WriteEntries(*store, b.GetGroupName(), entriesA);
     }

@@ -5,6 +5,7 @@
 // program starts it, and modal boxes answered from a script.
 
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,11 @@ struct MethodFrame {
     void Select(const std::vector<FilterDoc*>& selected) { jobs->Select(selected); }
     std::string Settings() const { return commontest::ReadWholeFile(home.ProductFile()); }
 };
+
+inline void WriteWholeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Names of the method's presets in its full list, in order.
 inline std::vector<std::string> PresetNames(const Filter* method)
