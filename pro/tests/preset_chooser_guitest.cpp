@@ -52,16 +52,7 @@ struct PresetChooserTest : testing::Test {
         job->GetMethod()->SetValue(kIntensityRow, value);
         ui->view->UpdateFromJobs(nullptr);
     }
-    std::vector<std::string> CustomNames()
-    {
-        std::vector<std::string> names;
-        basalt::DynList<txMethodPreset> all;
-        Lanczos()->GetAllPresets(all);
-        for (uint64_t i = 0; i < all.Count(); ++i)
-            if (IsCustomPreset(all[i]))
-                names.push_back(all[i]->GetStoredName().utf8_string());
-        return names;
-    }
+    std::vector<std::string> CustomNames() { return presettest::CustomPresetNames(Lanczos()); }
     // Starts the program again on the same settings folder.
     void Restart()
     {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/settings.h>
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "common/filter.h"
 #include "common/filterdoc.h"
@@ -51,23 +49,8 @@ struct ManagePresetsTest : testing::Test {
             Lanczos()->SaveCustomPreset(preset);
         }
     }
-    std::vector<std::string> CustomNames()
-    {
-        std::vector<std::string> names;
-        basalt::DynList<txMethodPreset> all;
-        Lanczos()->GetAllPresets(all);
-        for (uint64_t i = 0; i < all.Count(); ++i)
-            if (IsCustomPreset(all[i]))
-                names.push_back(all[i]->GetStoredName().utf8_string());
-        return names;
-    }
-    std::vector<std::string> Listed()
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < dialog->GetList()->GetItemCount(); ++i)
-            names.push_back(dialog->GetList()->GetItemText(i).utf8_string());
-        return names;
-    }
+    std::vector<std::string> CustomNames() { return presettest::CustomPresetNames(Lanczos()); }
+    std::vector<std::string> Listed() { return presettest::ListedNames(dialog); }
     void Open()
     {
         dialog = new txManageCustomPresetsDialog(Lanczos());
@@ -77,33 +60,8 @@ struct ManagePresetsTest : testing::Test {
         ASSERT_TRUE(guitest::WaitFor([&] { return dialog->IsShownOnScreen(); }));
         guitest::Pump(100);
     }
-    void SelectEntry(int entry)
-    {
-        wxRect rect;
-        ASSERT_TRUE(dialog->GetList()->GetItemRect(entry, rect));
-        guitest::ClickAt(dialog->GetList(), rect.GetPosition() + wxPoint(20, rect.height / 2));
-        ASSERT_TRUE(guitest::WaitFor([&] { return dialog->GetSelectedPosition() == entry; }));
-    }
-    // "Rename", then the new text typed into the label's editor and Return.
-    void RenameTo(const char* text)
-    {
-        guitest::ClickOn(dialog->GetRenameButton());
-        wxTextCtrl* editor = nullptr;
-        ASSERT_TRUE(guitest::WaitFor([&] {
-            editor = dialog->GetList()->GetEditControl();
-            return editor && wxWindow::FindFocus() == editor;
-        }));
-        editor->SelectAll();
-        wxUIActionSimulator sim;
-        if (*text)
-            sim.Text(text);
-        else
-            sim.Char(WXK_DELETE);
-        ASSERT_TRUE(guitest::WaitFor([&] { return editor->GetValue() == wxString::FromUTF8(text); }));
-        sim.Char(WXK_RETURN);
-        ASSERT_TRUE(guitest::WaitFor([&] { return !dialog->GetList()->GetEditControl(); }));
-        guitest::Pump(50);
-    }
+    void SelectEntry(int entry) { ASSERT_TRUE(presettest::SelectEntry(dialog, entry)); }
+    void RenameTo(const char* text) { ASSERT_TRUE(presettest::RenameTo(dialog, text)); }
 };
 
 TEST_F(ManagePresetsTest, TheChoosersCommandShowsOnlyTheUsersPresets)

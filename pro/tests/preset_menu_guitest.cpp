@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "common/filter.h"
 #include "common/filterdoc.h"
@@ -139,17 +137,8 @@ TEST_F(PresetMenuTest, TheButtonPopsTheMenuUpAndItsItemIsApplied)
 {
     FilterDoc* job = ui->Job("a", "lanczos");
     ui->Select({job});
-    wxTimer keys;
-    wxImage shot;
-    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        shot = guitest::ScreenshotRect(wxRect(0, 0, 700, 760));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_DOWN);
-        sim.Char(WXK_DOWN);
-        sim.Char(WXK_RETURN);
-    });
-    keys.StartOnce(700);
-    guitest::ClickOn(Panel()->GetPresetMenuButton());
+    const wxImage shot = presettest::ClickAndPickFromPopup(Panel()->GetPresetMenuButton(),
+                                                           {WXK_DOWN, WXK_DOWN, WXK_RETURN});
     const txMethodPreset* without =
         Filter::GetMethod(commontest::MethodIndex("lanczos"))->FindPreset("Without Unsharp masking", false);
     EXPECT_TRUE(guitest::WaitFor([&] { return without->EqualValues(*job->GetMethod()); }));

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "panels/managelist.h"
 #include "panels/manageprofiles.h"
@@ -57,36 +55,9 @@ struct ManageProfilesTest : testing::Test {
         ASSERT_TRUE(guitest::WaitFor([&] { return dialog->IsShownOnScreen(); }));
         guitest::Pump(100);
     }
-    void SelectEntry(int entry)
-    {
-        wxRect rect;
-        ASSERT_TRUE(dialog->GetList()->GetItemRect(entry, rect));
-        guitest::ClickAt(dialog->GetList(), rect.GetPosition() + wxPoint(20, rect.height / 2));
-        ASSERT_TRUE(guitest::WaitFor([&] { return dialog->GetSelectedPosition() == entry; }));
-    }
-    void RenameTo(const char* text)
-    {
-        guitest::ClickOn(dialog->GetRenameButton());
-        wxTextCtrl* editor = nullptr;
-        ASSERT_TRUE(guitest::WaitFor([&] {
-            editor = dialog->GetList()->GetEditControl();
-            return editor && wxWindow::FindFocus() == editor;
-        }));
-        editor->SelectAll();
-        wxUIActionSimulator sim;
-        sim.Text(text);
-        ASSERT_TRUE(guitest::WaitFor([&] { return editor->GetValue() == text; }));
-        sim.Char(WXK_RETURN);
-        ASSERT_TRUE(guitest::WaitFor([&] { return !dialog->GetList()->GetEditControl(); }));
-        guitest::Pump(50);
-    }
-    std::vector<std::string> Listed()
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < dialog->GetList()->GetItemCount(); ++i)
-            names.push_back(dialog->GetList()->GetItemText(i).utf8_string());
-        return names;
-    }
+    void SelectEntry(int entry) { ASSERT_TRUE(presettest::SelectEntry(dialog, entry)); }
+    void RenameTo(const char* text) { ASSERT_TRUE(presettest::RenameTo(dialog, text)); }
+    std::vector<std::string> Listed() { return presettest::ListedNames(dialog); }
     // The names as the next opening of the menu lists them.
     std::vector<std::string> Reloaded()
     {

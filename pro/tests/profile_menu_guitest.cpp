@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "common/filter.h"
 #include "common/filterdoc.h"
@@ -271,18 +269,7 @@ TEST_F(ProfileMenuTest, TheButtonOpensTheMenuAndItsItemAppliesTheProfile)
     ui->Select({job});
     wxButton* button = ui->view->GetPanel()->GetProfilesButton();
     ASSERT_TRUE(button->IsEnabled());
-    // The popup runs its own loop: the keys come from a timer inside it.
-    wxTimer keys;
-    wxImage shot;
-    keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        shot = guitest::ScreenshotRect(wxRect(0, 0, 640, 760));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_DOWN);
-        sim.Char(WXK_DOWN);
-        sim.Char(WXK_RETURN);
-    });
-    keys.StartOnce(700);
-    guitest::ClickOn(button);
+    const wxImage shot = presettest::ClickAndPickFromPopup(button, {WXK_DOWN, WXK_DOWN, WXK_RETURN});
     ASSERT_TRUE(guitest::WaitFor([&] { return job->GetMethod()->GetKey() == "lattix"; }));
     EXPECT_EQ(job->ToCommandLine(), "-w 50% ");
     guitest::SaveShot(shot, "profile_menu");

@@ -14,13 +14,19 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "basalt/settings.h"
 #include "common/filter.h"
 #include "common/filtercommand.h"
 #include "guitest/guitest.h"
+#include "panels/managedialog.h"
+#include "panels/managelist.h"
 #include "panels/methodpanel.h"
+#include "panels/presetnames.h"
 #include "panels/methodview.h"
 #include "support/guijobs.h"
 #include "support/testenv.h"
@@ -172,6 +178,77 @@ inline std::vector<std::string> PresetNames(const Filter* method)
     for (uint64_t i = 0; i < all.Count(); ++i)
         names.push_back(all[i]->GetStoredName().utf8_string());
     return names;
+}
+
+// Names of the user's presets of the method, in list order.
+inline std::vector<std::string> CustomPresetNames(const Filter* method)
+{
+    basalt::DynList<txMethodPreset> all;
+    method->GetAllPresets(all);
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < all.Count(); ++i)
+        if (IsCustomPreset(all[i]))
+            names.push_back(all[i]->GetStoredName().utf8_string());
+    return names;
+}
+
+// A manage dialog's list entries, and the user's clicks and typing in it.
+inline std::vector<std::string> ListedNames(txManageDialog* dialog)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < dialog->GetList()->GetItemCount(); ++i)
+        names.push_back(dialog->GetList()->GetItemText(i).utf8_string());
+    return names;
+}
+
+inline bool SelectEntry(txManageDialog* dialog, int entry)
+{
+    wxRect rect;
+    if (!dialog->GetList()->GetItemRect(entry, rect))
+        return false;
+    guitest::ClickAt(dialog->GetList(), rect.GetPosition() + wxPoint(20, rect.height / 2));
+    return guitest::WaitFor([&] { return dialog->GetSelectedPosition() == entry; });
+}
+
+// "Rename", the new text typed into the label's editor, then Return.
+inline bool RenameTo(txManageDialog* dialog, const char* text)
+{
+    guitest::ClickOn(dialog->GetRenameButton());
+    wxTextCtrl* editor = nullptr;
+    if (!guitest::WaitFor([&] {
+            editor = dialog->GetList()->GetEditControl();
+            return editor && wxWindow::FindFocus() == editor;
+        }))
+        return false;
+    editor->SelectAll();
+    wxUIActionSimulator sim;
+    if (*text)
+        sim.Text(text);
+    else
+        sim.Char(WXK_DELETE);
+    if (!guitest::WaitFor([&] { return editor->GetValue() == wxString::FromUTF8(text); }))
+        return false;
+    sim.Char(WXK_RETURN);
+    const bool ended = guitest::WaitFor([&] { return !dialog->GetList()->GetEditControl(); });
+    guitest::Pump(50);
+    return ended;
+}
+
+// Clicks a button whose popup menu runs a loop of its own: the keys come
+// from a timer inside that loop. The screen is taken just before them.
+inline wxImage ClickAndPickFromPopup(wxWindow* button, const std::vector<int>& keys)
+{
+    wxTimer timer;
+    wxImage shot;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        shot = guitest::ScreenshotRect(wxRect(0, 0, 700, 760));
+        wxUIActionSimulator sim;
+        for (int key : keys)
+            sim.Char(key);
+    });
+    timer.StartOnce(700);
+    guitest::ClickOn(button);
+    return shot;
 }
 
 } // namespace presettest
