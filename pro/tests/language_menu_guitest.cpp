@@ -12,7 +12,10 @@
 #include "basalt/languages.h"
 #include "basalt/translate.h"
 #include "guitest/guitest.h"
+#include "app/lattixapp.h"
 #include "mainframe/languagemenu.h"
+#include "mainframe/mainframe.h"
+#include "support/realframe.h"
 #include "support/testenv.h"
 
 namespace {
@@ -167,6 +170,68 @@ TEST_F(LanguageMenuTest, ChoosingGermanStoresItAndTheNextStartShowsTheMenusInGer
     wxUIActionSimulator sim;
     guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 560, 460)), "options_menu_german");
     sim.Char(WXK_ESCAPE);
+    guitest::Pump(200);
+}
+
+// The program's own frame: its menu bar's fourth title is "Options".
+void OpenOptionsOfTheProgram(MainFrame* frame)
+{
+    const wxPoint client = frame->ClientToScreen(wxPoint(0, 0));
+    const wxPoint bar = frame->GetScreenPosition();
+    wxUIActionSimulator sim;
+    frame->Raise();
+    guitest::Pump(100);
+    // "File" first, then along the bar to "Options".
+    sim.MouseMove(wxPoint(bar.x + 20, (bar.y + client.y) / 2));
+    guitest::Pump(50);
+    sim.MouseClick();
+    guitest::Pump(400);
+    for (int i = 0; i < 3; ++i) {
+        sim.Char(WXK_RIGHT);
+        guitest::Pump(150);
+    }
+}
+
+TEST_F(LanguageMenuTest, TheProgramsOptionsMenuChoosesGermanAndItsNextRunIsInGerman)
+{
+    guitest::DialogAnswerer answer(wxID_OK);
+    {
+        protest::ProgramRun run([] { return new Txp2App; }, {});
+        ASSERT_TRUE(run.Start(true));
+        guitest::Pump(300);
+        wxMenuBar* bar = run.Frame()->GetMenuBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->GetMenuLabelText(3), "Options");
+        answer.m_shown.clear();
+        OpenOptionsOfTheProgram(run.Frame());
+        wxUIActionSimulator sim;
+        sim.Char(WXK_DOWN);
+        guitest::Pump(100);
+        sim.Char(WXK_RIGHT);
+        guitest::Pump(300);
+        for (int i = 0; i < 7; ++i) {
+            sim.Char(WXK_DOWN);
+            guitest::Pump(30);
+        }
+        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(guitest::WaitFor([&] { return !answer.m_shown.empty(); }));
+        EXPECT_EQ(answer.m_shown.back().message,
+                  basalt::TranslateToLanguage(
+                      "This setting will be effective the next time the program is run.", 7));
+        EXPECT_NE(CommonSettings().find("Language=de_DE"), std::string::npos) << CommonSettings();
+        EXPECT_EQ(bar->GetMenuLabelText(3), "Options");
+    }
+
+    protest::ProgramRun run([] { return new Txp2App; }, {});
+    ASSERT_TRUE(run.Start(true));
+    guitest::Pump(300);
+    wxMenuBar* bar = run.Frame()->GetMenuBar();
+    EXPECT_EQ(bar->GetMenuLabelText(3), "Optionen");
+    OpenOptionsOfTheProgram(run.Frame());
+    const wxRect frameRect = run.Frame()->GetScreenRect();
+    guitest::SaveShot(guitest::ScreenshotRect(wxRect(frameRect.x, frameRect.y, 700, 420)),
+                      "program_options_menu_german");
+    wxUIActionSimulator().Char(WXK_ESCAPE);
     guitest::Pump(200);
 }
 
