@@ -7,16 +7,23 @@
 #include "common/filterdoc.h"
 #include "panels/methodview.h"
 
-txSetMethodCommand::txSetMethodCommand(txFilterDocSelection* batch, const Filter& method)
-    : wxCommand(true, basalt::Translate("Resize method")), m_batch(batch),
-      m_method(method.CloneWithSettings())
+txSetMethodCommand::txSetMethodCommand(txFilterDocSelection* batch, const Filter& method,
+                                       const txSizeSettings* size)
+    : wxCommand(true, basalt::Translate(size ? "Resize Profiles" : "Resize method")),
+      m_batch(batch), m_method(method.CloneWithSettings())
 {
+    if (size) {
+        m_size = std::make_unique<txSizeSettings>();
+        size->CopyTo(m_size.get());
+    }
     const size_t count = batch->GetSelectedCount();
     for (size_t i = 0; i < count; ++i) {
         FilterDoc* job = batch->GetSelectedDoc(i);
-        if (job)
-            m_changes.push_back({job, job->GetMethod() ? job->GetMethod()->CloneWithSettings()
-                                                       : nullptr});
+        if (!job)
+            continue;
+        Change change{job, job->GetMethod() ? job->GetMethod()->CloneWithSettings() : nullptr, {}};
+        job->CopyTo(&change.sizeBefore);
+        m_changes.push_back(std::move(change));
     }
 }
 
@@ -35,11 +42,24 @@ bool txSetMethodCommand::IsStillPresent(FilterDoc* job) const
     return batch->GetCurrentImage() == job || batch->GetJobs().Find(job) >= 0;
 }
 
+void txSetMethodCommand::Apply(FilterDoc* job, const Filter* method, const txSizeSettings& size)
+{
+    if (!IsStillPresent(job))
+        return;
+    if (method)
+        job->SetMethod(method);
+    if (m_size) {
+        size.CopyTo(job);
+        // The copy bypasses the job's own mode setter, which keeps the crop
+        // proportions in step with the mode.
+        job->SetSizeMode(job->GetSizeMode());
+    }
+}
+
 bool txSetMethodCommand::Do()
 {
     for (const Change& change : m_changes)
-        if (IsStillPresent(change.job))
-            change.job->SetMethod(m_method);
+        Apply(change.job, m_method, m_size ? *m_size : change.sizeBefore);
     Announce();
     return true;
 }
@@ -47,8 +67,7 @@ bool txSetMethodCommand::Do()
 bool txSetMethodCommand::Undo()
 {
     for (const Change& change : m_changes)
-        if (change.before && IsStillPresent(change.job))
-            change.job->SetMethod(change.before);
+        Apply(change.job, change.before, change.sizeBefore);
     Announce();
     return true;
 }
@@ -59,15 +78,16 @@ void txSetMethodCommand::Announce()
     // The panel that made the change shows it itself; undo and redo tell
     // every view.
     if (m_announce) {
-        txUpdateViewHint hint(kHintMethodChosen, nullptr);
+        txUpdateViewHint hint(m_size ? kHintProfileApplied : kHintMethodChosen, nullptr);
         m_batch->UpdateAllViews(nullptr, &hint);
     }
     m_announce = true;
 }
 
-bool txSetMethodCommand::Submit(txFilterDocSelection* batch, const Filter& method)
+bool txSetMethodCommand::Submit(txFilterDocSelection* batch, const Filter& method,
+                                const txSizeSettings* size)
 {
-    auto* command = new txSetMethodCommand(batch, method);
+    auto* command = new txSetMethodCommand(batch, method, size);
     if (wxCommandProcessor* processor = batch->GetCommandProcessor())
         return processor->Submit(command);
     const bool done = command->Do();

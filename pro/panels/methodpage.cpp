@@ -6,6 +6,7 @@
 #include "common/filtercommand.h"
 #include "common/filterdoc.h"
 #include "panels/commonvalue.h"
+#include "panels/managepresets.h"
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
 #include "panels/presetcombo.h"
@@ -151,9 +152,17 @@ void txResizeMethodPanel::OnPresetChoice(wxCommandEvent& event)
         m_view->ApplyPreset(entry);
         return;
     }
-    // The command entries belong to the custom presets; afterwards the
-    // chooser shows the entry that matches the job again.
-    if (Filter* current = m_view->GetCurrentJobMethod())
+    Filter* current = m_view->GetCurrentJobMethod();
+    if (entry == m_presetChooser->GetPresetEntryCount() + 1) {
+        txManageCustomPresetsDialog dialog(current ? current : m_method);
+        dialog.CentreOnScreen();
+        dialog.ShowModal();
+        m_presetChooser->FillPresets(m_method);
+    } else if (entry == m_presetChooser->GetPresetEntryCount()) {
+        SaveCustomPreset();
+    }
+    // Afterwards the chooser shows the entry that matches the job again.
+    if (current)
         m_view->ShowJobSettings(*current, nullptr);
 }
 

@@ -30,6 +30,8 @@ public:
 
     // Writes the edited setting into every selected job of this method.
     void ApplySettingToJobs(int index);
+    // "Add Custom Preset...": stores the current job's values under a name.
+    void SaveCustomPreset();
 
 private:
     TriStateContainer* MakeControl(const FilterSettingInfo* row);

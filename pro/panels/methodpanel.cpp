@@ -13,6 +13,7 @@
 #include "panels/methodcommand.h"
 #include "panels/methodpage.h"
 #include "panels/methodview.h"
+#include "panels/profilemenu.h"
 #include "panels/relayout.h"
 
 namespace {
@@ -36,6 +37,7 @@ FullPanel::FullPanel(txMethodView* view, wxWindow* parent)
     m_presetMenuButton->SetToolTip(
         basalt::Translate("Selects the resize method's pre-customized settings"));
     m_pane->AddToTitleRow(m_presetMenuButton);
+    m_presetMenuButton->Bind(wxEVT_BUTTON, &FullPanel::OnPresetMenuButton, this);
     // GTK pads buttons: narrower than its best width the label disappears.
     m_presetMenuButton->InvalidateBestSize();
     m_presetMenuButton->SetMinSize(
@@ -66,6 +68,8 @@ FullPanel::FullPanel(txMethodView* view, wxWindow* parent)
                                     wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                                     "button");
     profileRow->Add(m_profilesButton, 0, wxBOTTOM, 5);
+    SetResizeProfilesButton(m_profilesButton);
+    m_profilesButton->Bind(wxEVT_BUTTON, OnResizeProfilesButton);
     sizer->Add(profileRow, 0);
     SetSizer(sizer);
     sizer->SetSizeHints(this);

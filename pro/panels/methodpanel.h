@@ -7,8 +7,10 @@
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 
+class Filter;
 class txChoicebook;
 class txCollapsiblePane;
 class txMethodView;
@@ -29,12 +31,20 @@ public:
     wxButton* GetProfilesButton() const { return m_profilesButton; }
     void Relayout();
 
+    // The preset menu of the "..." button: built anew on every opening
+    // (the caller owns it); its items give every selected job a method and
+    // one of its presets.
+    wxMenu* BuildPresetMenu();
+    void AppendPresetItems(const Filter* method, wxMenu* menu, bool checkable);
+    void OnPresetMenu(wxCommandEvent& event);
+
     // Preset-menu item id -> method code, and -> preset index.
     std::unordered_map<int, uint32_t> m_menuMethods;
     std::unordered_map<int, int> m_menuPresets;
 
 private:
     void OnPageChanged(wxBookCtrlEvent& event);
+    void OnPresetMenuButton(wxCommandEvent& event);
 
     wxWindow* m_parent;
     txChoicebook* m_book = nullptr;

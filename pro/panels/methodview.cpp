@@ -10,6 +10,7 @@
 #include "panels/methodpage.h"
 #include "panels/methodpanel.h"
 #include "panels/presetcombo.h"
+#include "panels/profiles.h"
 #include "panels/settingcontrols.h"
 
 namespace {
@@ -55,6 +56,7 @@ txMethodView::txMethodView(wxWindow* parent) : m_parentWindow(parent)
 
 txMethodView::~txMethodView()
 {
+    FreeResizeProfiles();
     if (g_methodView == this)
         g_methodView = nullptr;
 }

@@ -17,6 +17,7 @@ class txResizeMethodPanel;
 enum : int {
     kHintMethodSettings = 0x8,      // a method setting changed
     kHintMethodChosen = 0x20008,    // a method or preset was chosen (restarts the preview)
+    kHintProfileApplied = 0x2000C,  // a resize profile gave size and method
 };
 
 class txMethodView : public wxView {

@@ -24,6 +24,7 @@
 #include "panels/settingcontrols.h"
 #include "support/germanlocale.h"
 #include "support/guijobs.h"
+#include "support/presetframe.h"
 #include "support/testenv.h"
 
 namespace {
@@ -31,26 +32,8 @@ namespace {
 // Rows of the classic kernels' settings.
 const int kUnsharpRow = 0, kIntensityRow = 1, kRadiusRow = 2;
 
-// Hands the method view's settings to the engine, as the application does.
-class ForwardingInterface : public commontest::FakeInterfaceServices {
-public:
-    txMethodSettings* GetMethodViewSettings() override
-    {
-        return GetMethodView() ? GetMethodView()->GetMethodSettings() : nullptr;
-    }
-};
-
-// Records the hints the other views receive.
-class RecordingView : public wxView {
-public:
-    void OnDraw(wxDC*) override {}
-    void OnUpdate(wxView*, wxObject* hint) override
-    {
-        if (auto* h = dynamic_cast<txUpdateViewHint*>(hint))
-            flags.push_back(h->m_flags);
-    }
-    std::vector<int> flags;
-};
+using presettest::ForwardingInterface;
+using presettest::RecordingView;
 
 struct MethodPanelFixture : testing::Test {
     commontest::ScopedConfigHome home;

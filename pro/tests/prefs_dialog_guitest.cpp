@@ -24,6 +24,7 @@
 #include "panels/methodview.h"
 #include "panels/presetcombo.h"
 #include "panels/prefsdialog.h"
+#include "panels/presetprefspage.h"
 #include "support/guijobs.h"
 #include "support/testenv.h"
 
@@ -96,6 +97,8 @@ struct PrefsDialogTest : testing::Test {
         codec::ResetImageFormatPrefs();
         txPrefsDialog::m_lastPrefsPage = 0;
         txFormatPrefsPanel::m_lastFormatPage = -1;
+        // The Presets page's ticks live for the run: each test is a new run.
+        txPresetPrefsPanel::GetFilterInfos().DeleteAll();
         jobs = std::make_unique<guijobs::JobBatch>();
         frame = new MainFrame(nullptr, wxPoint(40, 30), wxSize(1000, 800));
         frame->AttachBatchToViews(&jobs->Batch());

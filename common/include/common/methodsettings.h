@@ -131,6 +131,7 @@ public:
     // The stored, untranslated name.
     const basalt::string& GetName() const { return m_name; }
     wxString GetStoredName() const { return wxString::FromUTF8(m_name.c_str()); }
+    void SetName(const wxString& name) { m_name = name.utf8_str().data(); }
     // Translated for built-in names.
     wxString GetDisplayName() const;
 

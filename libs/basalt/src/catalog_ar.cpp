@@ -515,6 +515,7 @@ const Entry kTexts_ar[] = {
      "تنسيق الإخراج '%s' غير معروف. التنسيقات المتاحة: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "الحجم الجديد أكبر من أكبر صورة ناتجة (%d × %d بكسل). لم يتم تغيير الحجم."},
+    {"No more resize profiles can be added.", "لا يمكن إضافة المزيد من ملفات تعريف تغيير الحجم."},
     {nullptr, nullptr},
 };
 

@@ -507,6 +507,7 @@ const Entry kTexts_da_DK[] = {
      "Outputformatet '%s' er ukendt. Tilgængelige formater: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Den nye størrelse er større end det største outputbillede (%d x %d pixel). Størrelsen blev ikke ændret."},
+    {"No more resize profiles can be added.", "Der kan ikke tilføjes flere størrelsesprofiler."},
     {nullptr, nullptr},
 };
 

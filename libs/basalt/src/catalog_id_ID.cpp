@@ -501,6 +501,7 @@ const Entry kTexts_id_ID[] = {
      "Format keluaran '%s' tidak dikenal. Format yang tersedia: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Ukuran baru lebih besar dari gambar keluaran terbesar (%d x %d piksel). Ukuran tidak diubah."},
+    {"No more resize profiles can be added.", "Tidak dapat menambahkan profil ubah ukuran lagi."},
     {nullptr, nullptr},
 };
 

@@ -523,6 +523,7 @@ const Entry kTexts_it_IT[] = {
      "Il formato di output '%s' è sconosciuto. Formati disponibili: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "La nuova dimensione supera l'immagine di output più grande (%d x %d pixel). La dimensione non è stata modificata."},
+    {"No more resize profiles can be added.", "Non è possibile aggiungere altri profili di ridimensionamento."},
     {nullptr, nullptr},
 };
 

@@ -254,6 +254,7 @@ const char* const kKeys[] = {
     "New Batch",
     "New size",
     "No",
+    "No more resize profiles can be added.",
     "None",
     "None of the files have been added to the batch (Not an image or unsupported format).",
     "Normal",

@@ -514,6 +514,7 @@ const Entry kTexts_pl_PL[] = {
      "Format wyjściowy '%s' jest nieznany. Dostępne formaty: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Nowy rozmiar przekracza największy obraz wyjściowy (%d x %d pikseli). Rozmiar nie został zmieniony."},
+    {"No more resize profiles can be added.", "Nie można dodać więcej profili zmiany rozmiaru."},
     {nullptr, nullptr},
 };
 

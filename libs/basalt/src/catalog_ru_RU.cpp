@@ -523,6 +523,7 @@ const Entry kTexts_ru_RU[] = {
      "Выходной формат '%s' неизвестен. Доступные форматы: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Новый размер больше максимального выходного изображения (%d x %d пикселей). Размер не изменён."},
+    {"No more resize profiles can be added.", "Больше нельзя добавить профили изменения размера."},
     {nullptr, nullptr},
 };
 

@@ -517,6 +517,7 @@ const Entry kTexts_sr_YU[] = {
      "Izlazni format '%s' je nepoznat. Dostupni formati: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Nova veličina je veća od najveće izlazne slike (%d x %d piksela). Veličina nije promenjena."},
+    {"No more resize profiles can be added.", "Ne mogu se dodati novi profili promene veličine."},
     {nullptr, nullptr},
 };
 
