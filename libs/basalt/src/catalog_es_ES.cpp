@@ -524,6 +524,8 @@ const Entry kTexts_es_ES[] = {
      "El formato de salida '%s' es desconocido. Formatos disponibles: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "El nuevo tamaño es mayor que la imagen de salida más grande (%d x %d píxeles). No se ha cambiado el tamaño."},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Todos los derechos reservados."},
+    {"Photo credits:", "Créditos de las fotos:"},
     {nullptr, nullptr},
 };
 

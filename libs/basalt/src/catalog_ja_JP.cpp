@@ -498,6 +498,8 @@ const Entry kTexts_ja_JP[] = {
      "出力形式 '%s' は不明です。使用できる形式: %s。"},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "新しいサイズは出力できる最大の画像 (%d x %d ピクセル) より大きいです。サイズは変更されませんでした。"},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. All rights reserved."},
+    {"Photo credits:", "写真提供:"},
     {nullptr, nullptr},
 };
 

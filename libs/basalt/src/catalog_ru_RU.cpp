@@ -523,6 +523,8 @@ const Entry kTexts_ru_RU[] = {
      "Выходной формат '%s' неизвестен. Доступные форматы: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Новый размер больше максимального выходного изображения (%d x %d пикселей). Размер не изменён."},
+    {"Copyright %d Quorvane. All rights reserved.", "© %d Quorvane. Все права защищены."},
+    {"Photo credits:", "Авторы фотографий:"},
     {nullptr, nullptr},
 };
 
