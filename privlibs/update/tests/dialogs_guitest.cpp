@@ -60,15 +60,25 @@ TEST_F(CheckDialogFixture, OlderVersionIsNoUpdate)
     EXPECT_TRUE(TakeOpenedPages().empty());
 }
 
-TEST_F(CheckDialogFixture, TwoCharacterReplyIsAnErrorAndKeepsTheLastCheck)
+TEST_F(CheckDialogFixture, UnusableReplyIsAnErrorAndChangesNothing)
 {
-    StoreTime("LastCheckForUpdate", 1000);
-    TestHttpServer server(AnswerWith("ok"));
-    const auto shown = RunCheck(server, "two-characters");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].message, "Unable to connect to the server.");
-    EXPECT_TRUE(shown[0].style & wxICON_ERROR);
-    EXPECT_EQ(StoredTime("LastCheckForUpdate"), 1000);
+    const std::string replies[] = {
+        "ok",                                                      // two characters
+        "upgrade=^new\nlatestversion=9\n" + std::string(100000, 'x'),  // past the cap
+        "upgrade=^new\nlatestversion=9\n\x01\x02",                  // not text
+        "<html><body>Log in to this network</body></html>",        // not the service
+    };
+    for (const std::string& reply : replies) {
+        StoreTime("LastCheckForUpdate", 1000);
+        basalt::WriteUpgradeInfo("^kept");
+        TestHttpServer server(AnswerWith(reply));
+        const auto shown = RunCheck(server, "unusable");
+        ASSERT_EQ(shown.size(), 1u) << reply.substr(0, 40);
+        EXPECT_EQ(shown[0].message, "Unable to connect to the server.") << reply.substr(0, 40);
+        EXPECT_TRUE(shown[0].style & wxICON_ERROR);
+        EXPECT_EQ(StoredTime("LastCheckForUpdate"), 1000) << reply.substr(0, 40);
+        EXPECT_STREQ(basalt::ReadUpgradeInfo().c_str(), "^kept");
+    }
 }
 
 TEST_F(CheckDialogFixture, NoServerIsAnErrorAndKeepsTheLastCheck)
