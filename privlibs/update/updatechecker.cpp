@@ -1,6 +1,11 @@
 #include "update/updatechecker.h"
 
+#include <atomic>
+#include <thread>
+
+#include <wx/evtloop.h>
 #include <wx/tokenzr.h>
+#include <wx/utils.h>
 
 #include "update/httpget.h"
 #include "update/updatehost.h"
@@ -59,6 +64,27 @@ void TakeLine(const wxString& line, ReplyFields& fields)
     }
 }
 
+// The transfer runs on a thread of its own while the main thread goes on
+// drawing (the busy notice, windows uncovered meanwhile) but takes no input
+// and runs no timers: the program waits for the answer as before, without
+// turning into a blank window.
+HttpReply FetchWhileDrawing(const std::string& url, const HttpLimits& limits)
+{
+    HttpReply reply;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        reply = HttpGet(url, limits);
+        done = true;
+    });
+    while (!done) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+        wxMilliSleep(10);
+    }
+    worker.join();
+    return reply;
+}
+
 } // namespace
 
 UpdateChecker::UpdateChecker(const wxString& product, const wxString& version, const wxString& build)
@@ -114,7 +140,7 @@ void CheckForUpdate(UpdateChecker& checker, wxWindow*)
     const wxString address =
         GetUpdateServiceAddress() + "check.php?" + checker.BuildQuery(host.GetUpdatePlatform(), UpdateLanguageCode());
     checker.m_state = kNoAnswer;
-    const HttpReply reply = HttpGet(std::string(address.utf8_str().data()), GetUpdateFetchLimits());
+    const HttpReply reply = FetchWhileDrawing(std::string(address.utf8_str().data()), GetUpdateFetchLimits());
     if (reply.outcome == HttpOutcome::kTooLarge)
         checker.m_state = kUnusableAnswer;
     else if (reply.outcome == HttpOutcome::kOk)

@@ -4,7 +4,12 @@
 #include <wx/dialog.h>
 
 class wxButton;
+class wxSizer;
 class wxTextCtrl;
+
+// The message box's question icon beside a wrapped message: the top row of
+// the update dialogs.
+wxSizer* CreateQuestionRow(wxWindow* parent, const wxString& message);
 
 class qvUpdateDialog : public wxDialog {
 public:
@@ -23,8 +28,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The question icon of message boxes, as the dialogs' left-hand picture.
-class wxSizer;
-class wxWindow;
-wxSizer* CreateQuestionRow(wxWindow* parent, const wxString& message);

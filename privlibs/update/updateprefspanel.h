@@ -3,6 +3,7 @@
 // (with "Check Now") and inside the start-up question (without).
 #include "guicontrols/prefspanel.h"
 
+class wxButton;
 class wxCheckBox;
 class wxSpinCtrl;
 class wxStaticText;

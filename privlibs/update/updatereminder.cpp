@@ -24,12 +24,12 @@ int g_frequency = -1;
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-// Only a positive age below the limit holds back: a time in the future (a
-// clock set back) does not.
+// Only an age below the limit holds back: a time in the future (a clock
+// set back) does not. A time of this very second counts as recent.
 bool IsRecent(int64_t stored, int64_t limit)
 {
     const int64_t age = Now() - stored;
-    return age > 0 && age < limit;
+    return age >= 0 && age < limit;
 }
 
 } // namespace
@@ -51,6 +51,8 @@ void StoreReminderFrequency(int days)
 }
 
 void ForgetReminderFrequency() { g_frequency = -1; }
+
+void UseReminderFrequency(int days) { g_frequency = std::clamp(days, 0, 99); }
 
 int AskForUpdateCheck(int64_t intervalSeconds, bool useDialog)
 {

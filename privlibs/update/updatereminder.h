@@ -15,6 +15,9 @@ int GetReminderFrequency();
 void StoreReminderFrequency(int days);
 // Forgets the cached interval, so the next call reads the setting again.
 void ForgetReminderFrequency();
+// The interval for the rest of this run, without storing it (a program run
+// by a test that must not wait for the start-up question sets 0).
+void UseReminderFrequency(int days);
 
 enum AskAnswer { kNotAsked = 0, kDeclined = 1, kAccepted = 2 };
 

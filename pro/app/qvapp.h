@@ -7,10 +7,11 @@
 #include <wx/app.h>
 
 #include "app/txappservices.h"
+#include "update/updatehost.h"
 
 class wxMenu;
 
-class qvApp : public wxApp, public TxAppServices {
+class qvApp : public wxApp, public TxAppServices, public UpdateHost {
 public:
     qvApp();
     ~qvApp() override;
@@ -46,6 +47,11 @@ public:
     void OpenHomePage() const;
     void OpenSupportPage() const;
     void OpenUpgradePage() const;
+
+    // What the update check sends and opens.
+    wxString GetUpdateVersion() const override { return GetVersionString(); }
+    wxString GetUpdatePlatform() const override { return GetPlatformText(); }
+    wxString GetUpgradePageAddress() const override { return GetUpgradePageUrl(); }
 
     // Whether titles show the full version (cleared by "--noversion").
     static bool ShowsVersion();

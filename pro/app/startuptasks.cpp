@@ -2,9 +2,16 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/window.h>
 
 #include "app/txappservices.h"
 #include "common/interfaceservices.h"
+#include "update/updatereminder.h"
+
+namespace {
+// The main frame's "Check for Updates" command.
+constexpr int kCheckForUpdatesCommand = 6300;
+} // namespace
 
 void ShowBenchmarkTask::Run(TxAppServices&)
 {
@@ -14,9 +21,11 @@ void ShowBenchmarkTask::Run(TxAppServices&)
 
 void OpenAtStartupTask::Run(TxAppServices& app) { app.OpenImage(m_path, m_exampleFlag); }
 
-void ShowCheckForUpdatesTask::Run(TxAppServices&)
+void ShowCheckForUpdatesTask::Run(TxAppServices& app)
 {
-    // The update reminder decides here whether the user wants a check now.
+    wxWindow* frame = app.GetMainWindow();
+    if (frame && RunStartupUpdateCheck())
+        wxQueueEvent(frame, new wxCommandEvent(wxEVT_MENU, kCheckForUpdatesCommand));
 }
 
 void DoMenuCommandTask::Run(TxAppServices&)

@@ -144,6 +144,8 @@ std::string ReadFile(const wxString& path)
     return text.ToStdString();
 }
 
+const char* const kReminderOff = "CheckForUpdateReminderFreq=0\n";
+
 struct ProgramTest : testing::Test {
     std::string home;
     wxString settingsFile;
@@ -154,6 +156,9 @@ struct ProgramTest : testing::Test {
         wxRemoveFile(home);
         wxFileName::Mkdir(home + "/.config", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         settingsFile = home + "/.config/Quorvane/Tarvex Pro 5.conf";
+        // The start-up question about updates would cover the window.
+        wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        wxFFile(settingsFile, "w").Write(kReminderOff);
     }
     void TearDown() override { wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE); }
 };
@@ -196,7 +201,7 @@ TEST_F(ProgramTest, EndsOnSigtermWithItsSettingsStoredAndReopensWhereItWas)
 TEST_F(ProgramTest, ComesBackWhereTheStoredPlaceSays)
 {
     wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxFFile(settingsFile, "w").Write("[WindowSettings]\nMain=0.2000;0.1000;0.5000;0.6000\n");
+    wxFFile(settingsFile, "w").Write(wxString(kReminderOff) + "[WindowSettings]\nMain=0.2000;0.1000;0.5000;0.6000\n");
     ProgramRun run(home, {"--noversion"});
     ASSERT_TRUE(run.Started());
     const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5");
@@ -211,7 +216,7 @@ TEST_F(ProgramTest, ComesBackWhereTheStoredPlaceSays)
 TEST_F(ProgramTest, APlaceOffEveryScreenComesBackOntoIt)
 {
     wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxFFile(settingsFile, "w").Write("[WindowSettings]\nMain=2.5000;3.0000;0.5000;0.5000\n");
+    wxFFile(settingsFile, "w").Write(wxString(kReminderOff) + "[WindowSettings]\nMain=2.5000;3.0000;0.5000;0.5000\n");
     ProgramRun run(home, {});
     ASSERT_TRUE(run.Started());
     const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5.1.2");

@@ -28,6 +28,7 @@
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/interfaceservices.h"
+#include "update/updatereminder.h"
 #include "guitest/guitest.h"
 #include "imagecodec/codecregistry.h"
 #include "mainframe/framegeometry.h"
@@ -37,6 +38,8 @@
 namespace {
 
 std::vector<std::string> g_trace;
+// The start-up question about updates would wait for a user.
+const bool g_reminderOff = (UseReminderFrequency(0), true);
 
 // The application with its seams recorded: what each step finds done.
 class ProbeApp : public Txp2App {

@@ -516,6 +516,8 @@ const Entry kTexts_de_DE[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Die neue Größe ist größer als das größte Ausgabebild (%d x %d Pixel). Die Größe wurde nicht geändert."},
     {"No more resize profiles can be added.", "Es können keine weiteren Größenprofile hinzugefügt werden."},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Alle Rechte vorbehalten."},
+    {"Photo credits:", "Bildnachweis:"},
     {nullptr, nullptr},
 };
 

@@ -517,6 +517,8 @@ const Entry kTexts_fa_IR[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "اندازه جدید از بزرگ‌ترین تصویر خروجی (%d x %d پیکسل) بزرگ‌تر است. اندازه تغییر نکرد."},
     {"No more resize profiles can be added.", "امکان افزودن پروفایل تغییر اندازه بیشتری وجود ندارد."},
+    {"Copyright %d Quorvane. All rights reserved.", "حق نشر %d Quorvane. تمامی حقوق محفوظ است."},
+    {"Photo credits:", "اعتبار عکس‌ها:"},
     {nullptr, nullptr},
 };
 

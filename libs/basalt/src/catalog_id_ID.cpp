@@ -502,6 +502,8 @@ const Entry kTexts_id_ID[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Ukuran baru lebih besar dari gambar keluaran terbesar (%d x %d piksel). Ukuran tidak diubah."},
     {"No more resize profiles can be added.", "Tidak dapat menambahkan profil ubah ukuran lagi."},
+    {"Copyright %d Quorvane. All rights reserved.", "Hak cipta %d Quorvane. Semua hak dilindungi."},
+    {"Photo credits:", "Kredit foto:"},
     {nullptr, nullptr},
 };
 

@@ -524,6 +524,8 @@ const Entry kTexts_it_IT[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "La nuova dimensione supera l'immagine di output più grande (%d x %d pixel). La dimensione non è stata modificata."},
     {"No more resize profiles can be added.", "Non è possibile aggiungere altri profili di ridimensionamento."},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Tutti i diritti riservati."},
+    {"Photo credits:", "Crediti fotografici:"},
     {nullptr, nullptr},
 };
 

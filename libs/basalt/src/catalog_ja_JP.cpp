@@ -499,6 +499,8 @@ const Entry kTexts_ja_JP[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "新しいサイズは出力できる最大の画像 (%d x %d ピクセル) より大きいです。サイズは変更されませんでした。"},
     {"No more resize profiles can be added.", "これ以上サイズ変更プロファイルを追加できません。"},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. All rights reserved."},
+    {"Photo credits:", "写真提供:"},
     {nullptr, nullptr},
 };
 

@@ -514,6 +514,8 @@ const Entry kTexts_nl_NL[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "De nieuwe grootte is groter dan de grootste uitvoerafbeelding (%d x %d pixels). De grootte is niet gewijzigd."},
     {"No more resize profiles can be added.", "Er kunnen geen formaatprofielen meer worden toegevoegd."},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Alle rechten voorbehouden."},
+    {"Photo credits:", "Fotoverantwoording:"},
     {nullptr, nullptr},
 };
 

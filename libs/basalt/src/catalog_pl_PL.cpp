@@ -515,6 +515,8 @@ const Entry kTexts_pl_PL[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Nowy rozmiar przekracza największy obraz wyjściowy (%d x %d pikseli). Rozmiar nie został zmieniony."},
     {"No more resize profiles can be added.", "Nie można dodać więcej profili zmiany rozmiaru."},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Wszelkie prawa zastrzeżone."},
+    {"Photo credits:", "Autorzy zdjęć:"},
     {nullptr, nullptr},
 };
 

@@ -520,6 +520,8 @@ const Entry kTexts_pt_BR[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "O novo tamanho é maior que a maior imagem de saída (%d x %d pixels). O tamanho não foi alterado."},
     {"No more resize profiles can be added.", "Não é possível adicionar mais perfis de redimensionamento."},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Todos os direitos reservados."},
+    {"Photo credits:", "Créditos das fotos:"},
     {nullptr, nullptr},
 };
 

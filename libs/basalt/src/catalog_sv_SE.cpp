@@ -507,6 +507,8 @@ const Entry kTexts_sv_SE[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Den nya storleken är större än den största utdatabilden (%d x %d pixlar). Storleken ändrades inte."},
     {"No more resize profiles can be added.", "Det går inte att lägga till fler storleksprofiler."},
+    {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Alla rättigheter förbehållna."},
+    {"Photo credits:", "Fotografer:"},
     {nullptr, nullptr},
 };
 

@@ -513,6 +513,8 @@ const Entry kTexts_tr_TR[] = {
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Yeni boyut, en büyük çıktı görüntüsünden (%d x %d piksel) büyük. Boyut değiştirilmedi."},
     {"No more resize profiles can be added.", "Daha fazla yeniden boyutlandırma profili eklenemez."},
+    {"Copyright %d Quorvane. All rights reserved.", "Telif hakkı %d Quorvane. Tüm hakları saklıdır."},
+    {"Photo credits:", "Fotoğraflar:"},
     {nullptr, nullptr},
 };
 

@@ -1,0 +1,197 @@
+// The update check as the user meets it: the busy notice, the three
+// answers, the update dialog with its details, the page opened; against a
+// server of the test's own on the loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "basalt/settings.h"
+#include "guitest/guitest.h"
+#include "support/dialogscript.h"
+#include "support/testhttpserver.h"
+#include "support/updatetesthost.h"
+#include "update/updatecheck.h"
+#include "update/updatedialog.h"
+#include "update/updateservice.h"
+
+using namespace updatetest;
+
+namespace {
+
+struct CheckDialogFixture : testing::Test {
+    commontest::ScopedConfigHome home;
+    TestUpdateHost host;
+
+    // Runs the check command against a server answering body.
+    std::vector<ScriptedDialog> RunCheck(TestHttpServer& server, const std::string& shot,
+                                         DialogScript::Script script = nullptr)
+    {
+        UseService(server.BaseAddress());
+        DialogScript dialogs(shot, std::move(script));
+        DoCheckForUpdatesDialog("Tarvex Pro 5", "5.1.2", "");
+        guitest::Pump(50);
+        return dialogs.m_dialogs;
+    }
+};
+
+TEST_F(CheckDialogFixture, SameVersionHasNoUpdatesAndMovesTheLastCheck)
+{
+    StoreTime("LastCheckForUpdate", 1000);
+    TestHttpServer server(AnswerWith("latestversion=5.1.2\n"));
+    const auto shown = RunCheck(server, "no-updates");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, "There are no updates.");
+    EXPECT_TRUE(shown[0].style & wxICON_INFORMATION);
+    EXPECT_NEAR(StoredTime("LastCheckForUpdate"), NowSeconds(), 5);
+    EXPECT_TRUE(TakeOpenedPages().empty());
+}
+
+TEST_F(CheckDialogFixture, OlderVersionIsNoUpdate)
+{
+    TestHttpServer server(AnswerWith("latestversion=5.1.1\npage=https://www.quorvane.example/old\n"));
+    const auto shown = RunCheck(server, "older");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, "There are no updates.");
+    EXPECT_TRUE(TakeOpenedPages().empty());
+}
+
+TEST_F(CheckDialogFixture, UnusableReplyIsAnErrorAndChangesNothing)
+{
+    const std::string replies[] = {
+        "ok",                                                      // two characters
+        "upgrade=^new\nlatestversion=9\n" + std::string(100000, 'x'),  // past the cap
+        "upgrade=^new\nlatestversion=9\n\x01\x02",                  // not text
+        "<html><body>Log in to this network</body></html>",        // not the service
+    };
+    for (const std::string& reply : replies) {
+        StoreTime("LastCheckForUpdate", 1000);
+        basalt::WriteUpgradeInfo("^kept");
+        TestHttpServer server(AnswerWith(reply));
+        const auto shown = RunCheck(server, "unusable");
+        ASSERT_EQ(shown.size(), 1u) << reply.substr(0, 40);
+        EXPECT_EQ(shown[0].message, "Unable to connect to the server.") << reply.substr(0, 40);
+        EXPECT_TRUE(shown[0].style & wxICON_ERROR);
+        EXPECT_EQ(StoredTime("LastCheckForUpdate"), 1000) << reply.substr(0, 40);
+        EXPECT_STREQ(basalt::ReadUpgradeInfo().c_str(), "^kept");
+    }
+}
+
+TEST_F(CheckDialogFixture, NoServerIsAnErrorAndKeepsTheLastCheck)
+{
+    int port = 0;
+    {
+        TestHttpServer gone(AnswerWith(""));
+        port = gone.Port();
+    }
+    StoreTime("LastCheckForUpdate", 1000);
+    basalt::WriteUpgradeInfo("^kept");
+    UseService("http://127.0.0.1:" + std::to_string(port) + "/");
+    DialogScript dialogs("no-server");
+    DoCheckForUpdatesDialog("Tarvex Pro 5", "5.1.2", "");
+    ASSERT_EQ(dialogs.m_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.m_dialogs[0].message, "Unable to connect to the server.");
+    EXPECT_EQ(StoredTime("LastCheckForUpdate"), 1000);
+    EXPECT_STREQ(basalt::ReadUpgradeInfo().c_str(), "^kept");
+}
+
+TEST_F(CheckDialogFixture, SilentServerEndsWithinTheTimeLimitAndTheBusyNoticeIsUp)
+{
+    TestHttpServer server([](const std::string&) {
+        HttpAnswer answer;
+        answer.kind = HttpAnswer::kSilent;
+        return answer;
+    });
+    const wxImage before = ScreenImage();
+    std::mutex mutex;
+    wxImage during;
+    server.OnRequest([&] {
+        // The main thread waits for the reply: the notice was drawn before.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const wxImage shot = ScreenImage();
+        std::lock_guard<std::mutex> lock(mutex);
+        during = shot;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto shown = RunCheck(server, "silent");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, "Unable to connect to the server.");
+    // The limit is 2 s; the box itself takes its screenshot's time too.
+    EXPECT_LT(took, std::chrono::seconds(8));
+
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_TRUE(during.IsOk());
+    guitest::SaveShot(during, "busy-notice");
+    // Something was drawn in the middle of the screen while waiting.
+    int changed = 0;
+    for (int y = 412; y < 612; y += 4) {
+        for (int x = 440; x < 840; x += 4) {
+            changed += before.GetRed(x, y) != during.GetRed(x, y) || before.GetGreen(x, y) != during.GetGreen(x, y);
+        }
+    }
+    EXPECT_GT(changed, 100);
+}
+
+TEST_F(CheckDialogFixture, NewerVersionOffersTheDownloadPageWithDetails)
+{
+    TestHttpServer server(AnswerWith("latestversion=5.1.10\r\ninfo=Faster previews.<br>New presets.\r\n"
+                                     "info=Second line\r\npage=https://www.quorvane.example/get?v=5.1.10\r\n"
+                                     "upgrade=?Try Tarvex Pro 6\r\n"));
+    wxString detailsLabelHidden, detailsLabelShown, detailsText;
+    wxSize hiddenSize, shownSize;
+    const auto shown = RunCheck(server, "update-found", [&](wxDialog* dialog) {
+        auto* update = dynamic_cast<qvUpdateDialog*>(dialog);
+        if (!update)
+            return int(wxID_CANCEL);
+        detailsLabelHidden = update->GetDetailsButton()->GetLabel();
+        hiddenSize = update->GetSize();
+        guitest::ClickOn(update->GetDetailsButton());
+        guitest::WaitFor([&] { return update->AreDetailsShown(); });
+        guitest::Pump(200);
+        guitest::SaveShot(ScreenImage(), "update-found-details");
+        detailsLabelShown = update->GetDetailsButton()->GetLabel();
+        detailsText = update->GetDetailsText()->GetValue();
+        shownSize = update->GetSize();
+        guitest::ClickOn(update->FindWindow(wxID_YES));
+        guitest::WaitFor([&] { return !update->IsModal(); }, 2000);
+        return int(wxID_YES);
+    });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "TarvexTest");
+    EXPECT_EQ(detailsLabelHidden, "Details >>");
+    EXPECT_EQ(detailsLabelShown, "<< Details");
+    EXPECT_EQ(detailsText, "Faster previews.\nNew presets.\nSecond line\n");
+    EXPECT_GT(shownSize.y, hiddenSize.y);
+    const auto pages = TakeOpenedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], "https://www.quorvane.example/get?v=5.1.10");
+    EXPECT_NEAR(StoredTime("LastCheckForUpdate"), NowSeconds(), 5);
+    EXPECT_STREQ(basalt::ReadUpgradeInfo().c_str(), "?Try Tarvex Pro 6");
+}
+
+TEST_F(CheckDialogFixture, PageOfAnotherHostIsReplacedByTheMakersDownloadPage)
+{
+    TestHttpServer server(AnswerWith("latestversion=6.0\npage=https://evil.example/setup.sh\n"));
+    const auto shown = RunCheck(server, "foreign-page");
+    // No details: the toolkit's Yes/No question; Return answers Yes.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, "An update has been found.\n\nDo you want to go to the download page?");
+    EXPECT_TRUE(shown[0].style & wxYES_NO);
+    const auto pages = TakeOpenedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], GetDownloadPageAddress());
+}
+
+TEST_F(CheckDialogFixture, DeclinedUpdateOpensNothing)
+{
+    TestHttpServer server(AnswerWith("latestversion=6.0\ninfo=x\npage=https://www.quorvane.example/6\n"));
+    RunCheck(server, "declined", [](wxDialog*) { return int(wxID_NO); });
+    EXPECT_TRUE(TakeOpenedPages().empty());
+}
+
+} // namespace

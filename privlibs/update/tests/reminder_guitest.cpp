@@ -1,0 +1,265 @@
+// The start-up reminder, the upgrade announcement and the preference page:
+// when the question comes, what it stores, and the interval as the page
+// shows and saves it.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include "basalt/settings.h"
+#include "guitest/guitest.h"
+#include "support/dialogscript.h"
+#include "support/testhttpserver.h"
+#include "support/updatetesthost.h"
+#include "update/updateprefspanel.h"
+#include "update/updatereminder.h"
+#include "update/updateservice.h"
+
+using namespace updatetest;
+
+namespace {
+
+constexpr long long kDay = 24 * 3600;
+
+struct ReminderFixture : testing::Test {
+    commontest::ScopedConfigHome home;
+    TestUpdateHost host;
+
+    void SetUp() override
+    {
+        // A due time far enough ahead that only the question is looked at.
+        StoreTime("UpgradeData", NowSeconds() + 30 * kDay);
+    }
+};
+
+TEST_F(ReminderFixture, AsksOnlyWhenTheLastCheckIsOlderThanTheInterval)
+{
+    StoreTime("LastCheckForUpdate", NowSeconds() - 29 * kDay);
+    StoreTime("LastAskedCheckForUpdate", NowSeconds() - 29 * kDay);
+    {
+        DialogScript dialogs("ask-29");
+        EXPECT_FALSE(RunStartupUpdateCheck());
+        EXPECT_TRUE(dialogs.m_dialogs.empty());
+    }
+    StoreTime("LastCheckForUpdate", NowSeconds() - 31 * kDay);
+    StoreTime("LastAskedCheckForUpdate", NowSeconds() - 31 * kDay);
+    DialogScript dialogs("ask-31", [](wxDialog* dialog) {
+        return dynamic_cast<qvAskUpdateDialog*>(dialog) ? int(wxID_YES) : int(wxID_CANCEL);
+    });
+    EXPECT_TRUE(RunStartupUpdateCheck());
+    ASSERT_EQ(dialogs.m_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.m_dialogs[0].title, "TarvexTest");
+    EXPECT_NEAR(StoredTime("LastAskedCheckForUpdate"), NowSeconds(), 5);
+}
+
+TEST_F(ReminderFixture, AnsweringNoHoldsTheQuestionBackForADay)
+{
+    DialogScript dialogs("ask-no", [](wxDialog* dialog) {
+        auto* ask = dynamic_cast<qvAskUpdateDialog*>(dialog);
+        if (!ask)
+            return int(wxID_CANCEL);
+        guitest::ClickOn(ask->FindWindow(wxID_NO));
+        guitest::WaitFor([&] { return !ask->IsModal(); }, 2000);
+        return int(wxID_NO);
+    });
+    // Nothing stored: the first start asks.
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    EXPECT_EQ(dialogs.m_dialogs.size(), 1u);
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    EXPECT_EQ(dialogs.m_dialogs.size(), 1u);
+    // A stored time in the future (a clock set back) holds nothing back.
+    StoreTime("LastAskedCheckForUpdate", NowSeconds() + 5 * kDay);
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    EXPECT_EQ(dialogs.m_dialogs.size(), 2u);
+}
+
+TEST_F(ReminderFixture, IntervalChosenInTheQuestionIsStoredWhateverTheAnswer)
+{
+    DialogScript dialogs("ask-interval", [](wxDialog* dialog) {
+        auto* ask = dynamic_cast<qvAskUpdateDialog*>(dialog);
+        if (!ask)
+            return int(wxID_CANCEL);
+        guitest::ClickOn(ask->GetReminderPanel()->GetRemindCheck());
+        guitest::WaitFor([&] { return !ask->GetReminderPanel()->GetRemindCheck()->GetValue(); });
+        guitest::ClickOn(ask->FindWindow(wxID_NO));
+        guitest::WaitFor([&] { return !ask->IsModal(); }, 2000);
+        return int(wxID_NO);
+    });
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    int stored = -1;
+    basalt::ReadProductInt("CheckForUpdateReminderFreq", stored);
+    EXPECT_EQ(stored, 0);
+    EXPECT_EQ(GetReminderFrequency(), 0);
+}
+
+TEST_F(ReminderFixture, FrequencyZeroNeverAsks)
+{
+    basalt::WriteProductInt("CheckForUpdateReminderFreq", 0);
+    ForgetReminderFrequency();
+    DialogScript dialogs("never");
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    EXPECT_TRUE(dialogs.m_dialogs.empty());
+    EXPECT_EQ(StoredTime("LastAskedCheckForUpdate"), 0);
+}
+
+TEST_F(ReminderFixture, FrequencyIsReadOnceAndClamped)
+{
+    struct Case {
+        int stored;
+        int read;
+    } cases[] = {{14, 14}, {-3, 0}, {150, 99}, {99, 99}};
+    for (const Case& c : cases) {
+        basalt::WriteProductInt("CheckForUpdateReminderFreq", c.stored);
+        ForgetReminderFrequency();
+        EXPECT_EQ(GetReminderFrequency(), c.read) << c.stored;
+        basalt::WriteProductInt("CheckForUpdateReminderFreq", 7);
+        EXPECT_EQ(GetReminderFrequency(), c.read) << "cached";
+    }
+}
+
+TEST_F(ReminderFixture, UpgradeReminderCycle)
+{
+    // Asked within the day: only the announcement can come.
+    StoreTime("LastAskedCheckForUpdate", NowSeconds() - 3600);
+    StoreTime("UpgradeData", 0);
+    basalt::WriteUpgradeInfo("?Tarvex Pro 6 is out. Have a look?");
+    DialogScript dialogs("upgrade", [](wxDialog*) { return int(wxID_YES); });
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    EXPECT_TRUE(dialogs.m_dialogs.empty());
+    EXPECT_NEAR(StoredTime("UpgradeData"), NowSeconds() + 950400, 5);
+
+    StoreTime("UpgradeData", NowSeconds() - 10);
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    ASSERT_EQ(dialogs.m_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.m_dialogs[0].title, "TarvexTest Upgrade Information");
+    EXPECT_EQ(dialogs.m_dialogs[0].message, "Tarvex Pro 6 is out. Have a look?");
+    EXPECT_TRUE(dialogs.m_dialogs[0].style & wxYES_NO);
+    EXPECT_NEAR(StoredTime("UpgradeData"), NowSeconds() + 9417600, 5);
+    const auto pages = TakeOpenedPages();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], host.m_upgradePage);
+
+    // Not due again; a due time beyond 150 days counts as due.
+    EXPECT_FALSE(IsUpgradeReminderDue());
+    StoreTime("UpgradeData", NowSeconds() + 200 * kDay);
+    EXPECT_TRUE(IsUpgradeReminderDue());
+}
+
+TEST_F(ReminderFixture, UpgradeAnnouncementKinds)
+{
+    struct Case {
+        const char* stored;
+        bool shown;
+        const char* message;
+        long style;
+        bool opens;  // answered Yes (Return) where there is a question
+    } cases[] = {
+        {"^Version 6 is here.", true, "Version 6 is here.", wxICON_INFORMATION, false},
+        {"?Try version 6?", true, "Try version 6?", wxYES_NO, true},
+        {"Version 6.", true,
+         "Version 6.\n\nWould you like to visit our website for more information or a trial version?", wxYES_NO, true},
+        {"_", false, "", 0, false},
+        {"", false, "", 0, false},
+    };
+    for (const Case& c : cases) {
+        basalt::WriteUpgradeInfo(c.stored);
+        StoreTime("UpgradeData", 123);
+        DialogScript dialogs("kinds");
+        EXPECT_EQ(ShowUpgradeInformation(), c.shown) << c.stored;
+        ASSERT_EQ(dialogs.m_dialogs.size(), c.shown ? 1u : 0u) << c.stored;
+        EXPECT_EQ(StoredTime("UpgradeData") != 123, c.shown) << c.stored;
+        if (c.shown) {
+            EXPECT_EQ(dialogs.m_dialogs[0].message, c.message);
+            EXPECT_TRUE(dialogs.m_dialogs[0].style & c.style) << c.stored;
+        }
+        EXPECT_EQ(TakeOpenedPages().size(), c.opens ? 1u : 0u) << c.stored;
+    }
+}
+
+struct PageFixture : ReminderFixture {
+    wxFrame* frame = nullptr;
+    qvUpdatePrefsPanel* page = nullptr;
+
+    void Open()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "prefs", wxPoint(40, 40), wxSize(520, 240));
+        page = dynamic_cast<qvUpdatePrefsPanel*>(CreateUpdatePrefsPanel(frame));
+        ASSERT_NE(page, nullptr);
+        frame->Show();
+        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
+        guitest::Pump(100);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        guitest::Pump(20);
+    }
+    int Stored() const
+    {
+        int value = -1;
+        basalt::ReadProductInt("CheckForUpdateReminderFreq", value);
+        return value;
+    }
+};
+
+TEST_F(PageFixture, ShowsTheStoredIntervalAndSavesWhatTheUserSets)
+{
+    basalt::WriteProductInt("CheckForUpdateReminderFreq", 14);
+    ForgetReminderFrequency();
+    Open();
+    EXPECT_TRUE(page->GetRemindCheck()->GetValue());
+    EXPECT_EQ(page->GetDaysSpin()->GetValue(), 14);
+    EXPECT_EQ(page->GetRemindCheck()->GetLabel(), "Remind me at startup every");
+    EXPECT_EQ(page->GetDaysLabel()->GetLabel(), "days");
+    guitest::SaveShot(guitest::Screenshot(frame), "update-page");
+
+    guitest::ClickOn(page->GetRemindCheck());
+    ASSERT_TRUE(guitest::WaitFor([&] { return !page->GetDaysSpin()->IsEnabled(); }));
+    EXPECT_FALSE(page->GetDaysLabel()->IsEnabled());
+    page->SaveSettings();
+    EXPECT_EQ(Stored(), 0);
+
+    guitest::ClickOn(page->GetRemindCheck());
+    ASSERT_TRUE(guitest::WaitFor([&] { return page->GetDaysSpin()->IsEnabled(); }));
+    // Typed as a user does: select the number and type another.
+    guitest::ClickOn(page->GetDaysSpin());
+    wxUIActionSimulator simulator;
+    simulator.Char('a', wxMOD_CONTROL);
+    simulator.Text("45");
+    simulator.Char(WXK_TAB);
+    ASSERT_TRUE(guitest::WaitFor([&] { return page->GetDaysSpin()->GetValue() == 45; }));
+    page->SaveSettings();
+    EXPECT_EQ(Stored(), 45);
+    EXPECT_EQ(GetReminderFrequency(), 45);
+}
+
+TEST_F(PageFixture, ReminderOffShowsThirtyGreyed)
+{
+    basalt::WriteProductInt("CheckForUpdateReminderFreq", 0);
+    ForgetReminderFrequency();
+    Open();
+    EXPECT_FALSE(page->GetRemindCheck()->GetValue());
+    EXPECT_EQ(page->GetDaysSpin()->GetValue(), 30);
+    EXPECT_FALSE(page->GetDaysSpin()->IsEnabled());
+}
+
+TEST_F(PageFixture, CheckNowRunsTheCheck)
+{
+    TestHttpServer server(AnswerWith("latestversion=5.1.2\n"));
+    UseService(server.BaseAddress());
+    Open();
+    DialogScript dialogs("check-now");
+    guitest::ClickOn(page->GetCheckNowButton());
+    ASSERT_TRUE(guitest::WaitFor([&] { return !dialogs.m_dialogs.empty(); }, 8000));
+    EXPECT_EQ(dialogs.m_dialogs[0].message, "There are no updates.");
+    ASSERT_EQ(server.Targets().size(), 1u);
+    EXPECT_EQ(server.Targets()[0].rfind("/check.php?product=TarvexTest&version=5.1.2&build=&platform=", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+#pragma once
+// The about box's picture as a built-in blob (basalt::LoadImageFromBlob).
+extern const unsigned char kAboutImageBlob[];
