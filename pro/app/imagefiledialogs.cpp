@@ -35,6 +35,9 @@ wxString OpenFilter()
 
 wxWindow* DialogParent() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
+// The toolkit gives its native dialog a name of its own.
+void NameDialog(wxFileDialog& dialog) { dialog.SetName(kDialogName); }
+
 // The open dialogs show their format menu.
 void ShowFileTypes() { wxSystemOptions::SetOption("osx.openfiledialog.always-show-types", 1); }
 
@@ -95,6 +98,7 @@ bool qvImageApp::ShowOpenImageDialog(wxString& fileName)
     ShowFileTypes();
     wxFileDialog dialog(DialogParent(), basalt::Translate("Open Image"), GetLastFolder(), wxString(), OpenFilter(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, kDialogName);
+    NameDialog(dialog);
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return false;
     fileName = dialog.GetPath();
@@ -108,6 +112,7 @@ bool qvImageApp::ShowSelectImagesDialog(wxArrayString& paths)
     wxFileDialog dialog(DialogParent(), basalt::Translate("Select Images"), GetLastFolder(), wxString(),
                         OpenFilter(), wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, wxDefaultPosition,
                         wxDefaultSize, kDialogName);
+    NameDialog(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     wxArrayString chosen;
@@ -128,6 +133,7 @@ bool qvImageApp::ShowSaveAsDialog(wxString& fileName, wxString& format)
         wxFileDialog dialog(DialogParent(), basalt::Translate("Save As"), GetLastFolder(), proposed,
                             wxString::FromUTF8(codec::BuildSaveFileFilter().c_str()),
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, kDialogName);
+        NameDialog(dialog);
         if (filter >= 0)
             dialog.SetFilterIndex(filter);
         if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())

@@ -25,6 +25,7 @@ class txMethodView;
 class txOriginalView;
 class wxConfigBase;
 class wxMenu;
+class wxKeyEvent;
 class wxMenuEvent;
 class wxScrolledWindow;
 class wxDocument;
@@ -171,6 +172,7 @@ private:
     void OnSaveAs(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void OnCommand(wxCommandEvent& event);
     void UpdateEditMenu();
     void OnRecentBatch(int index);

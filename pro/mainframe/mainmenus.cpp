@@ -2,6 +2,7 @@
 // menu opens.
 #include <wx/filehistory.h>
 #include <wx/menu.h>
+#include <wx/textentry.h>
 #include <wx/toolbar.h>
 
 #include "app/lattixapp.h"
@@ -195,4 +196,27 @@ void MainFrame::UpdateEditMenu()
     m_editMenu->Enable(kDeselectId, hasSelection);
     for (int id = kFlipHorizontalId; id <= kResetImageId; ++id)
         m_editMenu->Enable(id, one);
+}
+
+void MainFrame::OnCharHook(wxKeyEvent& event)
+{
+    // The menus' shortcuts without a modifier key: they never take a letter
+    // from a text field, and they work wherever else the focus is.
+    static const struct {
+        int key;
+        int command;
+    } kLetterShortcuts[] = {{'M', kSelectToolId}};
+    event.Skip();
+    if (event.GetModifiers() != wxMOD_NONE || dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()))
+        return;
+    wxMenuBar* menuBar = GetMenuBar();
+    for (const auto& shortcut : kLetterShortcuts) {
+        if (event.GetKeyCode() != shortcut.key || !menuBar || !menuBar->IsEnabled(shortcut.command))
+            continue;
+        event.Skip(false);
+        wxCommandEvent command(wxEVT_MENU, shortcut.command);
+        command.SetEventObject(this);
+        ProcessWindowEvent(command);
+        return;
+    }
 }

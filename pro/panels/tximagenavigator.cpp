@@ -163,6 +163,10 @@ void txImageNavigator::CropToSelection(bool crop)
     if (!job || size.x <= 0 || size.y <= 0)
         return;
     const basalt::ImageRect selection = job->GetSelection();
+    // Only a rectangle the user drew: a cleared one may still hold
+    // coordinates outside the image.
+    if (!selection.set || !(selection.width > 0 && selection.height > 0))
+        return;
     basalt::ImageRect relative;
     relative.InitRelative(selection.x / size.x, selection.y / size.y, selection.width / size.x,
                           selection.height / size.y);

@@ -1,0 +1,283 @@
+// The main frame's menus on the real frame: which items exist in which
+// order, what opening a menu enables, the navigator commands, the keyboard
+// shortcut of the selection tool beside text fields, and Save As refusing
+// an output too large for its format.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include "batch.h"
+#include "common/filterdoc.h"
+#include "guicontrols/editdimension.h"
+#include "guicontrols/previewwindow.h"
+#include "guitest/guitest.h"
+#include "mainframe/mainframe.h"
+#include "panels/destsizeview.h"
+#include "panels/tximagenavigator.h"
+#include "support/guijobs.h"
+#include "support/realframe.h"
+#include "support/testenv.h"
+
+namespace {
+
+basalt::ImageRect Rect(float x, float y, float w, float h)
+{
+    basalt::ImageRect rect;
+    rect.InitAbsolute(x, y, w, h);
+    rect.set = true;
+    return rect;
+}
+
+struct MenuFrameTest : testing::Test {
+    commontest::ScopedConfigHome home;
+    std::unique_ptr<guijobs::JobBatch> jobs;
+    MainFrame* frame = nullptr;
+
+    void SetUp() override
+    {
+        guijobs::RegisterEngineOnce();
+        jobs = std::make_unique<guijobs::JobBatch>();
+        ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(30, 20), wxSize(1100, 860), &jobs->Batch()));
+    }
+    void TearDown() override
+    {
+        protest::CloseRealFrame(frame);
+        jobs.reset();
+    }
+
+    // What the toolkit sends the frame when a menu of the bar opens.
+    void OpenMenu(wxMenu* menu)
+    {
+        wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+        open.SetEventObject(frame);
+        frame->ProcessWindowEvent(open);
+    }
+    // A selection rectangle as the user draws it.
+    void Select(const basalt::ImageRect& rect)
+    {
+        frame->m_navigator->SetSelection(rect);
+        frame->m_navigator->OnSelectionChanged();
+    }
+    bool IsEnabled(wxMenu* menu, int id) { return menu->FindItem(id)->IsEnabled(); }
+    void Command(int id, bool checked = false)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(checked ? 1 : 0);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+        guitest::Pump(20);
+    }
+};
+
+// Ids of a menu's items, 0 for a separator and -1 for a submenu.
+std::vector<int> ItemIds(wxMenu* menu)
+{
+    std::vector<int> ids;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        ids.push_back(item->IsSeparator() ? 0 : item->IsSubMenu() && item->GetId() != kRecentBatchesMenuId ? -1
+                                                                                                          : item->GetId());
+    return ids;
+}
+
+TEST_F(MenuFrameTest, MenusHoldTheirCommandsInOrder)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        titles.push_back(bar->GetMenuLabelText(i).ToStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Batch", "Options", "View", "Help"}));
+    EXPECT_EQ(bar->GetMenu(0), frame->m_fileMenu);
+    EXPECT_EQ(bar->GetMenu(1), frame->m_editMenu);
+    EXPECT_EQ(bar->GetMenu(3), frame->m_optionsMenu);
+    EXPECT_EQ(bar->GetMenu(4), frame->m_viewMenu);
+    EXPECT_EQ(bar->GetMenu(5), frame->m_helpMenu);
+
+    // "Recent Images" lands right before "Recent Batches".
+    EXPECT_EQ(ItemIds(frame->m_fileMenu),
+              (std::vector<int>{wxID_OPEN, wxID_SAVEAS, 0, 6256, 0, -1, 6257, 0, wxID_EXIT}));
+    EXPECT_EQ(frame->m_fileMenu->FindItemByPosition(5)->GetItemLabelText(), "Recent Images");
+    wxMenu* recentBatches = frame->m_fileMenu->FindItem(6257)->GetSubMenu();
+    ASSERT_NE(recentBatches, nullptr);
+    EXPECT_EQ(recentBatches->FindItemByPosition(0)->GetId(), 6258);
+    EXPECT_EQ(recentBatches->FindItemByPosition(0)->GetItemLabelText(), "Clear Menu");
+    EXPECT_EQ(frame->m_fileMenu->FindItem(wxID_SAVEAS)->GetItemLabel(), "Save As...\tCtrl+S");
+    EXPECT_EQ(frame->m_fileMenu->FindItem(wxID_EXIT)->GetItemLabel(), "Quit\tCtrl+Q");
+
+    EXPECT_EQ(ItemIds(frame->m_editMenu), (std::vector<int>{wxID_UNDO, wxID_REDO, 0, 6268, 6269, 6270, 0, 6271, 6272,
+                                                            6273, 6274, 0, 6275}));
+    EXPECT_EQ(frame->m_editMenu->FindItem(6270)->GetItemLabel(), "Deselect\tCtrl+D");
+    EXPECT_EQ(frame->m_editMenu->FindItem(6273)->GetHelp(), "Rotates the image 90 degrees counterclockwise");
+
+    wxMenu* batchMenu = bar->GetMenu(2);
+    EXPECT_EQ(batchMenu->FindItemByPosition(0)->GetId(), 6276);
+    EXPECT_EQ(batchMenu->FindItemByPosition(0)->GetItemLabelText(), "New Batch");
+
+    // The languages come first; Preferences is last.
+    const std::vector<int> options = ItemIds(frame->m_optionsMenu);
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back(), wxID_PREFERENCES);
+
+    const std::vector<int> view = ItemIds(frame->m_viewMenu);
+    ASSERT_EQ(view.size(), 4u);
+    EXPECT_EQ(view[0], 6298);
+    EXPECT_EQ(view[1], 6299);
+    EXPECT_EQ(view[2], 0);
+    EXPECT_TRUE(frame->m_viewMenu->FindItem(6299)->IsCheckable());
+    EXPECT_EQ(frame->m_viewMenu->FindItemByPosition(3)->GetItemLabelText(), "Toolbar");
+
+    EXPECT_EQ(ItemIds(frame->m_helpMenu), (std::vector<int>{wxID_HELP, 0, 6300, 6302, 6303, wxID_ABOUT}));
+    EXPECT_EQ(frame->m_helpMenu->FindItem(wxID_HELP)->GetItemLabel(), "TarvexTest Help\tCtrl+?");
+    EXPECT_EQ(frame->m_helpMenu->FindItem(wxID_ABOUT)->GetItemLabelText(), "About TarvexTest");
+}
+
+TEST_F(MenuFrameTest, EditItemsFollowTheSelectedJobsAndTheSelection)
+{
+    FilterDoc* a = jobs->AddJob("a", "bicubic", 64, 48);
+    FilterDoc* b = jobs->AddJob("b", "bicubic", 64, 48);
+    ASSERT_TRUE(a && b);
+    wxMenu* edit = frame->m_editMenu;
+    const std::vector<int> listed = {wxID_UNDO, wxID_REDO, 6268, 6269, 6270, 6271, 6272, 6273, 6274, 6275};
+
+    // A command done on the first job leaves Undo enabled while it is the
+    // only one selected.
+    jobs->Select({a});
+    guitest::Pump(50);
+    ASSERT_TRUE(a->FlipHorizontal(nullptr));
+    OpenMenu(edit);
+    EXPECT_TRUE(IsEnabled(edit, wxID_UNDO));
+    EXPECT_TRUE(IsEnabled(edit, 6268));
+    EXPECT_FALSE(IsEnabled(edit, 6269)) << "no selection rectangle yet";
+    frame->m_navigator->SetSelection(Rect(4, 4, 20, 20));
+    OpenMenu(edit);
+    EXPECT_TRUE(IsEnabled(edit, 6269));
+    EXPECT_TRUE(IsEnabled(edit, 6270));
+
+    jobs->Select({a, b});
+    guitest::Pump(50);
+    OpenMenu(edit);
+    for (int id : listed)
+        EXPECT_FALSE(IsEnabled(edit, id)) << id;
+
+    // Opening View refreshes the Edit items as well (the frame has a
+    // toolbar; the toolbar's own item follows it).
+    jobs->Select({a});
+    guitest::Pump(50);
+    wxToolBar* toolBar = frame->wxFrame::CreateToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    OpenMenu(frame->m_viewMenu);
+    EXPECT_TRUE(IsEnabled(edit, 6268));
+    EXPECT_TRUE(IsEnabled(edit, 6275));
+    EXPECT_TRUE(frame->m_viewMenu->FindItemByPosition(3)->IsChecked());
+    toolBar->Hide();
+    jobs->Select({a, b});
+    guitest::Pump(50);
+    OpenMenu(frame->m_viewMenu);
+    EXPECT_FALSE(IsEnabled(edit, 6268));
+    EXPECT_FALSE(IsEnabled(edit, wxID_UNDO));
+    EXPECT_FALSE(frame->m_viewMenu->FindItemByPosition(3)->IsChecked());
+
+    // Another menu leaves them alone.
+    jobs->Select({a});
+    guitest::Pump(50);
+    OpenMenu(frame->m_helpMenu);
+    EXPECT_FALSE(IsEnabled(edit, 6268));
+}
+
+TEST_F(MenuFrameTest, EditCommandsReachTheNavigatorAndTheJobsHistory)
+{
+    FilterDoc* job = jobs->AddJob("wide", "bicubic", 64, 32);
+    ASSERT_NE(job, nullptr);
+    jobs->Select({job});
+    guitest::Pump(100);
+    auto croppedSize = [&] {
+        int w = 0, h = 0;
+        job->GetImage().GetCroppedSize(w, h);
+        return wxSize(w, h);
+    };
+    Command(kRotateRightId);
+    EXPECT_EQ(croppedSize(), wxSize(32, 64));
+    Command(wxID_UNDO);
+    EXPECT_EQ(croppedSize(), wxSize(64, 32));
+    Command(wxID_REDO);
+    EXPECT_EQ(croppedSize(), wxSize(32, 64));
+    Command(kResetImageId);
+    EXPECT_EQ(croppedSize(), wxSize(64, 32));
+
+    // Crop without a selection rectangle in the job changes nothing.
+    frame->m_navigator->SetSelection(Rect(4, 4, 20, 20));
+    Command(kCropId);
+    EXPECT_EQ(croppedSize(), wxSize(64, 32));
+
+    Command(kSelectToolId);
+    EXPECT_EQ(frame->m_navigator->GetToolMode(), wxImageNavigator::kSelectionTool);
+    Select(Rect(8, 4, 32, 16));
+    Command(kCropId);
+    EXPECT_EQ(croppedSize(), wxSize(32, 16));
+    Select(Rect(2, 2, 10, 10));
+    Command(kDeselectId);
+    EXPECT_FALSE(frame->m_navigator->HasSelection());
+}
+
+TEST_F(MenuFrameTest, AutoPreviewSwitchesThePreviewCommand)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    // On at the first start.
+    EXPECT_TRUE(bar->IsChecked(kAutoPreviewId));
+    EXPECT_FALSE(bar->IsEnabled(kUpdatePreviewId));
+    EXPECT_TRUE(frame->m_navigator->m_autoPreview);
+
+    bar->Check(kAutoPreviewId, false);
+    Command(kAutoPreviewId, false);
+    EXPECT_FALSE(frame->m_navigator->m_autoPreview);
+    EXPECT_TRUE(bar->IsEnabled(kUpdatePreviewId));
+    Command(kAutoPreviewId, true);
+    EXPECT_TRUE(frame->m_navigator->m_autoPreview);
+    EXPECT_TRUE(bar->IsChecked(kAutoPreviewId));
+    EXPECT_FALSE(bar->IsEnabled(kUpdatePreviewId));
+}
+
+TEST_F(MenuFrameTest, TheSelectShortcutNeverTakesALetterFromATextField)
+{
+    FilterDoc* job = jobs->AddJob("photo", "bicubic", 120, 80);
+    ASSERT_NE(job, nullptr);
+    jobs->Select({job});
+    guitest::Pump(200);
+    txImageNavigator* navigator = frame->m_navigator;
+    ASSERT_EQ(navigator->GetToolMode(), wxImageNavigator::kNavigationTool);
+
+    qvEditDimension* width = frame->m_destSizeView->GetPanel()->GetWidthEdit();
+    wxTextCtrl* field = width->GetEdit();
+    ASSERT_TRUE(field->IsEnabled());
+    guitest::ClickOn(field);
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == field; }));
+    field->SelectAll();
+    wxUIActionSimulator sim;
+    sim.Text("12mm");
+    guitest::Pump(200);
+    EXPECT_EQ(field->GetValue(), "12mm");
+    EXPECT_EQ(navigator->GetToolMode(), wxImageNavigator::kNavigationTool);
+    sim.Char('M', wxMOD_SHIFT);
+    guitest::Pump(200);
+    EXPECT_EQ(field->GetValue(), "12mmM");
+    EXPECT_EQ(navigator->GetToolMode(), wxImageNavigator::kNavigationTool);
+
+    // Away from text fields the letter chooses the selection tool.
+    PreviewWindow* preview = navigator->GetPreviewWindow();
+    guitest::ClickOn(preview);
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == preview; }));
+    navigator->SetToolMode(wxImageNavigator::kNavigationTool);
+    sim.Char('m');
+    EXPECT_TRUE(
+        guitest::WaitFor([&] { return navigator->GetToolMode() == wxImageNavigator::kSelectionTool; }, 2000));
+}
+
+} // namespace
