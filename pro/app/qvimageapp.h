@@ -4,6 +4,8 @@
 // OpenCL context when an OpenCL device is present.
 #include <memory>
 
+#include <wx/arrstr.h>
+
 #include "app/qvapp.h"
 #include "app/startuptasks.h"
 
@@ -28,6 +30,19 @@ public:
     gfx::OpenCLContext* GetOpenCLContext() const { return m_openCLContext.get(); }
     // "<platform>-<device>" of the best non-processor device; empty without.
     wxString GetOpenCLDeviceKey();
+
+    // The image file dialogs (parent: the top window). They start in the
+    // folder last chosen in any of them, kept under "FileDir" (the
+    // documents folder at first).
+    static wxString GetLastFolder();
+    static void StoreLastFolder(const wxString& fileName);
+    // The next GetLastFolder reads the setting again, as after a restart.
+    static void ForgetLastFolder();
+    static bool ShowOpenImageDialog(wxString& fileName);
+    static bool ShowSelectImagesDialog(wxArrayString& paths);
+    // In: the name to propose and the format (empty: the first writable
+    // one). Out: the file to write and its format, which always match.
+    static bool ShowSaveAsDialog(wxString& fileName, wxString& format);
 
 protected:
     std::unique_ptr<gfx::OpenCLContext> m_openCLContext;

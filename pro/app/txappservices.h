@@ -17,6 +17,7 @@
 #include "common/sizeunits.h"
 
 class BatchDoc;
+class wxFileHistory;
 
 class TxAppServices : public BatchAppServices {
 public:
@@ -48,6 +49,12 @@ public:
     // user kept it.
     virtual bool CloseBatch() { return true; }
     virtual void SaveRecentBatches() {}
+    // The recent batch files (newest first), made on first use; null
+    // without an application.
+    virtual wxFileHistory* GetRecentBatches() { return nullptr; }
+    // Makes the batch file the current batch (asking to close the current
+    // one first when asked); false when it was not opened.
+    virtual bool OpenBatch(const wxString& path, bool askToClose) { return false; }
     // The main frame's last act on closing: the current batch document and
     // the document manager go.
     virtual void ReleaseDocuments() {}
@@ -98,6 +105,18 @@ protected:
     // Size-unit mode 3 (pixels and print) is the application's.
     int m_defaultSizeUnit = ::GetDefaultSizeUnit(3);
     int m_defaultDensityUnit = ::GetDefaultResolutionUnit();
+};
+
+// Keeps the preview stopped while it lives and restarts it at the end.
+class PreviewSuspender {
+public:
+    explicit PreviewSuspender(TxAppServices& app) : m_app(app) { m_app.BeginLongOperation(); }
+    ~PreviewSuspender() { m_app.EndLongOperation(); }
+    PreviewSuspender(const PreviewSuspender&) = delete;
+    PreviewSuspender& operator=(const PreviewSuspender&) = delete;
+
+private:
+    TxAppServices& m_app;
 };
 
 // The installed application's services, or plain ones when the installed

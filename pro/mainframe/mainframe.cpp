@@ -1,6 +1,7 @@
 #include "mainframe/mainframe.h"
 
 #include <wx/dnd.h>
+#include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -43,8 +44,13 @@ bool ReadUnitSetting(int key, int unitClass, int& unit)
 wxBEGIN_EVENT_TABLE(MainFrame, qvImageFrame)
     EVT_CLOSE(MainFrame::OnClose)
     EVT_MENU(wxID_EXIT, MainFrame::OnExit)
+    EVT_MENU(wxID_OPEN, MainFrame::OnOpen)
+    EVT_MENU(wxID_SAVEAS, MainFrame::OnSaveAs)
+    EVT_MENU(wxID_ABOUT, MainFrame::OnAbout)
+    EVT_MENU_OPEN(MainFrame::OnMenuOpen)
     EVT_TIMER(kMainTimerId, MainFrame::OnTimer)
     EVT_COLLAPSIBLEPANE_CHANGED(wxID_ANY, MainFrame::OnPaneChanged)
+    EVT_MENU(wxID_ANY, MainFrame::OnCommand)
 wxEND_EVENT_TABLE()
 
 MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
@@ -57,14 +63,11 @@ MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_views[kBatchSlot] = batch.view;
     m_batchPanel = batch.window;
 
-    // The menu bar and the toolbar are built here (File, Edit, Batch,
-    // Options, View, Help).
+    CreateMenuBar();
 
     m_mainPanel = new MainPanel(m_splitter, this);
     ReadInterfaceSettings();
     SplitForBatchPanel(m_mainPanel->GetBestSize().y);
-    // As the "Toolbar" item of the View menu says.
-    ShowToolBar(ReadToolbarMode() != 0);
 
     m_statusBar = new StatusBar(this);
     m_statusBar->m_alignWith = m_mainPanel->m_previewArea;
@@ -91,6 +94,10 @@ MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
 
 MainFrame::~MainFrame()
 {
+    // The history outlives the frame; its menu does not.
+    wxMenuItem* recent = m_fileMenu ? m_fileMenu->FindItem(kRecentBatchesMenuId) : nullptr;
+    if (wxFileHistory* history = GetTxAppServices().GetRecentBatches(); history && recent)
+        history->RemoveMenu(recent->GetSubMenu());
     delete m_timer;
     GetTxAppServices().OnMainFrameGone();
 }
