@@ -70,8 +70,6 @@ MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_mainPanel = new MainPanel(m_splitter, this);
     ReadInterfaceSettings();
     SplitForBatchPanel(m_mainPanel->GetBestSize().y);
-    // As the "Toolbar" item of the View menu says.
-    ShowToolBar(ReadToolbarMode() != 0);
 
     m_statusBar = new StatusBar(this);
     m_statusBar->m_alignWith = m_mainPanel->m_previewArea;
