@@ -152,7 +152,7 @@ bool LattixApp::StartBatch()
 
     // A relative folder is kept as typed: it names a folder beside each
     // source, also when the batch file is opened elsewhere.
-    const bool relative = wxFileName::DirName(folder).IsRelative();
+    const bool relative = IsRelativeFolder(folder);
     batch->SetOutputFolder(relative ? folder : ResolveOutputFolder(folder, wxString()).GetPath(wxPATH_GET_VOLUME));
     if (createSubfolders != batch->m_createSubfolders) {
         batch->m_createSubfolders = createSubfolders;

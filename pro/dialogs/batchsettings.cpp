@@ -61,9 +61,26 @@ wxString DefaultOutputFolder()
 
 } // namespace
 
-wxFileName ResolveOutputFolder(const wxString& folderText, const wxString& sourcePath)
+namespace {
+
+// "~/out" is the home folder's, not one beside the sources.
+wxFileName FolderOfText(const wxString& folderText)
 {
     wxFileName folder = wxFileName::DirName(folderText);
+    folder.Normalize(wxPATH_NORM_TILDE);
+    return folder;
+}
+
+} // namespace
+
+bool IsRelativeFolder(const wxString& folderText)
+{
+    return FolderOfText(folderText).IsRelative();
+}
+
+wxFileName ResolveOutputFolder(const wxString& folderText, const wxString& sourcePath)
+{
+    wxFileName folder = FolderOfText(folderText);
     if (folder.IsRelative()) {
         // A user typing "resized" means beside each photo, wherever the
         // program happens to have been started.
@@ -192,7 +209,7 @@ wxArrayString GlobalBatchSettingsDialog::MissingOutputFolders() const
         if (seen.insert(path).second && !folder.DirExists())
             missing.push_back(path);
     };
-    if (!wxFileName::DirName(text).IsRelative()) {
+    if (!IsRelativeFolder(text)) {
         consider(ResolveOutputFolder(text, wxString()));
     } else {
         for (const wxString& source : m_sourceFiles)
@@ -234,9 +251,8 @@ bool GlobalBatchSettingsDialog::TransferDataFromWindow()
     if (!text.empty() && !EnsureOutputFolders())
         return false;
     m_processingControls->SaveSettings();
-    const wxFileName folder = wxFileName::DirName(text);
     GetTxAppServices().WriteSettingString(basalt::kBatchOutputDirLocationKey,
-                                          folder.IsRelative() ? text : FolderPath(ResolveOutputFolder(text, {})));
+                                          IsRelativeFolder(text) ? text : FolderPath(ResolveOutputFolder(text, {})));
     return true;
 }
 

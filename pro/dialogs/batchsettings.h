@@ -15,6 +15,7 @@ class wxTextCtrl;
 // The folder a job's result goes to: an absolute folder as it is, a
 // relative one under the folder of the job's source.
 wxFileName ResolveOutputFolder(const wxString& folderText, const wxString& sourcePath);
+bool IsRelativeFolder(const wxString& folderText);
 
 class GlobalBatchSettingsDialog : public wxDialog {
 public:

@@ -235,6 +235,9 @@ TEST_F(BatchSettings, ARelativeFolderIsCreatedBesideEachSourceNotInTheWorkingFol
     EXPECT_EQ(ResolveOutputFolder("resized", "/photos/2024/x.jpg").GetPath(), "/photos/2024/resized");
     EXPECT_EQ(ResolveOutputFolder("../out", "/photos/2024/x.jpg").GetPath(), "/photos/out");
     EXPECT_EQ(ResolveOutputFolder("/abs/out", "/photos/2024/x.jpg").GetPath(), "/abs/out");
+    EXPECT_EQ(ResolveOutputFolder("~/out", "/photos/2024/x.jpg").GetPath(), wxGetHomeDir() + "/out");
+    EXPECT_FALSE(IsRelativeFolder("~/out"));
+    EXPECT_TRUE(IsRelativeFolder("out/sub"));
 }
 
 TEST_F(BatchSettings, AnEmptyFolderStartsAtTheStoredOneOrTheDocumentsFolder)
