@@ -275,7 +275,7 @@ void BenchmarkPanel::Refresh()
     else
         m_gauge->Pulse();
     ScrollToEnd();
-    m_logWindow->wxWindow::Refresh();
+    m_logWindow->Refresh();
     m_logWindow->Update();
 }
 
