@@ -118,7 +118,7 @@ TEST_F(WizardFixture, BackReturnsToTheQuestionAndStartRunsOnTheProgressPage)
                         [] {
                             wxButton* start = Button(1, wxID_YES);
                             wxButton* back = Button(1, wxID_NO);
-                            return start && back && start->GetLabel() == "Start" && back->GetLabel() == "Back";
+                            return start && back && start->GetLabelText() == "Start" && back->GetLabelText() == "Back";
                         },
                         Click(1, wxID_YES)});
     EXPECT_TRUE(RunWizard(task));
@@ -287,7 +287,7 @@ TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
                                 return false;
                             BenchmarkPanel* log = Wizard()->GetBenchmarkPage();
                             page = log->GetLogPage();
-                            buttonLabel = log->GetCancelButton()->GetLabel();
+                            buttonLabel = log->GetCancelButton()->GetLabelText();
                             gauge = log->GetGauge()->GetValue();
                             wxHtmlWindow* window = log->GetLogWindow();
                             int x = 0;
