@@ -3,6 +3,7 @@
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 
+#include "basalt/utils.h"
 #include "common/oclbenchmark.h"
 #include "panels/gpubenchmarkpages.h"
 
@@ -71,6 +72,7 @@ bool RunBenchmarkDialog(wxWindow* parent, BenchmarkTask* task, bool showLog, con
 {
     auto* dialog =
         new BenchmarkDialog(parent, task, showLog, title, question, preparation, runningText, notSupportedText);
+    basalt::AssignDialogMnemonics(dialog, wxString());
     dialog->Layout();
     dialog->Fit();
     dialog->Centre(wxBOTH);
@@ -89,6 +91,7 @@ void ShowGpuNotSupportedDialog(wxWindow* parent, const wxString& text)
     sizer->Add(panel, 1, wxEXPAND);
     panel->Layout();
     panel->Fit();
+    basalt::AssignDialogMnemonics(dialog, wxString());
     dialog->Layout();
     dialog->Fit();
     dialog->Centre(wxBOTH);

@@ -77,26 +77,24 @@ wxString EscapeHtml(const wxString& text)
 
 } // namespace
 
-QuestionPanelBase::QuestionPanelBase(wxWindow* parent)
+YesNoPanelBase::YesNoPanelBase(wxWindow* parent, const wxString& text)
 {
     InitPanel(this, parent);
-    m_text = AddTextBox(this, "Question");
+    m_text = AddTextBox(this, text);
     m_buttonRow = new wxStdDialogButtonSizer;
     m_yesButton = AddButton(m_buttonRow, this, wxID_YES);
     m_noButton = AddButton(m_buttonRow, this, wxID_NO);
     FinishLayout(this, m_buttonRow);
+}
+
+QuestionPanelBase::QuestionPanelBase(wxWindow* parent) : YesNoPanelBase(parent, "Question")
+{
     m_noButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnNo(e); });
     m_yesButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnYes(e); });
 }
 
-NoOtherAppsPanelBase::NoOtherAppsPanelBase(wxWindow* parent)
+NoOtherAppsPanelBase::NoOtherAppsPanelBase(wxWindow* parent) : YesNoPanelBase(parent, "Dont run other apps please.")
 {
-    InitPanel(this, parent);
-    m_text = AddTextBox(this, "Dont run other apps please.");
-    m_buttonRow = new wxStdDialogButtonSizer;
-    m_yesButton = AddButton(m_buttonRow, this, wxID_YES);
-    m_noButton = AddButton(m_buttonRow, this, wxID_NO);
-    FinishLayout(this, m_buttonRow);
     m_noButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnBack(e); });
     m_yesButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { OnStartButton(e); });
 }
@@ -277,7 +275,7 @@ void BenchmarkPanel::Refresh()
     else
         m_gauge->Pulse();
     ScrollToEnd();
-    m_logWindow->wxWindow::Refresh();
+    m_logWindow->Refresh();
     m_logWindow->Update();
 }
 

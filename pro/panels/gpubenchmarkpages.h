@@ -18,30 +18,29 @@ class wxHtmlWindow;
 class wxStaticText;
 class wxStdDialogButtonSizer;
 
-class QuestionPanelBase : public wxPanel {
-public:
-    explicit QuestionPanelBase(wxWindow* parent);
-    virtual void OnNo(wxCommandEvent& event) { event.Skip(); }
-    virtual void OnYes(wxCommandEvent& event) { event.Skip(); }
-
+// The text in an unlabelled box over a row of a Yes-id and a No-id button.
+class YesNoPanelBase : public wxPanel {
 protected:
+    YesNoPanelBase(wxWindow* parent, const wxString& text);
+
     wxStdDialogButtonSizer* m_buttonRow;
     wxButton* m_yesButton;
     wxButton* m_noButton;
     wxStaticText* m_text;
 };
 
-class NoOtherAppsPanelBase : public wxPanel {
+class QuestionPanelBase : public YesNoPanelBase {
+public:
+    explicit QuestionPanelBase(wxWindow* parent);
+    virtual void OnNo(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnYes(wxCommandEvent& event) { event.Skip(); }
+};
+
+class NoOtherAppsPanelBase : public YesNoPanelBase {
 public:
     explicit NoOtherAppsPanelBase(wxWindow* parent);
     virtual void OnBack(wxCommandEvent& event) { event.Skip(); }
     virtual void OnStartButton(wxCommandEvent& event) { event.Skip(); }
-
-protected:
-    wxStdDialogButtonSizer* m_buttonRow;
-    wxButton* m_yesButton;
-    wxButton* m_noButton;
-    wxStaticText* m_text;
 };
 
 class UnSupportedPanelBase : public wxPanel {

@@ -50,13 +50,13 @@ TEST(NoOpenCL, StartUpOffersNothingAndThePageShowsGpuUseUnavailable)
         shown.push_back(dialog->GetTitle());
         return wxID_OK;
     });
-    protest::AppRunOf<Txp2App> run;
+    protest::ProgramRun run([] { return new Txp2App; }, {});
     ASSERT_TRUE(run.Start());
     // Even a processor device would do; there is none.
     SetProcessorDeviceAllowed(true);
     guitest::Pump(200);
     EXPECT_TRUE(shown.empty());
-    EXPECT_FALSE(run.app->HasOpenCLContext());
+    EXPECT_FALSE(run.App()->HasOpenCLContext());
     EXPECT_FALSE(HasUsableOpenCLDevice());
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
 

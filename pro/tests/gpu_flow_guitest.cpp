@@ -27,14 +27,13 @@
 #include "panels/gpuoptimization.h"
 #include "panels/prefspages.h"
 #include "panels/processingcontrols.h"
-#include "support/modalscript.h"
+#include "support/wizardscript.h"
 #include "support/testenv.h"
 
 namespace {
 
-using protest::FindShownDialog;
 using protest::ModalScript;
-using protest::QueueClick;
+using protest::Wizard;
 
 const char kKey[] = "Test Platform-Test GPU";
 
@@ -81,23 +80,9 @@ void StoreRecord(int supported, bool use)
     record.Save();
 }
 
-BenchmarkDialog* Wizard()
-{
-    return FindShownDialog<BenchmarkDialog>();
-}
-
 ModalScript::Step Click(int page, wxWindowID id)
 {
-    return [page, id] {
-        BenchmarkDialog* wizard = Wizard();
-        if (!wizard || wizard->GetBook()->GetSelection() != page)
-            return false;
-        auto* button = dynamic_cast<wxButton*>(wizard->GetBook()->GetPage(size_t(page))->FindWindow(id));
-        if (!button || !button->IsShownOnScreen())
-            return false;
-        QueueClick(button);
-        return true;
-    };
+    return protest::ClickOnPage(page, id);
 }
 
 struct FlowFixture : testing::Test {

@@ -25,15 +25,18 @@
 #include "panels/gpudevice.h"
 #include "panels/gpuoptimization.h"
 #include "support/realframe.h"
-#include "support/modalscript.h"
+#include "support/wizardscript.h"
 #include "support/testenv.h"
 
 namespace {
 
-using protest::FindShownDialog;
 using protest::ModalScript;
-using protest::QueueClick;
-using AppRun = protest::AppRunOf<Txp2App>;
+using protest::Wizard;
+
+// One start of the application.
+struct AppRun : protest::ProgramRun {
+    AppRun() : protest::ProgramRun([] { return new Txp2App; }, {}) {}
+};
 
 // The real measurements on the device, with short network timings and the
 // batch-size search ending at 256, so that every class measures one narrow
@@ -50,23 +53,9 @@ public:
     }
 };
 
-BenchmarkDialog* Wizard()
-{
-    return FindShownDialog<BenchmarkDialog>();
-}
-
 ModalScript::Step Click(int page, wxWindowID id)
 {
-    return [page, id] {
-        BenchmarkDialog* wizard = Wizard();
-        if (!wizard || wizard->GetBook()->GetSelection() != page)
-            return false;
-        auto* button = dynamic_cast<wxButton*>(wizard->GetBook()->GetPage(size_t(page))->FindWindow(id));
-        if (!button || !button->IsShownOnScreen())
-            return false;
-        QueueClick(button);
-        return true;
-    };
+    return protest::ClickOnPage(page, id);
 }
 
 // The key the application gives the best device once processor devices
@@ -125,6 +114,7 @@ TEST_F(PoclFixture, FirstStartRunsTheOptimisationAndTheNextDoesNotAsk)
         ModalScript script({[&] {
                                 if (!Wizard())
                                     return false;
+                                guitest::SaveShot(guitest::Screenshot(Wizard(), true), "startup_wizard_question");
                                 title = Wizard()->GetTitle();
                                 auto* page = dynamic_cast<QuestionPanel*>(Wizard()->GetBook()->GetPage(0));
                                 question = page->GetText()->GetLabel();
@@ -135,6 +125,7 @@ TEST_F(PoclFixture, FirstStartRunsTheOptimisationAndTheNextDoesNotAsk)
                                 if (!wizard || wizard->GetBook()->GetSelection() != BenchmarkDialog::kBenchmarkPage)
                                     return false;
                                 log = wizard->GetBenchmarkPage()->GetLogPage();
+                                guitest::SaveShot(guitest::Screenshot(wizard, true), "startup_wizard_running");
                                 return true;
                             }});
         AppRun run;

@@ -23,13 +23,14 @@
 #include "guitest/guitest.h"
 #include "panels/gpubenchmarkdialog.h"
 #include "panels/gpubenchmarkpages.h"
-#include "support/modalscript.h"
+#include "support/wizardscript.h"
 
 namespace {
 
 using protest::FindShownDialog;
 using protest::ModalScript;
 using protest::QueueClick;
+using protest::Wizard;
 
 // A task whose run the test writes; it remembers what it found.
 class ScriptedTask : public BenchmarkTask {
@@ -64,35 +65,19 @@ private:
     std::function<void(BenchmarkLog&)> m_work;
 };
 
-BenchmarkDialog* Wizard()
-{
-    return FindShownDialog<BenchmarkDialog>();
-}
-
 int Page()
 {
-    BenchmarkDialog* dialog = Wizard();
-    return dialog ? dialog->GetBook()->GetSelection() : -1;
+    return protest::WizardPage();
 }
 
 wxButton* Button(int page, wxWindowID id)
 {
-    BenchmarkDialog* dialog = Wizard();
-    if (!dialog)
-        return nullptr;
-    return dynamic_cast<wxButton*>(dialog->GetBook()->GetPage(size_t(page))->FindWindow(id));
+    return protest::WizardButton(page, id);
 }
 
-// Steps: wait until the page shows, then click the button of that id.
 ModalScript::Step Click(int page, wxWindowID id)
 {
-    return [page, id] {
-        wxButton* button = Button(page, id);
-        if (Page() != page || !button || !button->IsShownOnScreen())
-            return false;
-        QueueClick(button);
-        return true;
-    };
+    return protest::ClickOnPage(page, id);
 }
 
 ModalScript::Step WaitForPage(int page)
@@ -133,7 +118,7 @@ TEST_F(WizardFixture, BackReturnsToTheQuestionAndStartRunsOnTheProgressPage)
                         [] {
                             wxButton* start = Button(1, wxID_YES);
                             wxButton* back = Button(1, wxID_NO);
-                            return start && back && start->GetLabel() == "Start" && back->GetLabel() == "Back";
+                            return start && back && start->GetLabelText() == "Start" && back->GetLabelText() == "Back";
                         },
                         Click(1, wxID_YES)});
     EXPECT_TRUE(RunWizard(task));
@@ -302,7 +287,7 @@ TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
                                 return false;
                             BenchmarkPanel* log = Wizard()->GetBenchmarkPage();
                             page = log->GetLogPage();
-                            buttonLabel = log->GetCancelButton()->GetLabel();
+                            buttonLabel = log->GetCancelButton()->GetLabelText();
                             gauge = log->GetGauge()->GetValue();
                             wxHtmlWindow* window = log->GetLogWindow();
                             int x = 0;
