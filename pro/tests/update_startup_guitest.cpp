@@ -2,13 +2,23 @@
 // the main frame its "Check for Updates" command; a No sends nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <wx/msgdlg.h>
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 
+#include "app/frameworktexts.h"
+#include "app/lattixapp.h"
 #include "app/startuptasks.h"
 #include "app/txappservices.h"
 #include "basalt/settings.h"
 #include "guitest/guitest.h"
+#include "support/realframe.h"
 #include "support/testenv.h"
+#include "support/testhttpserver.h"
+#include "update/httpget.h"
 #include "update/updatereminder.h"
 
 namespace {
@@ -74,6 +84,44 @@ TEST_F(StartupReminder, ReminderOffAsksNothing)
     basalt::WriteProductInt("CheckForUpdateReminderFreq", 0);
     EXPECT_EQ(RunTask(wxID_YES), 0u);
     EXPECT_EQ(checks, 0);
+}
+
+// The program's first start: the question comes, Yes runs the check, and
+// the service receives the program's own product, version, platform and
+// language.
+TEST(StartupReminderInTheProgram, FirstStartAsksAndYesAsksTheService)
+{
+    commontest::ScopedConfigHome home;
+    ForgetReminderFrequency();
+    updatetest::TestHttpServer server(updatetest::AnswerWith("latestversion=5.1.2\n"));
+    const wxString folder = wxString::FromUTF8(home.Root()) + "/.config/Quorvane";
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFFile(folder + "/Tarvex Pro 5.conf", "w").Write("UpdateServiceAddress=" + server.BaseAddress() + "\n");
+
+    int asked = 0;
+    std::vector<wxString> messages;
+    guitest::DialogAnswerer answerer([&](wxDialog* dialog) {
+        if (dynamic_cast<qvAskUpdateDialog*>(dialog)) {
+            ++asked;
+            return int(wxID_YES);
+        }
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            messages.push_back(box->GetMessage());
+        // Anything else the start offers is declined.
+        return int(wxID_CANCEL);
+    });
+    {
+        protest::ProgramRun run([] { return new Txp2App; }, {});
+        ASSERT_TRUE(run.Start(true));
+        EXPECT_TRUE(guitest::WaitFor([&] { return !messages.empty(); }, 20000));
+    }
+    ForgetReminderFrequency();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(server.Targets().size(), 1u);
+    const std::string expected = "/check.php?product=TarvexPro5&version=5.1.2&build=&platform=" +
+                                 std::string(EncodeQueryValue(PlatformText())) + "&lang=";
+    EXPECT_EQ(server.Targets()[0].rfind(expected, 0), 0u) << server.Targets()[0];
+    EXPECT_TRUE(std::find(messages.begin(), messages.end(), "There are no updates.") != messages.end());
 }
 
 } // namespace
