@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 
 #include "basalt/translate.h"
+#include "basalt/utils.h"
 #include "panels/managelist.h"
 
 txManageDialog::txManageDialog()
@@ -37,6 +38,7 @@ txManageDialog::txManageDialog()
     sizer->Add(row, 1, wxEXPAND | wxALL, 10);
     SetSizerAndFit(sizer);
     SetMinClientSize(GetClientSize());
+    basalt::AssignDialogMnemonics(this, wxString());
 
     m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &txManageDialog::OnItemSelected, this);
     m_list->Bind(wxEVT_LIST_END_LABEL_EDIT, &txManageDialog::OnEndLabelEdit, this);
