@@ -111,7 +111,7 @@ TEST(StartupReminderInTheProgram, FirstStartAsksAndYesAsksTheService)
         return int(wxID_CANCEL);
     });
     {
-        protest::ProgramRun run([] { return new Txp2App; }, {});
+        protest::ProgramRun run([] { return new Txp2App; }, {}, true);
         ASSERT_TRUE(run.Start(true));
         EXPECT_TRUE(guitest::WaitFor([&] { return !messages.empty(); }, 20000));
     }

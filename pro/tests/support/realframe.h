@@ -12,6 +12,7 @@
 #include "app/lattixapp.h"
 #include "guitest/guitest.h"
 #include "mainframe/mainframe.h"
+#include "update/updatereminder.h"
 
 namespace protest {
 
@@ -44,9 +45,14 @@ class ProgramRun {
 public:
     // The application is made here: making one makes it the toolkit's
     // instance, so the test program's own is taken first.
-    ProgramRun(const std::function<LattixApp*()>& makeApp, std::vector<std::string> arguments)
+    // Unless askAboutUpdates, the start-up question whether to look for
+    // updates is not asked: a test run never reaches out to the service.
+    ProgramRun(const std::function<LattixApp*()>& makeApp, std::vector<std::string> arguments,
+               bool askAboutUpdates = false)
         : m_previous(wxApp::GetInstance()), m_app(makeApp())
     {
+        if (!askAboutUpdates)
+            UseReminderFrequency(0);
         LattixApp* app = m_app;
         wxApp::SetInstance(app);
         arguments.insert(arguments.begin(), "tarvex");
