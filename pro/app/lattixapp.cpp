@@ -107,7 +107,7 @@ bool LattixApp::InitApp()
         std::unique_ptr<wxFileConfig> store(basalt::CreateProductConfig());
         CreateResizeMethods(store.get());
     }
-    ReloadDisabledPresetsForAllMethods();
+    LoadPreferences();
     ConfigureJobParser(m_cmdLineParser, LogoText(GetAppDisplayName(), GetVersionText(), GetBuildDate()));
 
     const wxArrayString args = ProgramArguments(argv, argc);

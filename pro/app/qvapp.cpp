@@ -12,6 +12,7 @@
 #include "basalt/memory.h"
 #include "basalt/platform.h"
 #include "basalt/translate.h"
+#include "mainframe/aboutbox.h"
 
 namespace {
 
@@ -136,6 +137,14 @@ void qvApp::AddVisitWebsiteItem(wxMenu* menu, int id, bool separator)
     menu->Append(id, text, help);
     if (separator)
         menu->AppendSeparator();
+}
+
+void qvApp::ShowAbout(wxWindow* parent, const wxString& name, const wxArrayString& photoCredits,
+                      const wxArrayString& names) const
+{
+    // Every acknowledgement shown.
+    constexpr int kAllAcknowledgements = 7;
+    ShowAboutBox(parent, name, GetVersionText(), kAllAcknowledgements, photoCredits, names);
 }
 
 wxString qvApp::PageUrl(const wxString& page) const

@@ -37,6 +37,9 @@ public:
     // Opens the help file in the browser, or says that there is none.
     void ShowHelp(const wxString& baseFile = wxString());
     void AddVisitWebsiteItem(wxMenu* menu, int id, bool separator);
+    // The about box with the version text and the credits.
+    void ShowAbout(wxWindow* parent, const wxString& name, const wxArrayString& photoCredits,
+                   const wxArrayString& names) const;
     wxString GetHomePageUrl() const;
     wxString GetSupportPageUrl() const;
     wxString GetUpgradePageUrl() const;

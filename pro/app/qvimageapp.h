@@ -31,7 +31,18 @@ public:
     // "<platform>-<device>" of the best non-processor device; empty without.
     wxString GetOpenCLDeviceKey();
 
+    // The image file dialogs (parent: the top window). They start in the
+    // folder last chosen in any of them, kept under "FileDir" (the
+    // documents folder at first).
+    static wxString GetLastFolder();
+    static void StoreLastFolder(const wxString& fileName);
+    // The next GetLastFolder reads the setting again, as after a restart.
+    static void ForgetLastFolder();
+    static bool ShowOpenImageDialog(wxString& fileName);
     static bool ShowSelectImagesDialog(wxArrayString& paths);
+    // In: the name to propose and the format (empty: the first writable
+    // one). Out: the file to write and its format, which always match.
+    static bool ShowSaveAsDialog(wxString& fileName, wxString& format);
 
 protected:
     std::unique_ptr<gfx::OpenCLContext> m_openCLContext;

@@ -107,6 +107,18 @@ protected:
     int m_defaultDensityUnit = ::GetDefaultResolutionUnit();
 };
 
+// Keeps the preview stopped while it lives and restarts it at the end.
+class PreviewSuspender {
+public:
+    explicit PreviewSuspender(TxAppServices& app) : m_app(app) { m_app.BeginLongOperation(); }
+    ~PreviewSuspender() { m_app.EndLongOperation(); }
+    PreviewSuspender(const PreviewSuspender&) = delete;
+    PreviewSuspender& operator=(const PreviewSuspender&) = delete;
+
+private:
+    TxAppServices& m_app;
+};
+
 // The installed application's services, or plain ones when the installed
 // services are not the application's (tests of single views).
 inline TxAppServices& GetTxAppServices()

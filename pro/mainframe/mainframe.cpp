@@ -1,6 +1,7 @@
 #include "mainframe/mainframe.h"
 
 #include <wx/dnd.h>
+#include <wx/filehistory.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -15,6 +16,7 @@
 #include "mainframe/frameview.h"
 #include "controls/batchview.h"
 #include "mainframe/mainpanelviews.h"
+#include "panels/tximagenavigator.h"
 #include "batch.h"
 
 namespace {
@@ -41,8 +43,13 @@ bool ReadUnitSetting(int key, int unitClass, int& unit)
 wxBEGIN_EVENT_TABLE(MainFrame, qvImageFrame)
     EVT_CLOSE(MainFrame::OnClose)
     EVT_MENU(wxID_EXIT, MainFrame::OnExit)
+    EVT_MENU(wxID_OPEN, MainFrame::OnOpen)
+    EVT_MENU(wxID_SAVEAS, MainFrame::OnSaveAs)
+    EVT_MENU(wxID_ABOUT, MainFrame::OnAbout)
+    EVT_MENU_OPEN(MainFrame::OnMenuOpen)
     EVT_TIMER(kMainTimerId, MainFrame::OnTimer)
     EVT_COLLAPSIBLEPANE_CHANGED(wxID_ANY, MainFrame::OnPaneChanged)
+    EVT_MENU(wxID_ANY, MainFrame::OnCommand)
 wxEND_EVENT_TABLE()
 
 MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
@@ -55,8 +62,7 @@ MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     m_views[kBatchSlot] = batch.view;
     m_batchPanel = batch.window;
 
-    // The menu bar and the toolbar are built here (File, Edit, Batch,
-    // Options, View, Help).
+    CreateMenuBar();
 
     m_mainPanel = new MainPanel(m_splitter, this);
     ReadInterfaceSettings();
@@ -87,6 +93,10 @@ MainFrame::MainFrame(wxWindow* parent, const wxPoint& pos, const wxSize& size)
 
 MainFrame::~MainFrame()
 {
+    // The history outlives the frame; its menu does not.
+    wxMenuItem* recent = m_fileMenu ? m_fileMenu->FindItem(kRecentBatchesMenuId) : nullptr;
+    if (wxFileHistory* history = GetTxAppServices().GetRecentBatches(); history && recent)
+        history->RemoveMenu(recent->GetSubMenu());
     delete m_timer;
     GetTxAppServices().OnMainFrameGone();
 }
@@ -96,8 +106,7 @@ bool MainFrame::IsClosed() { return g_frameClosed; }
 void MainFrame::ReadInterfaceSettings()
 {
     TxAppServices& app = GetTxAppServices();
-    // The Auto Preview item of the View menu applies this.
-    app.ReadSettingBool(basalt::kAutoPreviewKey, true);
+    SetAutoPreview(app.ReadSettingBool(basalt::kAutoPreviewKey, true));
     wxString format;
     if (app.ReadSettingString(basalt::kOutputFormatKey, format, wxString()))
         m_outputFormat = format;
@@ -190,6 +199,20 @@ void MainFrame::ShowToolBar(bool show)
     // to show.
     if (wxToolBar* toolBar = GetToolBar())
         toolBar->Show(show);
+}
+
+void MainFrame::SetAutoPreview(bool on)
+{
+    if (m_navigator)
+        m_navigator->m_autoPreview = on;
+    if (wxMenuBar* menuBar = GetMenuBar()) {
+        if (menuBar->FindItem(kUpdatePreviewId))
+            menuBar->Enable(kUpdatePreviewId, !on);
+        if (menuBar->FindItem(kAutoPreviewId))
+            menuBar->Check(kAutoPreviewId, on);
+    }
+    if (wxToolBar* toolBar = GetToolBar())
+        toolBar->EnableTool(kUpdatePreviewId, !on);
 }
 
 void MainFrame::AttachBatchToViews(wxDocument* batch)

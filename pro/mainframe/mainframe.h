@@ -23,13 +23,37 @@ class txFrameView;
 class txImageNavigator;
 class txMethodView;
 class txOriginalView;
+class wxConfigBase;
 class wxMenu;
+class wxMenuEvent;
 class wxScrolledWindow;
 class wxDocument;
 class wxView;
 
-// Window ids of the frame's own.
-enum : int { kMainTimerId = 6304, kUpdatePreviewId = 6298, kAutoPreviewId = 6299 };
+// The frame's own command ids (menus, tools) and its timer's id.
+enum : int {
+    kOpenExampleImageId = 6256,
+    kRecentBatchesMenuId = 6257,
+    kClearRecentBatchesId = 6258,
+    kFirstRecentBatchId = 6259,
+    kRecentBatchCount = 9,
+    kSelectToolId = 6268,
+    kCropId = 6269,
+    kDeselectId = 6270,
+    kFlipHorizontalId = 6271,
+    kFlipVerticalId = 6272,
+    kRotateLeftId = 6273,
+    kRotateRightId = 6274,
+    kResetImageId = 6275,
+    kBatchMenuFirstId = 6276,
+    kBatchMenuLastId = 6295,
+    kUpdatePreviewId = 6298,
+    kAutoPreviewId = 6299,
+    kCheckForUpdatesId = 6300,
+    kSupportPageId = 6302,
+    kHomePageId = 6303,
+    kMainTimerId = 6304,
+};
 
 class MainSplitterWindow : public wxSplitterWindow {
 public:
@@ -114,6 +138,19 @@ public:
 
     // Shows or hides the toolbar (made on first use).
     void ShowToolBar(bool show);
+    // The navigator renders on every change while on; off, the Preview
+    // command renders.
+    void SetAutoPreview(bool on);
+
+    // File, Edit, Batch, Options, View and Help.
+    void CreateMenuBar();
+    // Under "/Recent Batches" of the store (a fresh one when null).
+    void SaveRecentBatches(wxConfigBase* store);
+    void OpenExampleImage();
+    // Save As of the single selected job: file dialog, save options, save.
+    // True when nothing was to be saved or the save finished.
+    bool SaveImageAskName();
+    bool SaveJob(const wxString& fileName, const wxString& format, bool forPrint);
 
     // Hands the views a new current batch (null: none).
     void AttachBatchToViews(wxDocument* batch);
@@ -130,6 +167,14 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnPaneChanged(wxCollapsiblePaneEvent& event);
     void OnExit(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void UpdateEditMenu();
+    void OnRecentBatch(int index);
+    void ClearRecentBatches();
     void DetachViews();
     void DeleteViews();
 

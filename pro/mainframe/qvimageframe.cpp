@@ -90,10 +90,7 @@ void qvImageFrame::AddRecentImagesMenu(wxMenu* menu)
 
     delete g_recentImages;
     g_recentImages = new wxFileHistory(kRecentImageCount, wxID_FILE1);
-    if (std::unique_ptr<wxFileConfig> store{basalt::CreateProductConfig()}) {
-        store->SetPath(kRecentImagesGroup);
-        g_recentImages->Load(*store);
-    }
+    LoadFileHistory(*g_recentImages, kRecentImagesGroup);
     g_clearMenuId = submenu->Append(wxID_ANY, basalt::Translate("Clear Menu"))->GetId();
     g_recentImages->UseMenu(submenu);
     g_recentImages->AddFilesToMenu(submenu);
@@ -132,8 +129,7 @@ void qvImageFrame::OnClearRecentImages(wxCommandEvent&)
 {
     if (!g_recentImages || g_recentImages->GetCount() == 0)
         return;
-    while (g_recentImages->GetCount() > 0)
-        g_recentImages->RemoveFileFromHistory(0);
+    ClearFileHistory(*g_recentImages);
     SaveRecentImages();
 }
 
@@ -160,4 +156,18 @@ void SaveFileHistory(wxConfigBase* store, wxFileHistory& history, const wxString
     store->SetPath(group);
     history.Save(*store);
     store->SetPath("/");
+}
+
+void LoadFileHistory(wxFileHistory& history, const wxString& group)
+{
+    if (std::unique_ptr<wxFileConfig> store{basalt::CreateProductConfig()}) {
+        store->SetPath(group);
+        history.Load(*store);
+    }
+}
+
+void ClearFileHistory(wxFileHistory& history)
+{
+    while (history.GetCount() > 0)
+        history.RemoveFileFromHistory(0);
 }

@@ -41,3 +41,7 @@ private:
 // store when none is given): the group is deleted first and written again
 // only when the history is not empty.
 void SaveFileHistory(wxConfigBase* store, wxFileHistory& history, const wxString& group);
+// Reads a file history from a group of the product's settings.
+void LoadFileHistory(wxFileHistory& history, const wxString& group);
+// Removes every entry (the first, as often as there are entries).
+void ClearFileHistory(wxFileHistory& history);

@@ -21,25 +21,15 @@
 #include "mainframe/frameview.h"
 #include "mainframe/mainframe.h"
 #include "panels/collapsiblepane.h"
+#include "support/realframe.h"
 
 namespace {
 
 struct MainFrameTest : testing::Test {
     MainFrame* frame = nullptr;
 
-    void SetUp() override
-    {
-        frame = new MainFrame(nullptr, wxPoint(40, 30), wxSize(1000, 760));
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
-        guitest::Pump(150);
-    }
-    void TearDown() override
-    {
-        if (!MainFrame::IsClosed())
-            frame->Close(true);
-        guitest::Pump(50);
-    }
+    void SetUp() override { ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(40, 30), wxSize(1000, 760))); }
+    void TearDown() override { protest::CloseRealFrame(frame); }
 
     wxString ReadProduct(const char* key)
     {

@@ -32,6 +32,7 @@
 #include "imagecodec/codecregistry.h"
 #include "mainframe/framegeometry.h"
 #include "mainframe/mainframe.h"
+#include "support/realframe.h"
 
 namespace {
 
@@ -86,37 +87,18 @@ public:
 
 // One start of the application on its own, as the toolkit would make it;
 // the test program's own application comes back afterwards.
-struct AppRun {
-    wxAppConsole* previous = wxApp::GetInstance();
-    ProbeApp* app = nullptr;
-    std::vector<wxCharBuffer> args;
-    std::vector<char*> argv;
+LattixApp* NewProbeApp()
+{
+    g_trace.clear();
+    qvApp::SetShowsVersion(true);
+    return new ProbeApp;
+}
 
+struct AppRun : protest::ProgramRun {
+    ProbeApp* app;
     explicit AppRun(std::vector<std::string> arguments)
+        : ProgramRun(NewProbeApp, std::move(arguments)), app(static_cast<ProbeApp*>(App()))
     {
-        g_trace.clear();
-        qvApp::SetShowsVersion(true);
-        app = new ProbeApp;
-        wxApp::SetInstance(app);
-        arguments.insert(arguments.begin(), "tarvex");
-        for (const std::string& a : arguments)
-            args.emplace_back(a.c_str());
-        for (wxCharBuffer& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        app->argc = int(arguments.size());
-        app->argv.Init(app->argc, argv.data());
-    }
-    bool Start() { return app->CallOnInit(); }
-    MainFrame* Frame() { return app->GetMainFrame(); }
-    ~AppRun()
-    {
-        if (MainFrame* frame = Frame())
-            frame->Close(true);
-        guitest::Pump(50);
-        delete app;
-        wxApp::SetInstance(previous);
-        std::signal(SIGTERM, SIG_DFL);
     }
 };
 
@@ -127,10 +109,10 @@ TEST(AppStartup, StepsRunInOrderAndTheFrameComesBackWhereItWas)
     ASSERT_TRUE(run.Start());
 
     // Before the hook: nothing registered yet, the largest size set; the
+    // first batch is handed to the views (which stops the preview); the
     // title is computed with codecs and methods registered and the frame
     // made but hidden; the preview is stopped before the frame is shown;
-    // OpenCL is probed once it is. Handing the first batch to the views
-    // stops the preview too.
+    // OpenCL is probed once it is.
     // How often the title is refreshed depends on the views; the order of
     // the steps is the point, so repeats of one step count once.
     const std::vector<std::string> expected = {

@@ -20,6 +20,7 @@
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
 #include "support/guijobs.h"
+#include "support/realframe.h"
 #include "support/testenv.h"
 
 namespace {
@@ -33,17 +34,11 @@ struct MethodInFrameTest : testing::Test {
     {
         guijobs::RegisterEngineOnce();
         jobs = std::make_unique<guijobs::JobBatch>();
-        frame = new MainFrame(nullptr, wxPoint(40, 30), wxSize(1000, 900));
-        frame->AttachBatchToViews(&jobs->Batch());
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
-        guitest::Pump(150);
+        ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(40, 30), wxSize(1000, 900), &jobs->Batch()));
     }
     void TearDown() override
     {
-        if (!MainFrame::IsClosed())
-            frame->Close(true);
-        guitest::Pump(50);
+        protest::CloseRealFrame(frame);
         jobs.reset();
     }
 };

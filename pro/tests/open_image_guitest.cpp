@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "panels/methodview.h"
 #include "panels/originalview.h"
 #include "panels/tximagenavigator.h"
+#include "support/realframe.h"
 #include "support/tempdir.h"
 #include "support/testenv.h"
 
@@ -47,33 +49,16 @@ const wxString kPhoto = PhotoPath();
 struct OpenRun : testing::Test {
     commontest::ScopedConfigHome home;
     commontest::TempDir dir;
-    wxAppConsole* previous = wxApp::GetInstance();
     Txp2App* app = nullptr;
-    std::vector<wxCharBuffer> args;
-    std::vector<char*> argv;
-    wxMenu recentMenu;
+    std::unique_ptr<protest::ProgramRun> run;
     // No box ever waits for a user.
     guitest::DialogAnswerer answerer{wxID_OK};
 
     void Start(std::vector<std::string> arguments = {})
     {
-        app = new Txp2App;
-        wxApp::SetInstance(app);
-        arguments.insert(arguments.begin(), "tarvex");
-        for (const std::string& a : arguments)
-            args.emplace_back(a.c_str());
-        for (wxCharBuffer& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        app->argc = int(arguments.size());
-        app->argv.Init(app->argc, argv.data());
-        ASSERT_TRUE(app->CallOnInit());
-        ASSERT_TRUE(guitest::WaitFor([&] { return Frame()->IsShownOnScreen(); }));
-        // The File menu's places around its "Recent Images" submenu.
-        recentMenu.AppendSeparator();
-        recentMenu.Append(wxID_ANY, "Close");
-        recentMenu.AppendSeparator();
-        Frame()->AddRecentImagesMenu(&recentMenu);
+        run = std::make_unique<protest::ProgramRun>([] { return new Txp2App; }, std::move(arguments));
+        app = static_cast<Txp2App*>(run->App());
+        ASSERT_TRUE(run->Start(true));
         guitest::Pump(100);
     }
     MainFrame* Frame() const { return app->GetMainFrame(); }
@@ -92,17 +77,7 @@ struct OpenRun : testing::Test {
         EXPECT_TRUE(wxCopyFile(kPhoto, path));
         return path;
     }
-    void TearDown() override
-    {
-        if (app) {
-            if (MainFrame* frame = Frame())
-                frame->Close(true);
-            guitest::Pump(50);
-            delete app;
-        }
-        wxApp::SetInstance(previous);
-        std::signal(SIGTERM, SIG_DFL);
-    }
+    void TearDown() override { run.reset(); }
 };
 
 TEST_F(OpenRun, APhotoBecomesTheCurrentJobAndEveryViewShowsIt)

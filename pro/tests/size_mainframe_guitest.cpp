@@ -21,6 +21,7 @@
 #include "panels/destsizeview.h"
 #include "panels/originalview.h"
 #include "support/batchenv.h"
+#include "support/realframe.h"
 #include "support/viewbatch.h"
 
 namespace {
@@ -37,19 +38,15 @@ struct FrameViews : testing::Test {
     {
         protest::EnsureEngine();
         LoadStandardSizes();
-        frame = new MainFrame(nullptr, wxPoint(20, 20), wxSize(1100, 800));
+        ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(20, 20), wxSize(1100, 800)));
         batch = std::make_unique<protest::ViewBatch>(frame->m_batchView);
         batch->SetBatchMode(true);
         frame->AttachBatchToViews(batch.get());
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
-        guitest::Pump(150);
+        guitest::Pump(50);
     }
     void TearDown() override
     {
-        if (!MainFrame::IsClosed())
-            frame->Close(true);
-        guitest::Pump(50);
+        protest::CloseRealFrame(frame);
         batch.reset();
         ClearStandardSizes();
     }

@@ -1,0 +1,90 @@
+#pragma once
+// The real main frame and the real application in window tests. Header
+// only: the support folder's sources are built into the plain tests too,
+// which do not link the application.
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "app/lattixapp.h"
+#include "guitest/guitest.h"
+#include "mainframe/mainframe.h"
+
+namespace protest {
+
+// A main frame at that place and size showing the batch (none: an empty
+// one), shown on screen; null when it did not appear.
+inline MainFrame* ShowRealFrame(const wxPoint& pos, const wxSize& size, wxDocument* batch = nullptr)
+{
+    auto* frame = new MainFrame(nullptr, pos, size);
+    if (batch)
+        frame->AttachBatchToViews(batch);
+    frame->Show();
+    if (!guitest::WaitFor([&] { return frame->IsShownOnScreen(); }))
+        return nullptr;
+    guitest::Pump(150);
+    return frame;
+}
+
+// Closes the frame (unless the test closed it) and lets it go.
+inline void CloseRealFrame(MainFrame* frame)
+{
+    if (frame && !MainFrame::IsClosed())
+        frame->Close(true);
+    guitest::Pump(50);
+}
+
+// One run of the application as the toolkit starts it, with the arguments
+// after the program's name; the test program's application comes back
+// when the run ends.
+class ProgramRun {
+public:
+    // The application is made here: making one makes it the toolkit's
+    // instance, so the test program's own is taken first.
+    ProgramRun(const std::function<LattixApp*()>& makeApp, std::vector<std::string> arguments)
+        : m_previous(wxApp::GetInstance()), m_app(makeApp())
+    {
+        LattixApp* app = m_app;
+        wxApp::SetInstance(app);
+        arguments.insert(arguments.begin(), "tarvex");
+        for (const std::string& a : arguments)
+            m_args.emplace_back(a.c_str());
+        for (wxCharBuffer& a : m_args)
+            m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        app->argc = int(arguments.size());
+        app->argv.Init(app->argc, m_argv.data());
+    }
+    ~ProgramRun()
+    {
+        if (MainFrame* frame = Frame())
+            frame->Close(true);
+        guitest::Pump(50);
+        delete m_app;
+        wxApp::SetInstance(m_previous);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // The start-up; with wait, also until the frame is on screen.
+    bool Start(bool wait = false)
+    {
+        if (!m_app->CallOnInit())
+            return false;
+        return !wait || guitest::WaitFor([&] { return Frame() && Frame()->IsShownOnScreen(); });
+    }
+    LattixApp* App() const { return m_app; }
+    MainFrame* Frame() const { return m_app->GetMainFrame(); }
+
+private:
+    wxAppConsole* m_previous;
+    LattixApp* m_app;
+    std::vector<wxCharBuffer> m_args;
+    std::vector<char*> m_argv;
+};
+
+} // namespace protest
