@@ -1,12 +1,12 @@
 // Which batch is current and how it is replaced, the batch commands (new,
-// open, close, start), reopening the last batch at start-up, and adding
-// images from the batch list.
+// open, close, start) and the recent-batches history.
 #include "app/batchcommands.h"
 
 #include <memory>
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -29,6 +29,7 @@ using basalt::Translate;
 
 namespace {
 
+const char* const kRecentBatchesGroup = "/Recent Batches";
 const char* const kBatchAddDirKey = "BatchAddDirLocation";
 
 } // namespace
@@ -114,6 +115,38 @@ void LattixApp::SetStartMode(int mode)
 
 // ------------------------------------------------------------ batch files
 
+bool LattixApp::OpenBatch(const wxString& path, bool askToClose)
+{
+    if (!m_mainFrame)
+        return false;
+    if (!wxFileName::FileExists(path)) {
+        ShowOpenFileError(path);
+        return false;
+    }
+    if (askToClose && IsBatchCloseRefused())
+        return false;
+    auto* batch = new BatchDoc(m_mainFrame->m_views[MainFrame::kBatchSlot]);
+    if (!batch->Open(path)) {
+        delete batch;
+        return false;
+    }
+    txBatchView* view = GetBatchView();
+    if (view)
+        view->ClearList();
+    SetBatchDoc(batch, false);
+    if (view) {
+        basalt::DynList<FilterDoc>& jobs = batch->GetJobs();
+        for (size_t i = 0; i < jobs.Count(); ++i)
+            view->AddJob(jobs.Get(i), false);
+    }
+    AddToRecentBatches(batch->GetFilename());
+    if (view) {
+        view->UpdateSelection();
+        view->AutoSizeColumns();
+    }
+    return true;
+}
+
 void LattixApp::OpenBatchDialog()
 {
     if (IsBatchCloseRefused())
@@ -178,6 +211,49 @@ bool LattixApp::StartBatch()
     const bool result = RunBatchSaveDialog(m_mainFrame, batch);
     EndLongOperation();
     return result;
+}
+
+// --------------------------------------------------------- recent batches
+
+wxFileHistory* LattixApp::GetRecentBatches()
+{
+    if (!m_recentBatches) {
+        m_recentBatches = new wxFileHistory(kRecentBatchCount, kFirstRecentBatchId);
+        LoadFileHistory(*m_recentBatches, kRecentBatchesGroup);
+    }
+    return m_recentBatches;
+}
+
+void LattixApp::AddToRecentBatches(const wxString& path)
+{
+    GetRecentBatches()->AddFileToHistory(path);
+    SaveRecentBatches();
+}
+
+void LattixApp::RemoveFromRecentBatches(const wxString& path)
+{
+    wxFileHistory* history = GetRecentBatches();
+    for (size_t i = 0; i < history->GetCount(); ++i) {
+        if (history->GetHistoryFile(i) == path) {
+            history->RemoveFileFromHistory(i);
+            SaveRecentBatches();
+            return;
+        }
+    }
+}
+
+void LattixApp::UseRecentBatchesMenu(wxMenu* menu)
+{
+    if (!menu)
+        return;
+    GetRecentBatches()->UseMenu(menu);
+    m_recentBatches->AddFilesToMenu(menu);
+}
+
+void LattixApp::SaveRecentBatches()
+{
+    if (m_recentBatches)
+        SaveFileHistory(nullptr, *m_recentBatches, kRecentBatchesGroup);
 }
 
 bool LattixApp::ReopenLastBatch()

@@ -50,13 +50,19 @@ public:
     // Back to normal mode; false when the user kept the batch.
     bool CloseBatch() override;
     void NewBatch();
+    // False (the user told) when the file is missing or unreadable; the
+    // current batch then stays.
+    bool OpenBatch(const wxString& path, bool askToClose) override;
     void OpenBatchDialog();
     // The batch settings dialog, then the run; false when cancelled.
     bool StartBatch();
-    // The recent batches (newest first, at most nine, kept under "/Recent
-    // Batches"): the first entry equal to the path leaves; a menu shows them.
+    // Newest first, at most nine, menu ids 6259 to 6267; kept under
+    // "/Recent Batches".
+    wxFileHistory* GetRecentBatches() override;
+    void AddToRecentBatches(const wxString& path) override;
     void RemoveFromRecentBatches(const wxString& path);
     void UseRecentBatchesMenu(wxMenu* menu);
+    void SaveRecentBatches() override;
     // Opens the file as the current job; the example is not added to the
     // recent images. A file that cannot be read is reported and changes
     // nothing.
@@ -64,11 +70,8 @@ public:
     // Files and folders handed over by the system or dropped on the frame.
     void OpenDroppedPaths(const wxArrayString& paths) override;
     void ReleaseDocuments() override;
-    // Recent batch files (ids 6259 to 6267 in the File menu).
-    wxFileHistory* GetRecentBatches() override;
-    void AddToRecentBatches(const wxString& path) override;
-    void SaveRecentBatches() override;
-    bool OpenBatch(const wxString& path, bool askToClose) override;
+    // Records the mode; once the main frame exists also switches to a new
+    // implicit batch (0) or a new empty batch (1).
     static void SetStartMode(int mode);
     static int GetStartMode();
 

@@ -115,8 +115,7 @@ TEST(AppStartup, StepsRunInOrderAndTheFrameComesBackWhereItWas)
     // first batch is handed to the views (which stops the preview); the
     // title is computed with codecs and methods registered and the frame
     // made but hidden; the preview is stopped before the frame is shown;
-    // OpenCL is probed once it is. Handing the first batch to the views
-    // stops the preview too.
+    // OpenCL is probed once it is.
     // How often the title is refreshed depends on the views; the order of
     // the steps is the point, so repeats of one step count once.
     const std::vector<std::string> expected = {

@@ -1,9 +1,9 @@
 #pragma once
-// One run of the whole application inside a window test, as the toolkit
-// starts it; the test program's application comes back afterwards. Kept in
-// the header: only the window tests of the application link it.
-#include <csignal>
+// The whole application in the batch window tests, and the desktop's folder
+// dialog answered as a user does. Kept in the header: only the window tests
+// of the application link it.
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 #include "controls/batchview.h"
 #include "guitest/guitest.h"
 #include "mainframe/mainframe.h"
+#include "support/realframe.h"
 
 namespace apprun {
 
@@ -65,66 +66,38 @@ inline int AnswerFolderDialog(wxDirDialog* dialog, const wxString& folder, wxStr
     return wxID_NONE;
 }
 
+// The application started, stopped and started again on the same settings,
+// with the batch list at hand.
 class AppRun {
 public:
-    AppRun() = default;
-    AppRun(const AppRun&) = delete;
-    AppRun& operator=(const AppRun&) = delete;
-    ~AppRun() { Stop(); }
-
     // Starts the application with the arguments after the program's name;
     // false when it did not come up.
     bool Start(std::vector<std::string> arguments = {})
     {
-        m_previous = wxApp::GetInstance();
-        m_app = new Txp2App;
-        wxApp::SetInstance(m_app);
-        arguments.insert(arguments.begin(), "tarvex");
-        m_args.clear();
-        m_argv.clear();
-        for (const std::string& a : arguments)
-            m_args.emplace_back(a.c_str());
-        for (wxCharBuffer& a : m_args)
-            m_argv.push_back(a.data());
-        m_argv.push_back(nullptr);
-        m_app->argc = int(arguments.size());
-        m_app->argv.Init(m_app->argc, m_argv.data());
+        m_run = std::make_unique<protest::ProgramRun>([] { return new Txp2App; }, std::move(arguments));
         // What start-up shows (a reopened batch's errors, offers) is answered
         // and kept for the test.
         guitest::DialogAnswerer answerer(wxID_OK);
-        if (!m_app->CallOnInit())
-            return false;
-        if (!guitest::WaitFor([&] { return Frame() && Frame()->IsShownOnScreen(); }))
+        if (!m_run->Start(true))
             return false;
         // The start-up tasks run once the loop runs; the example image opens
         // in normal mode.
-        if (!m_app->IsBatchMode() && !Frame()->GetExampleImagePath().empty())
+        if (!App().IsBatchMode() && !Frame()->GetExampleImagePath().empty())
             guitest::WaitFor([&] { return Batch() && Batch()->GetCurrentImage(); }, 10000);
         guitest::Pump(200);
         startDialogs = answerer.m_shown;
         return true;
     }
 
-    std::vector<guitest::ShownDialog> startDialogs;
-
     // Closes the frame without questions and deletes the application (the
     // settings stay).
-    void Stop()
-    {
-        if (!m_app)
-            return;
-        if (MainFrame* frame = Frame())
-            frame->Close(true);
-        guitest::Pump(50);
-        delete m_app;
-        m_app = nullptr;
-        wxApp::SetInstance(m_previous);
-        std::signal(SIGTERM, SIG_DFL);
-    }
+    void Stop() { m_run.reset(); }
 
-    Txp2App& App() const { return *m_app; }
-    MainFrame* Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }
-    BatchDoc* Batch() const { return m_app ? m_app->GetCurrentBatch() : nullptr; }
+    std::vector<guitest::ShownDialog> startDialogs;
+
+    LattixApp& App() const { return *m_run->App(); }
+    MainFrame* Frame() const { return m_run ? m_run->Frame() : nullptr; }
+    BatchDoc* Batch() const { return m_run ? App().GetCurrentBatch() : nullptr; }
     txBatchView* BatchView() const { return Frame() ? Frame()->m_batchView : nullptr; }
     BatchListCtrl* List() const { return BatchView()->GetPanel()->GetList(); }
 
@@ -138,10 +111,7 @@ public:
     }
 
 private:
-    wxAppConsole* m_previous = nullptr;
-    Txp2App* m_app = nullptr;
-    std::vector<wxCharBuffer> m_args;
-    std::vector<char*> m_argv;
+    std::unique_ptr<protest::ProgramRun> m_run;
 };
 
 } // namespace apprun
