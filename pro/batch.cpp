@@ -210,6 +210,14 @@ void BatchDoc::SetOutputFormat(const wxString& format)
     basalt::WriteProductString(kOutputFormatKey, format.utf8_str());
 }
 
+void BatchDoc::SetOutputFolder(const wxString& folder)
+{
+    if (folder == m_outputFolder)
+        return;
+    m_outputFolder = folder;
+    Modify(true);
+}
+
 wxString BatchDoc::GetOutputFormat()
 {
     if (m_outputFormat.empty()) {

@@ -76,6 +76,8 @@ public:
     void SetOutputFormat(const wxString& format);
     // The stored "BatchOutputFormat" is taken when none was chosen yet.
     wxString GetOutputFormat();
+    // Marks the batch modified when the folder changes.
+    void SetOutputFolder(const wxString& folder);
     wxString m_outputFolder;
     bool m_createSubfolders = false;
     int m_fileExistsAction = 0;  // kFileExistsSkip, ...UniqueName, ...Overwrite

@@ -178,6 +178,8 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
         damagedLines = damagedText || counter.problems > 0;
     }
     wxFileConfig& config = *parsed;
+    // Paths may hold "$HOME" or "${x}" as they are.
+    config.SetExpandEnvVars(false);
 
     wxString versionText;
     double version = 0;

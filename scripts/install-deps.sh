@@ -8,7 +8,7 @@ liblcms2-dev libjpeg-dev libpng-dev libtiff-dev libexpat1-dev zlib1g-dev
 ocl-icd-opencl-dev opencl-headers pocl-opencl-icd xvfb xauth libgtest-dev
 libgmock-dev libbenchmark-dev imagemagick locales
 gdk-pixbuf-tests golang-1.19-src jmagick6-docs
-mate-backgrounds exiv2 libtiff-tools x11-utils"
+mate-backgrounds exiv2 libtiff-tools x11-utils libcurl4-openssl-dev"
 
 missing=""
 for p in $PACKAGES; do

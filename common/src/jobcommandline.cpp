@@ -2,10 +2,13 @@
 // fills a fresh job from one.
 #include "common/jobcommandline.h"
 
+#include <vector>
+
 #include <wx/log.h>
 
 #include "basalt/strings.h"
 #include "common/dimensiontext.h"
+#include "common/jobcommandargs.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/outputformatcheck.h"
@@ -76,11 +79,11 @@ int FindMethodIndexByName(const wxString& name)
 
 wxString FilterDoc::BuildCommandLine() const
 {
-    wxString text = wxString::Format("%s \"%s\" ", "-i", GetFilename());
+    wxString text = "-i " + QuoteJobArgument(GetFilename()) + " ";
     text += m_image.GetTransform().ToCommandLine();
     text += txSizeSettings::ToCommandLine();
     if (m_method)
-        text += wxString::Format("-m %s -s \"%s\"", m_method->GetKey(), m_method->FormatCommandLine(false));
+        text += wxString::Format("-m %s -s %s", m_method->GetKey(), QuoteJobArgument(m_method->FormatCommandLine(false)));
     return text.Trim(true);
 }
 
@@ -107,7 +110,12 @@ int FilterDoc::ParseCommandLine(const wxString& text, wxPathFormat pathFormat)
 {
     wxCmdLineParser parser;
     AddJobCommandLineOptions(parser);
-    parser.SetCmdLine(text);
+    // Split here, not by the parser: its splitting cannot give back a quote.
+    const wxArrayString args = SplitJobCommandLine(text);
+    std::vector<wxChar*> argv{const_cast<wxChar*>(wxS("job"))};
+    for (const wxString& arg : args)
+        argv.push_back(const_cast<wxChar*>(arg.wc_str()));
+    parser.SetCmdLine(int(argv.size()), argv.data());
     int parsed;
     {
         wxLogNull quiet;

@@ -60,7 +60,7 @@ LattixApp::LattixApp()
     m_defaultSizeUnit = ::GetDefaultSizeUnit(GetSizeUnitMode());
     m_defaultDensityUnit = ::GetDefaultResolutionUnit();
     m_settingKeys = std::make_unique<basalt::SettingKeyTable>(basalt::kAppSettingKeys, basalt::kAppSettingKeyCount);
-    SetStartMode(g_startMode);
+    RecordStartMode(g_startMode);
 }
 
 LattixApp::~LattixApp()
@@ -78,6 +78,7 @@ void LattixApp::InstallServices()
 {
     basalt::SetAppServices(this);
     SetInterfaceServices(&m_interfaceServices);
+    SetPanelApp(&m_batchCommands);
 }
 
 void LattixApp::UninstallServices()
@@ -86,6 +87,8 @@ void LattixApp::UninstallServices()
         basalt::SetAppServices(nullptr);
     if (GetInterfaceServices() == &m_interfaceServices)
         SetInterfaceServices(nullptr);
+    if (&GetPanelApp() == &m_batchCommands)
+        SetPanelApp(nullptr);
 }
 
 bool LattixApp::InitApp()
@@ -104,7 +107,7 @@ bool LattixApp::InitApp()
         std::unique_ptr<wxFileConfig> store(basalt::CreateProductConfig());
         CreateResizeMethods(store.get());
     }
-    ReloadDisabledPresetsForAllMethods();
+    LoadPreferences();
     ConfigureJobParser(m_cmdLineParser, LogoText(GetAppDisplayName(), GetVersionText(), GetBuildDate()));
 
     const wxArrayString args = ProgramArguments(argv, argc);
@@ -120,8 +123,7 @@ bool LattixApp::InitApp()
     m_mainFrame->RestoreGeometry(false, wxString());
     SetBatchDoc(nullptr, false);
 
-    // Reopening the last batch belongs to the batch commands.
-    const bool batchReopened = false;
+    const bool batchReopened = fileToOpen.empty() && ReopenLastBatch();
 
     LoadProcessingPreferences();
     UpdateFrameTitle();
@@ -199,27 +201,6 @@ FilterDoc* LattixApp::GetSingleSelectedJob() const
 
 txMethodSettings* LattixApp::GetCurrentMethodSettings() { return m_interfaceServices.GetMethodViewSettings(); }
 
-void LattixApp::SetBatchDoc(BatchDoc* batch, bool)
-{
-    if (!batch)
-        batch = new BatchDoc(m_mainFrame ? m_mainFrame->m_views[MainFrame::kBatchSlot] : nullptr);
-    if (batch == m_currentBatch)
-        return;
-    if (m_mainFrame)
-        m_mainFrame->AttachBatchToViews(batch);
-    delete m_currentBatch;
-    m_currentBatch = batch;
-    m_batchMode = batch->IsBatchMode();
-    UpdateFrameTitle();
-}
-
-bool LattixApp::CloseBatch()
-{
-    if (m_currentBatch && m_currentBatch->IsModified())
-        return m_currentBatch->AskSaveChanges();
-    return true;
-}
-
 void LattixApp::ReleaseDocuments()
 {
     delete m_currentBatch;
@@ -227,7 +208,7 @@ void LattixApp::ReleaseDocuments()
     DeleteDocManager();
 }
 
-void LattixApp::SetStartMode(int mode) { g_startMode = mode; }
+void LattixApp::RecordStartMode(int mode) { g_startMode = mode; }
 
 int LattixApp::GetStartMode() { return g_startMode; }
 

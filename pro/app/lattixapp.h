@@ -4,10 +4,13 @@
 #include <wx/cmdline.h>
 
 #include "app/appinterfaceservices.h"
+#include "app/batchcommands.h"
 #include "app/txappbase.h"
 
 class BatchDoc;
 class MainFrame;
+class txBatchView;
+class wxMenu;
 class qvCommandProcessor;
 class wxFileHistory;
 
@@ -36,10 +39,30 @@ public:
     int GetSelectedImageCount() const;
     FilterDoc* GetSingleSelectedJob() const;
     txMethodSettings* GetCurrentMethodSettings() override;
-    // Makes the batch current (null: a new implicit one) and hands it to
-    // the views.
+    // Makes the batch current (null: back to normal mode with a new
+    // implicit one, unless the user keeps the old batch and force is off)
+    // and hands it to the views.
     void SetBatchDoc(BatchDoc* batch, bool force);
+    void AttachBatchToViews(BatchDoc* batch);
+    // True when the user kept the current batch (cancelled adding its image
+    // or saving its changes, or the save failed).
+    bool IsBatchCloseRefused();
+    // Back to normal mode; false when the user kept the batch.
     bool CloseBatch() override;
+    void NewBatch();
+    // False (the user told) when the file is missing or unreadable; the
+    // current batch then stays.
+    bool OpenBatch(const wxString& path, bool askToClose) override;
+    void OpenBatchDialog();
+    // The batch settings dialog, then the run; false when cancelled.
+    bool StartBatch();
+    // Newest first, at most nine, menu ids 6259 to 6267; kept under
+    // "/Recent Batches".
+    wxFileHistory* GetRecentBatches() override;
+    void AddToRecentBatches(const wxString& path) override;
+    void RemoveFromRecentBatches(const wxString& path);
+    void UseRecentBatchesMenu(wxMenu* menu);
+    void SaveRecentBatches() override;
     // Opens the file as the current job; the example is not added to the
     // recent images. A file that cannot be read is reported and changes
     // nothing.
@@ -47,11 +70,8 @@ public:
     // Files and folders handed over by the system or dropped on the frame.
     void OpenDroppedPaths(const wxArrayString& paths) override;
     void ReleaseDocuments() override;
-    // Recent batch files (ids 6259 to 6267 in the File menu).
-    wxFileHistory* GetRecentBatches() override;
-    void AddToRecentBatches(const wxString& path) override;
-    void SaveRecentBatches() override;
-    bool OpenBatch(const wxString& path, bool askToClose) override;
+    // Records the mode; once the main frame exists also switches to a new
+    // implicit batch (0) or a new empty batch (1).
     static void SetStartMode(int mode);
     static int GetStartMode();
 
@@ -83,6 +103,11 @@ protected:
     BatchDoc* m_currentBatch = nullptr;
 
 private:
+    static void RecordStartMode(int mode);
+    txBatchView* GetBatchView() const;
+    // The newest recent batch, when one was open at the last exit; a
+    // batch that cannot be opened leaves the history.
+    bool ReopenLastBatch();
     void InstallServices();
     // The program's icon, drawn from its resources at every size.
     void SetFrameIcon();
@@ -93,6 +118,7 @@ private:
     FilterDoc* LoadJobForDisplay(const wxString& path);
 
     AppInterfaceServices m_interfaceServices;
+    AppBatchCommands m_batchCommands{*this};
     wxString m_argumentText;
     bool m_argumentTextMade = false;
 };

@@ -99,9 +99,12 @@ void LattixApp::OpenDroppedPaths(const wxArrayString& paths)
             return;
         }
     }
-    // Adding the files to a batch belongs to the batch view; in normal mode
-    // only the first file opens.
-    if (!(m_batchMode && m_currentBatch)) {
+    // In batch mode the batch view adds the images and reports the rest; in
+    // normal mode only the first file opens.
+    if (m_batchMode && m_currentBatch) {
+        if (txBatchView* view = GetBatchView())
+            view->AddFilesAndShowAdditionResults(files);
+    } else {
         for (const wxString& file : files) {
             if (wxFileName::FileExists(file)) {
                 EndProgress();

@@ -1,4 +1,7 @@
 #pragma once
-// The processing preferences ("/Processing/": thread counts and priorities
-// of previews and saves), read at start-up for the resize runs.
-void LoadProcessingPreferences();
+// The preferences read at start-up: the image formats' save options and the
+// resize methods' hidden presets before the main frame exists, the
+// processing values once it does.
+#include "panels/processingsettings.h"
+
+void LoadPreferences();

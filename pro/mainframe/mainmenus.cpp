@@ -62,7 +62,6 @@ wxMenu* MakeFileMenu()
     recent->Append(kClearRecentBatchesId, Translate("Clear Menu"));
     menu->Append(kRecentBatchesMenuId, Translate("Recent Batches"), recent);
     if (wxFileHistory* history = GetTxAppServices().GetRecentBatches()) {
-        LoadFileHistory(*history, kRecentBatchesGroup);
         history->UseMenu(recent);
         history->AddFilesToMenu(recent);
     }

@@ -109,6 +109,7 @@ TEST(AppStartup, StepsRunInOrderAndTheFrameComesBackWhereItWas)
     ASSERT_TRUE(run.Start());
 
     // Before the hook: nothing registered yet, the largest size set; the
+    // first batch is handed to the views (which stops the preview); the
     // title is computed with codecs and methods registered and the frame
     // made but hidden; the preview is stopped before the frame is shown;
     // OpenCL is probed once it is.
@@ -116,6 +117,7 @@ TEST(AppStartup, StepsRunInOrderAndTheFrameComesBackWhereItWas)
     // the steps is the point, so repeats of one step count once.
     const std::vector<std::string> expected = {
         "hook: codecs 0, methods 0, max 1000000",
+        "stop: shown no",
         "title: frame made, shown no, codecs 7, methods 12",
         "stop: shown no",
         "opencl: shown yes",

@@ -15,6 +15,7 @@
 #include "batchservices.h"
 #include "common/filtercommand.h"
 #include "common/filterdoc.h"
+#include "controls/batchaddition.h"
 #include "controls/batchlistctrl.h"
 #include "panels/panelapp.h"
 
@@ -75,6 +76,7 @@ txBatchPanel::txBatchPanel(wxWindow* parent, txBatchView* view)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
       m_view(view)
 {
+    SetDropTarget(new BatchDropTarget(view));
     auto* box = new wxStaticBoxSizer(
         new wxStaticBox(this, wxID_ANY, Translate("Batch"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
         wxHORIZONTAL);
@@ -91,6 +93,7 @@ txBatchPanel::txBatchPanel(wxWindow* parent, txBatchView* view)
     box->Add(left, 0, wxEXPAND | wxTOP | wxBOTTOM, 1);
 
     m_list = new BatchListCtrl(this);
+    m_list->SetDropTarget(new BatchDropTarget(view));
     box->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 2);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -251,8 +254,8 @@ void txBatchPanel::RunCommand(int item)
             batch->SaveAs();
         break;
     case kBatchClose: app.CloseBatch(); break;
-    case kBatchAddImages: app.AddImages(*m_view); break;
-    case kBatchAddFolder: app.AddFolder(*m_view, m_includeSubfolders->GetValue()); break;
+    case kBatchAddImages: m_view->AddImages(); break;
+    case kBatchAddFolder: m_view->AddFolder(); break;
     case kBatchAddCurrentImage:
         if (batch)
             batch->AddCurrentImageToBatch();

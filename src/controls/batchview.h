@@ -3,6 +3,9 @@
 // selection becomes the document's selected jobs, buttons to add, select,
 // remove and run, and the batch menu of the main frame.
 
+#include <vector>
+
+#include <wx/arrstr.h>
 #include <wx/docview.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -15,6 +18,8 @@ class BatchDoc;
 class BatchListCtrl;
 class FilterDoc;
 class txBatchView;
+struct ImageAddition;
+using ImageAdditionList = std::vector<ImageAddition>;
 
 // Offsets of the batch menu's items from its first id.
 enum BatchMenuItem : int {
@@ -97,6 +102,16 @@ public:
     // Builds the batch menu when firstId is not -1; null until built.
     wxMenu* GetMenu(int firstId);
     bool UpdateBatchMenu(wxMenu* menu);
+
+    // Adding images: the file dialog, the folder dialog and scan, and what
+    // both (and drops in batch mode) end in: a job per image appended and
+    // selected, and the files that were no images reported.
+    void AddImages();
+    void AddFolder();
+    void AddFilesAndShowAdditionResults(const wxArrayString& paths);
+    // False when there is no batch or the user cancelled the progress;
+    // nothing is added then.
+    bool AddFiles(const wxArrayString& paths, ImageAdditionList& list, size_t& added);
 
 private:
     txBatchPanel* m_panel;

@@ -166,9 +166,24 @@ wxString BrowserAddress(const wxString& text)
     return address;
 }
 
+namespace {
+UrlOpener g_urlOpener = nullptr;
+} // namespace
+
 void OpenUrlInBrowser(const wxString& text)
 {
+    if (g_urlOpener) {
+        g_urlOpener(BrowserAddress(text));
+        return;
+    }
     SpawnDetached({"xdg-open", std::string(BrowserAddress(text).utf8_str().data())});
+}
+
+UrlOpener SetUrlOpener(UrlOpener opener)
+{
+    UrlOpener previous = g_urlOpener;
+    g_urlOpener = opener;
+    return previous;
 }
 
 } // namespace basalt

@@ -79,6 +79,8 @@ uint16_t GetTiffCompressionTag(basalt::PixelFormat format, uint64_t uncompressed
     return tag;
 }
 
+bool CanUseTiffJpegCompression(basalt::PixelFormat format) { return !format.HasAlpha(); }
+
 void LoadImageJpegPrefs() { ReadRangedInt("/Image Formats/JPEG/Quality", 0, 100, s_jpegQuality); }
 
 void LoadImagePngPrefs() { ReadRangedInt("/Image Formats/PNG/Compression", 0, 9, s_pngCompression); }

@@ -44,4 +44,10 @@ wxString BrowserAddress(const wxString& text);
 // addresses the default browser). Asynchronous; nothing is reported.
 void OpenUrlInBrowser(const wxString& text);
 
+// Replaces what OpenUrlInBrowser does (tests record the address instead of
+// starting a browser); nullptr restores the desktop's handler. Returns the
+// replacement that was installed before.
+using UrlOpener = void (*)(const wxString& address);
+UrlOpener SetUrlOpener(UrlOpener opener);
+
 } // namespace basalt

@@ -122,4 +122,37 @@ int DialogAnswerer::Enter(wxDialog* dialog)
     return m_handler ? m_handler(dialog) : m_answer;
 }
 
+DialogScript::DialogScript(std::vector<Step> steps, int stepMs) : m_steps(std::move(steps)), m_stepMs(stepMs)
+{
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunStep(); });
+    Register();
+}
+
+DialogScript::~DialogScript()
+{
+    m_timer.Stop();
+    Unregister();
+}
+
+int DialogScript::Enter(wxDialog* dialog)
+{
+    ++m_entered;
+    m_titles.push_back(dialog->GetTitle());
+    m_dialog = dialog;
+    m_timer.Start(m_stepMs);
+    return wxID_NONE;
+}
+
+void DialogScript::Exit(wxDialog*)
+{
+    m_timer.Stop();
+    m_dialog = nullptr;
+}
+
+void DialogScript::RunStep()
+{
+    if (m_dialog && m_dialog->IsShownOnScreen() && m_next < m_steps.size())
+        m_steps[m_next++](m_dialog);
+}
+
 } // namespace guitest

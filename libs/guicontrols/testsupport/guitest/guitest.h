@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 class wxWindow;
 
@@ -62,6 +63,32 @@ protected:
 private:
     int m_answer = wxID_OK;
     std::function<int(wxDialog*)> m_handler;
+};
+
+// While alive, every modal dialog is shown for real and the steps run on
+// it, one every stepMs while it is modal (clicks, keys, checks); the last
+// step usually ends it. Steps left over carry on in the next dialog.
+class DialogScript : public wxModalDialogHook {
+public:
+    using Step = std::function<void(wxDialog*)>;
+    explicit DialogScript(std::vector<Step> steps, int stepMs = 150);
+    ~DialogScript() override;
+
+    int m_entered = 0;
+    std::vector<wxString> m_titles;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override;
+
+private:
+    void RunStep();
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    int m_stepMs;
+    wxDialog* m_dialog = nullptr;
+    wxTimer m_timer;
 };
 
 } // namespace guitest

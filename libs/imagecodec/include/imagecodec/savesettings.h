@@ -41,6 +41,8 @@ char ParseTiffByteOrder(const char* text);
 // formats without alpha only; alpha gives Deflate, other depths none);
 // uncompressed data above 2,147,418,112 bytes is written with Deflate.
 uint16_t GetTiffCompressionTag(basalt::PixelFormat format, uint64_t uncompressedBytes);
+// JPEG compression inside TIFF has no room for an alpha channel.
+bool CanUseTiffJpegCompression(basalt::PixelFormat format);
 
 void LoadImageFormatPrefs();
 void LoadImageJpegPrefs();

@@ -1,0 +1,141 @@
+#include "update/updatereminder.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+#include "basalt/settings.h"
+#include "basalt/platform.h"
+#include "basalt/translate.h"
+#include "update/updatedialog.h"
+#include "update/updatehost.h"
+#include "update/updateprefspanel.h"
+#include "update/updateservice.h"
+
+namespace {
+
+const char* const kFrequencyKey = "CheckForUpdateReminderFreq";
+constexpr int kDefaultFrequency = 30;
+constexpr int64_t kOneDay = 24 * 3600;
+
+int g_frequency = -1;
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+// Only a positive age below the limit holds back: a time in the future (a
+// clock set back) does not.
+bool IsRecent(int64_t stored, int64_t limit)
+{
+    const int64_t age = Now() - stored;
+    return age > 0 && age < limit;
+}
+
+} // namespace
+
+int GetReminderFrequency()
+{
+    if (g_frequency < 0) {
+        int stored = kDefaultFrequency;
+        basalt::ReadProductInt(kFrequencyKey, stored);
+        g_frequency = std::clamp(stored, 0, 99);
+    }
+    return g_frequency;
+}
+
+void StoreReminderFrequency(int days)
+{
+    g_frequency = std::clamp(days, 0, 99);
+    basalt::WriteProductInt(kFrequencyKey, g_frequency);
+}
+
+void ForgetReminderFrequency() { g_frequency = -1; }
+
+int AskForUpdateCheck(int64_t intervalSeconds, bool useDialog)
+{
+    // The reminder switched off means no question at all, not one a day.
+    if (intervalSeconds <= 0)
+        return kNotAsked;
+    const int64_t asked = basalt::ReadLastAskedCheckForUpdate();
+    if (asked != 0 && IsRecent(asked, kOneDay))
+        return kNotAsked;
+    const int64_t checked = basalt::ReadLastCheckForUpdate();
+    if (checked != 0 && IsRecent(checked, intervalSeconds))
+        return kNotAsked;
+    basalt::WriteLastAskedCheckForUpdate();
+    if (useDialog) {
+        qvAskUpdateDialog dialog(UpdateParentWindow());
+        return dialog.ShowModal() == wxID_YES ? kAccepted : kDeclined;
+    }
+    const int answer = wxMessageBox(basalt::Translate("Do you want to check if there's a newer version available?"),
+                                    UpdateCaption(), wxYES_NO | wxICON_QUESTION, UpdateParentWindow());
+    return answer == wxYES ? kAccepted : kDeclined;
+}
+
+bool IsUpgradeReminderDue()
+{
+    const int64_t due = basalt::ReadUpgradeData();
+    const int64_t now = Now();
+    if (due == 0) {
+        basalt::WriteUpgradeData(now + kFirstUpgradeReminderDelay);
+        return false;
+    }
+    return now > due || due - now > kUpgradeReminderHorizon;
+}
+
+bool ShowUpgradeInformation()
+{
+    wxString text = wxString::FromUTF8(basalt::ReadUpgradeInfo().c_str());
+    if (text.empty() || text == "_")
+        return false;
+    const wxChar kind = text[0];
+    const bool information = kind == '^';
+    if (information || kind == '?')
+        text.Remove(0, 1);
+    else
+        text += "\n\n" + basalt::Translate("Would you like to visit our website for more information or a trial version?");
+
+    const wxString caption = wxString::Format(basalt::Translate("%s Upgrade Information"), UpdateCaption());
+    const long style = information ? (wxOK | wxICON_INFORMATION) : (wxYES_NO | wxICON_QUESTION);
+    const int answer = wxMessageBox(text, caption, style, UpdateParentWindow());
+    if (!information && answer == wxYES) {
+        const wxString page = GetUpdateHost().GetUpgradePageAddress();
+        basalt::OpenUrlInBrowser(page.empty() ? GetDownloadPageAddress() : page);
+    }
+    basalt::WriteUpgradeData(Now() + kNextUpgradeReminderDelay);
+    return true;
+}
+
+bool RunStartupUpdateCheck()
+{
+    const int asked = AskForUpdateCheck(int64_t(GetReminderFrequency()) * kOneDay, true);
+    const bool due = IsUpgradeReminderDue();
+    if (asked == kNotAsked && due)
+        ShowUpgradeInformation();
+    return asked == kAccepted;
+}
+
+wxBEGIN_EVENT_TABLE(qvAskUpdateDialog, wxDialog)
+    EVT_BUTTON(wxID_ANY, qvAskUpdateDialog::OnButton)
+wxEND_EVENT_TABLE()
+
+qvAskUpdateDialog::qvAskUpdateDialog(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, UpdateCaption(), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(CreateQuestionRow(this, basalt::Translate("Do you want to check if there's a newer version available?")),
+             0, wxLEFT | wxRIGHT | wxTOP, 10);
+    top->Add(CreateButtonSizer(wxYES_NO), 0, wxALIGN_CENTER | wxALL, wxSizerFlags::GetDefaultBorder());
+    SetEscapeId(wxID_NO);
+    m_reminderPanel = new qvUpdatePrefsPanel(this, false);
+    top->Add(m_reminderPanel, 0, wxALL, 10);
+    SetSizerAndFit(top);
+    Centre(wxBOTH);
+}
+
+void qvAskUpdateDialog::OnButton(wxCommandEvent& event)
+{
+    m_reminderPanel->SaveSettings();
+    EndModal(event.GetId() == wxID_YES ? wxID_YES : wxID_NO);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The start-up reminder: at most once a day, and only when the last check
+// is older than the chosen number of days, the question whether to look
+// for a newer version; every few months the service's last upgrade
+// announcement. Times are seconds since 1970.
+#include <cstdint>
+
+#include <wx/dialog.h>
+
+class qvUpdatePrefsPanel;
+
+// Days between reminders, 0 to 99 (0: never ask); read once, then cached.
+int GetReminderFrequency();
+// Stores the interval ("CheckForUpdateReminderFreq") and caches it.
+void StoreReminderFrequency(int days);
+// Forgets the cached interval, so the next call reads the setting again.
+void ForgetReminderFrequency();
+
+enum AskAnswer { kNotAsked = 0, kDeclined = 1, kAccepted = 2 };
+
+// True when the user wants a check now (the caller then runs it). Also
+// shows the upgrade announcement when it is due and nothing was asked.
+bool RunStartupUpdateCheck();
+// intervalSeconds 0 never asks.
+int AskForUpdateCheck(int64_t intervalSeconds, bool useDialog);
+// The first call stores the first due time (11 days ahead).
+bool IsUpgradeReminderDue();
+// Shows the stored announcement; false when there is none.
+bool ShowUpgradeInformation();
+
+constexpr int64_t kFirstUpgradeReminderDelay = 264 * 3600;   // 11 days
+constexpr int64_t kNextUpgradeReminderDelay = 2616 * 3600;   // 109 days
+constexpr int64_t kUpgradeReminderHorizon = 3600 * 3600;     // 150 days
+
+// The start-up question, with the reminder interval below it; any button
+// stores the interval shown.
+class qvAskUpdateDialog : public wxDialog {
+public:
+    explicit qvAskUpdateDialog(wxWindow* parent);
+    qvUpdatePrefsPanel* GetReminderPanel() const { return m_reminderPanel; }
+
+private:
+    void OnButton(wxCommandEvent& event);
+
+    qvUpdatePrefsPanel* m_reminderPanel = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

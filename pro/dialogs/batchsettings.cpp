@@ -1,0 +1,257 @@
+#include "dialogs/batchsettings.h"
+
+#include <set>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/dirdlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+
+#include "app/txappservices.h"
+#include "basalt/platform.h"
+#include "basalt/translate.h"
+#include "basalt/utils.h"
+#include "guicontrols/saveoptions.h"
+#include "imagecodec/codecregistry.h"
+#include "panels/formatchoice.h"
+#include "panels/processingcontrols.h"
+
+using basalt::Translate;
+
+namespace {
+
+const char* const kExistsActions[] = {"Don't resample image", "Create unique name", "Overwrite existing file"};
+
+wxString FolderPath(const wxFileName& folder)
+{
+    return folder.GetPath(wxPATH_GET_VOLUME);
+}
+
+// The folder the folder dialog starts in: the typed folder, or the nearest
+// of its parents that exists; empty when none does.
+wxString BrowseStartFolder(const wxString& text)
+{
+    wxFileName folder = wxFileName::DirName(text);
+    if (text.empty() || !folder.IsOk())
+        return wxString();
+    for (size_t levels = folder.GetDirCount() + 1; levels > 0; --levels) {
+        if (folder.DirExists())
+            return FolderPath(folder);
+        if (folder.GetDirCount() == 0)
+            break;
+        folder.RemoveLastDir();
+    }
+    return wxString();
+}
+
+wxString DefaultOutputFolder()
+{
+    wxString stored;
+    if (GetTxAppServices().ReadSettingString(basalt::kBatchOutputDirLocationKey, stored, wxString()))
+        return stored;
+    return basalt::GetStandardFolder(basalt::kDocumentsFolder).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+}
+
+} // namespace
+
+wxFileName ResolveOutputFolder(const wxString& folderText, const wxString& sourcePath)
+{
+    wxFileName folder = wxFileName::DirName(folderText);
+    if (folder.IsRelative()) {
+        // A user typing "resized" means beside each photo, wherever the
+        // program happens to have been started.
+        folder.MakeAbsolute(wxFileName(sourcePath).GetPath(wxPATH_GET_VOLUME));
+    }
+    folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    return folder;
+}
+
+wxBEGIN_EVENT_TABLE(GlobalBatchSettingsDialog, wxDialog)
+    EVT_BUTTON(wxID_ANY, GlobalBatchSettingsDialog::OnButton)
+    EVT_CHOICE(wxID_ANY, GlobalBatchSettingsDialog::OnChoice)
+wxEND_EVENT_TABLE()
+
+GlobalBatchSettingsDialog::GlobalBatchSettingsDialog(const wxString& folder, const wxString& format,
+                                                     int fileExistsAction, bool checkLargeImages,
+                                                     const wxArrayString& sourceFiles)
+    : wxDialog(nullptr, wxID_ANY, Translate("Batch Settings"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
+      m_checkLargeImages(checkLargeImages), m_sourceFiles(sourceFiles)
+{
+    BuildLayout(folder.empty() ? DefaultOutputFolder() : folder, format, fileExistsAction);
+    UpdateOptionsButton();
+}
+
+GlobalBatchSettingsDialog::~GlobalBatchSettingsDialog()
+{
+    delete m_processingControls;
+}
+
+void GlobalBatchSettingsDialog::BuildLayout(const wxString& folder, const wxString& format, int fileExistsAction)
+{
+    auto* folderBox = new wxStaticBoxSizer(
+        new wxStaticBox(this, wxID_ANY, Translate("Output folder"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
+        wxVERTICAL);
+    auto* folderRow = new wxBoxSizer(wxHORIZONTAL);
+    m_folderText = new wxTextCtrl(this, wxID_ANY, folder, wxDefaultPosition,
+                                  wxSize(30 * GetCharWidth(), -1), 0, wxDefaultValidator, "text");
+    folderRow->Add(m_folderText, 1, wxALIGN_CENTER_VERTICAL);
+    m_browseButton = new wxButton(this, wxID_ANY, Translate("Browse..."), wxDefaultPosition, wxDefaultSize, 0,
+                                  wxDefaultValidator, "button");
+    folderRow->Add(m_browseButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    folderBox->Add(folderRow, 0, wxEXPAND);
+
+    auto* formatBox = new wxStaticBoxSizer(wxHORIZONTAL, this, Translate("Output format"));
+    m_formatChoice = CreateFormatChoice(this);
+    m_formatChoice->SetSize(m_formatChoice->GetBestSize());
+    if (!format.empty())
+        SelectFormatInChoice(m_formatChoice, format);
+    formatBox->Add(m_formatChoice, 1, wxALIGN_CENTER_VERTICAL);
+    m_optionsButton = new wxButton(this, wxID_ANY, Translate("Options..."));
+    formatBox->Add(m_optionsButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+
+    wxString actions[3];
+    for (int i = 0; i < 3; ++i)
+        actions[i] = Translate(kExistsActions[i]);
+    m_existsChoice = new wxRadioBox(this, wxID_ANY, Translate("If destination file already exists then"),
+                                    wxDefaultPosition, wxDefaultSize, 3, actions, 1, wxRA_SPECIFY_COLS,
+                                    wxDefaultValidator, "radioBox");
+    if (fileExistsAction >= 0 && fileExistsAction < 3)
+        m_existsChoice->SetSelection(fileExistsAction);
+
+    auto* processingBox = new wxStaticBoxSizer(wxVERTICAL, this, Translate("Processing"));
+    m_processingControls = NewPriorityAndThreadsControls(this, processingBox);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    m_cancelButton = new wxButton(this, wxID_CANCEL, Translate("Cancel"));
+    buttons->Add(m_cancelButton);
+    buttons->AddStretchSpacer();
+    m_startButton = new wxButton(this, wxID_OK, Translate("Start Batch"));
+    buttons->Add(m_startButton);
+    m_startButton->SetDefault();
+    m_startButton->SetFocus();
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(folderBox, 0, wxEXPAND);
+    column->Add(formatBox, 0, wxEXPAND | wxTOP | wxBOTTOM, 4);
+    column->Add(m_existsChoice, 1, wxEXPAND);
+    column->Add(processingBox, 0, wxEXPAND);
+    column->Add(buttons, 0, wxEXPAND | wxTOP, 4);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(column, 1, wxEXPAND | wxALL, 10);
+    SetSizer(outer);
+    outer->Fit(this);
+    outer->SetSizeHints(this);
+    Centre(wxBOTH);
+    basalt::AssignDialogMnemonics(this, wxString());
+}
+
+void GlobalBatchSettingsDialog::UpdateOptionsButton()
+{
+    m_optionsButton->Enable(HasSaveOptions(GetChoiceFormat(m_formatChoice)));
+}
+
+void GlobalBatchSettingsDialog::OnChoice(wxCommandEvent& event)
+{
+    UpdateOptionsButton();
+    event.Skip();
+}
+
+void GlobalBatchSettingsDialog::OnButton(wxCommandEvent& event)
+{
+    // OK and Cancel keep the toolkit's own handling.
+    event.Skip();
+    if (event.GetEventObject() == m_browseButton)
+        Browse();
+    else if (event.GetEventObject() == m_optionsButton)
+        ShowSaveOptionsDialog(this, GetChoiceFormat(m_formatChoice), true, nullptr);
+}
+
+void GlobalBatchSettingsDialog::Browse()
+{
+    wxDirDialog dialog(this, Translate("Choose Folder"), BrowseStartFolder(m_folderText->GetValue()), 0,
+                       wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+    if (dialog.ShowModal() == wxID_OK)
+        m_folderText->SetValue(dialog.GetPath());
+}
+
+wxArrayString GlobalBatchSettingsDialog::MissingOutputFolders() const
+{
+    const wxString text = m_folderText->GetValue();
+    std::set<wxString> seen;
+    wxArrayString missing;
+    auto consider = [&](const wxFileName& folder) {
+        const wxString path = FolderPath(folder);
+        if (seen.insert(path).second && !folder.DirExists())
+            missing.push_back(path);
+    };
+    if (!wxFileName::DirName(text).IsRelative()) {
+        consider(ResolveOutputFolder(text, wxString()));
+    } else {
+        for (const wxString& source : m_sourceFiles)
+            consider(ResolveOutputFolder(text, source));
+    }
+    return missing;
+}
+
+bool GlobalBatchSettingsDialog::EnsureOutputFolders()
+{
+    const wxArrayString missing = MissingOutputFolders();
+    if (missing.empty())
+        return true;
+    // One question covers every missing folder; a relative folder may stand
+    // for one beside each source folder of the batch.
+    const wxString question =
+        wxString::Format(Translate("The folder '%s' doesn't exist.\nDo you want this folder to be created now?"),
+                         missing[0]);
+    if (wxMessageBox(question, wxTheApp->GetAppDisplayName(), wxYES_NO, this) != wxYES)
+        return false;
+    for (const wxString& path : missing) {
+        if (!basalt::CreateFolderPath(path + wxFILE_SEP_PATH) || !wxFileName::DirExists(path)) {
+            wxLogError(Translate("Could not create folder '%s'."), path);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GlobalBatchSettingsDialog::TransferDataFromWindow()
+{
+    const wxString format = GetChoiceFormat(m_formatChoice);
+    if (m_checkLargeImages && !codec::ExtensionSupportsLargeImages(format.utf8_str())) {
+        wxLogError("%s", Translate("The selected output format does not support large images."));
+        return false;
+    }
+    // An empty text is no folder at all; the batch command says so.
+    const wxString text = m_folderText->GetValue();
+    if (!text.empty() && !EnsureOutputFolders())
+        return false;
+    m_processingControls->SaveSettings();
+    const wxFileName folder = wxFileName::DirName(text);
+    GetTxAppServices().WriteSettingString(basalt::kBatchOutputDirLocationKey,
+                                          folder.IsRelative() ? text : FolderPath(ResolveOutputFolder(text, {})));
+    return true;
+}
+
+bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString& format, int& fileExistsAction,
+                             bool checkLargeImages, const wxArrayString& sourceFiles)
+{
+    auto* dialog = new GlobalBatchSettingsDialog(folder, format, fileExistsAction, checkLargeImages, sourceFiles);
+    const bool ok = dialog->ShowModal() == wxID_OK;
+    if (ok) {
+        folder = dialog->GetFolderText()->GetValue();
+        // No control shows it: the batch keeps its own value.
+        (void)createSubfolders;
+        format = GetChoiceFormat(dialog->GetFormatChoice());
+        fileExistsAction = dialog->GetExistsChoice()->GetSelection();
+    }
+    dialog->Destroy();
+    return ok;
+}
