@@ -19,9 +19,7 @@
 #include "mainframe/mainframe.h"
 #include "panels/destsizeview.h"
 #include "panels/tximagenavigator.h"
-#include "support/guijobs.h"
-#include "support/realframe.h"
-#include "support/testenv.h"
+#include "support/jobsinframe.h"
 
 namespace {
 
@@ -33,23 +31,7 @@ basalt::ImageRect Rect(float x, float y, float w, float h)
     return rect;
 }
 
-struct MenuFrameTest : testing::Test {
-    commontest::ScopedConfigHome home;
-    std::unique_ptr<guijobs::JobBatch> jobs;
-    MainFrame* frame = nullptr;
-
-    void SetUp() override
-    {
-        guijobs::RegisterEngineOnce();
-        jobs = std::make_unique<guijobs::JobBatch>();
-        ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(30, 20), wxSize(1100, 860), &jobs->Batch()));
-    }
-    void TearDown() override
-    {
-        protest::CloseRealFrame(frame);
-        jobs.reset();
-    }
-
+struct MenuFrameTest : protest::JobsInFrameTest {
     // What the toolkit sends the frame when a menu of the bar opens.
     void OpenMenu(wxMenu* menu)
     {
