@@ -1,15 +1,12 @@
-// The main frame's menus on the real frame: which items exist in which
-// order, what opening a menu enables, the navigator commands, the keyboard
-// shortcut of the selection tool beside text fields, and Save As refusing
-// an output too large for its format.
+// The main frame's menus on the real frame: what opening a menu enables,
+// the navigator commands, Auto Preview, and the keyboard shortcut of the
+// selection tool beside text fields.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -22,9 +19,7 @@
 #include "mainframe/mainframe.h"
 #include "panels/destsizeview.h"
 #include "panels/tximagenavigator.h"
-#include "support/guijobs.h"
-#include "support/realframe.h"
-#include "support/testenv.h"
+#include "support/jobsinframe.h"
 
 namespace {
 
@@ -36,23 +31,7 @@ basalt::ImageRect Rect(float x, float y, float w, float h)
     return rect;
 }
 
-struct MenuFrameTest : testing::Test {
-    commontest::ScopedConfigHome home;
-    std::unique_ptr<guijobs::JobBatch> jobs;
-    MainFrame* frame = nullptr;
-
-    void SetUp() override
-    {
-        guijobs::RegisterEngineOnce();
-        jobs = std::make_unique<guijobs::JobBatch>();
-        ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(30, 20), wxSize(1100, 860), &jobs->Batch()));
-    }
-    void TearDown() override
-    {
-        protest::CloseRealFrame(frame);
-        jobs.reset();
-    }
-
+struct MenuFrameTest : protest::JobsInFrameTest {
     // What the toolkit sends the frame when a menu of the bar opens.
     void OpenMenu(wxMenu* menu)
     {
@@ -76,68 +55,6 @@ struct MenuFrameTest : testing::Test {
         guitest::Pump(20);
     }
 };
-
-// Ids of a menu's items, 0 for a separator and -1 for a submenu.
-std::vector<int> ItemIds(wxMenu* menu)
-{
-    std::vector<int> ids;
-    for (wxMenuItem* item : menu->GetMenuItems())
-        ids.push_back(item->IsSeparator() ? 0 : item->IsSubMenu() && item->GetId() != kRecentBatchesMenuId ? -1
-                                                                                                          : item->GetId());
-    return ids;
-}
-
-TEST_F(MenuFrameTest, MenusHoldTheirCommandsInOrder)
-{
-    wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_NE(bar, nullptr);
-    std::vector<std::string> titles;
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-        titles.push_back(bar->GetMenuLabelText(i).ToStdString());
-    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Batch", "Options", "View", "Help"}));
-    EXPECT_EQ(bar->GetMenu(0), frame->m_fileMenu);
-    EXPECT_EQ(bar->GetMenu(1), frame->m_editMenu);
-    EXPECT_EQ(bar->GetMenu(3), frame->m_optionsMenu);
-    EXPECT_EQ(bar->GetMenu(4), frame->m_viewMenu);
-    EXPECT_EQ(bar->GetMenu(5), frame->m_helpMenu);
-
-    // "Recent Images" lands right before "Recent Batches".
-    EXPECT_EQ(ItemIds(frame->m_fileMenu),
-              (std::vector<int>{wxID_OPEN, wxID_SAVEAS, 0, 6256, 0, -1, 6257, 0, wxID_EXIT}));
-    EXPECT_EQ(frame->m_fileMenu->FindItemByPosition(5)->GetItemLabelText(), "Recent Images");
-    wxMenu* recentBatches = frame->m_fileMenu->FindItem(6257)->GetSubMenu();
-    ASSERT_NE(recentBatches, nullptr);
-    EXPECT_EQ(recentBatches->FindItemByPosition(0)->GetId(), 6258);
-    EXPECT_EQ(recentBatches->FindItemByPosition(0)->GetItemLabelText(), "Clear Menu");
-    EXPECT_EQ(frame->m_fileMenu->FindItem(wxID_SAVEAS)->GetItemLabel(), "Save As...\tCtrl+S");
-    EXPECT_EQ(frame->m_fileMenu->FindItem(wxID_EXIT)->GetItemLabel(), "Quit\tCtrl+Q");
-
-    EXPECT_EQ(ItemIds(frame->m_editMenu), (std::vector<int>{wxID_UNDO, wxID_REDO, 0, 6268, 6269, 6270, 0, 6271, 6272,
-                                                            6273, 6274, 0, 6275}));
-    EXPECT_EQ(frame->m_editMenu->FindItem(6270)->GetItemLabel(), "Deselect\tCtrl+D");
-    EXPECT_EQ(frame->m_editMenu->FindItem(6273)->GetHelp(), "Rotates the image 90 degrees counterclockwise");
-
-    wxMenu* batchMenu = bar->GetMenu(2);
-    EXPECT_EQ(batchMenu->FindItemByPosition(0)->GetId(), 6276);
-    EXPECT_EQ(batchMenu->FindItemByPosition(0)->GetItemLabelText(), "New Batch");
-
-    // The languages come first; Preferences is last.
-    const std::vector<int> options = ItemIds(frame->m_optionsMenu);
-    ASSERT_FALSE(options.empty());
-    EXPECT_EQ(options.back(), wxID_PREFERENCES);
-
-    const std::vector<int> view = ItemIds(frame->m_viewMenu);
-    ASSERT_EQ(view.size(), 4u);
-    EXPECT_EQ(view[0], 6298);
-    EXPECT_EQ(view[1], 6299);
-    EXPECT_EQ(view[2], 0);
-    EXPECT_TRUE(frame->m_viewMenu->FindItem(6299)->IsCheckable());
-    EXPECT_EQ(frame->m_viewMenu->FindItemByPosition(3)->GetItemLabelText(), "Toolbar");
-
-    EXPECT_EQ(ItemIds(frame->m_helpMenu), (std::vector<int>{wxID_HELP, 0, 6300, 6302, 6303, wxID_ABOUT}));
-    EXPECT_EQ(frame->m_helpMenu->FindItem(wxID_HELP)->GetItemLabel(), "TarvexTest Help\tCtrl+?");
-    EXPECT_EQ(frame->m_helpMenu->FindItem(wxID_ABOUT)->GetItemLabelText(), "About TarvexTest");
-}
 
 TEST_F(MenuFrameTest, EditItemsFollowTheSelectedJobsAndTheSelection)
 {

@@ -19,29 +19,11 @@
 #include "panels/methodbook.h"
 #include "panels/methodpanel.h"
 #include "panels/methodview.h"
-#include "support/guijobs.h"
-#include "support/realframe.h"
-#include "support/testenv.h"
+#include "support/jobsinframe.h"
 
 namespace {
 
-struct MethodInFrameTest : testing::Test {
-    commontest::ScopedConfigHome home;
-    std::unique_ptr<guijobs::JobBatch> jobs;
-    MainFrame* frame = nullptr;
-
-    void SetUp() override
-    {
-        guijobs::RegisterEngineOnce();
-        jobs = std::make_unique<guijobs::JobBatch>();
-        ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(40, 30), wxSize(1000, 900), &jobs->Batch()));
-    }
-    void TearDown() override
-    {
-        protest::CloseRealFrame(frame);
-        jobs.reset();
-    }
-};
+using MethodInFrameTest = protest::JobsInFrameTest;
 
 TEST_F(MethodInFrameTest, LattixMaxChosenForTwoSelectedJobs)
 {
