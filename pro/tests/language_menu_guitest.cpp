@@ -176,13 +176,13 @@ TEST_F(LanguageMenuTest, ChoosingGermanStoresItAndTheNextStartShowsTheMenusInGer
 // The program's own frame: its menu bar's fourth title is "Options".
 void OpenOptionsOfTheProgram(MainFrame* frame)
 {
-    const wxPoint client = frame->ClientToScreen(wxPoint(0, 0));
-    const wxPoint bar = frame->GetScreenPosition();
+    // The menu bar's own place: the toolbar lies between it and the client area.
+    const wxRect bar = frame->GetMenuBar()->GetScreenRect();
     wxUIActionSimulator sim;
     frame->Raise();
     guitest::Pump(100);
     // "File" first, then along the bar to "Options".
-    sim.MouseMove(wxPoint(bar.x + 20, (bar.y + client.y) / 2));
+    sim.MouseMove(wxPoint(bar.x + 20, bar.y + bar.height / 2));
     guitest::Pump(50);
     sim.MouseClick();
     guitest::Pump(400);

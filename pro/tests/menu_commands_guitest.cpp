@@ -88,7 +88,8 @@ TEST_F(MenuFrameTest, EditItemsFollowTheSelectedJobsAndTheSelection)
     // toolbar; the toolbar's own item follows it).
     jobs->Select({a});
     guitest::Pump(50);
-    wxToolBar* toolBar = frame->wxFrame::CreateToolBar();
+    frame->ShowToolBar(true);
+    wxToolBar* toolBar = frame->GetToolBar();
     ASSERT_NE(toolBar, nullptr);
     OpenMenu(frame->m_viewMenu);
     EXPECT_TRUE(IsEnabled(edit, 6268));

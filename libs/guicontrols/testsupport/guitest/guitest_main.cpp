@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -13,6 +14,16 @@
 #include "guitest/xvfbserver.h"
 
 namespace {
+
+// A failed toolkit check fails the running test; the toolkit's own assert
+// box would wait for a click that never comes.
+void FailTestOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                      const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "toolkit check failed in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
 
 class WindowTestApp : public wxApp {
 public:
@@ -39,6 +50,7 @@ int main(int argc, char** argv)
     setenv("GDK_BACKEND", "x11", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
 
+    wxSetAssertHandler(FailTestOnAssert);
     wxApp::SetInstance(new WindowTestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "could not start the toolkit on %s\n", server.Display().c_str());
