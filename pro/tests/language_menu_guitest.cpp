@@ -20,6 +20,21 @@
 
 namespace {
 
+// With the Options menu open: into "Languages" and down to "Deutsch", the
+// eighth language, with the keys.
+void WalkToGerman()
+{
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    guitest::Pump(100);
+    sim.Char(WXK_RIGHT);
+    guitest::Pump(300);
+    for (int i = 0; i < 7; ++i) {
+        sim.Char(WXK_DOWN);
+        guitest::Pump(30);
+    }
+}
+
 // A frame whose menu bar holds the Options menu as the main frame builds
 // it: the "Languages" submenu first, then Preferences.
 struct OptionsFrame {
@@ -122,14 +137,7 @@ TEST_F(LanguageMenuTest, ChoosingGermanStoresItAndTheNextStartShowsTheMenusInGer
         // "Options", into "Languages" and down to "Deutsch" with the keys.
         wxUIActionSimulator sim;
         ui.OpenOptionsMenu();
-        sim.Char(WXK_DOWN);
-        guitest::Pump(100);
-        sim.Char(WXK_RIGHT);
-        guitest::Pump(300);
-        for (int i = 0; i < 7; ++i) {
-            sim.Char(WXK_DOWN);
-            guitest::Pump(30);
-        }
+        WalkToGerman();
         guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 560, 700)), "languages_submenu");
         sim.Char(WXK_RETURN);
         ASSERT_TRUE(guitest::WaitFor([&] { return !answer.m_shown.empty(); }));
@@ -205,14 +213,7 @@ TEST_F(LanguageMenuTest, TheProgramsOptionsMenuChoosesGermanAndItsNextRunIsInGer
         answer.m_shown.clear();
         OpenOptionsOfTheProgram(run.Frame());
         wxUIActionSimulator sim;
-        sim.Char(WXK_DOWN);
-        guitest::Pump(100);
-        sim.Char(WXK_RIGHT);
-        guitest::Pump(300);
-        for (int i = 0; i < 7; ++i) {
-            sim.Char(WXK_DOWN);
-            guitest::Pump(30);
-        }
+        WalkToGerman();
         sim.Char(WXK_RETURN);
         ASSERT_TRUE(guitest::WaitFor([&] { return !answer.m_shown.empty(); }));
         EXPECT_EQ(answer.m_shown.back().message,
