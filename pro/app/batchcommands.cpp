@@ -29,7 +29,6 @@ using basalt::Translate;
 
 namespace {
 
-const char* const kRecentBatchesGroup = "/Recent Batches";
 const char* const kBatchAddDirKey = "BatchAddDirLocation";
 
 } // namespace

@@ -31,6 +31,9 @@ class wxScrolledWindow;
 class wxDocument;
 class wxView;
 
+// Where the recent batch files are kept in the product settings.
+inline constexpr const char* kRecentBatchesGroup = "/Recent Batches";
+
 // The frame's own command ids (menus, tools) and its timer's id.
 enum : int {
     kOpenExampleImageId = 6256,

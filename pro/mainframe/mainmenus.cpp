@@ -22,8 +22,6 @@ using basalt::Translate;
 
 namespace {
 
-const char* const kRecentBatchesGroup = "/Recent Batches";
-
 struct MenuRow {
     int id;  // 0: a separator
     const char* text;
