@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds the Release configuration and starts the
-# application (arguments are passed on: an image to open, "--noversion").
+# Installs what is missing for building and running (no test packages),
+# builds the Release configuration and starts the application (arguments
+# are passed on: an image to open, "--noversion").
 # The build lays the program out as it is installed: bin/tarvex beside
 # share/tarvex with its resources.
 set -eu

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs what is missing, builds every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs them all (under Xvfb, for the window tests).
+# UndefinedBehaviorSanitizer, and runs them all (under Xvfb, for the window
+# tests, on a session bus of their own).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD="$ROOT/build/test"
 
-"$ROOT/scripts/install-deps.sh"
+"$ROOT/scripts/install-deps.sh" --tests
 
 # A compiler cache, when installed, makes rebuilds of unchanged files free.
 LAUNCHER=""
@@ -26,9 +27,10 @@ export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 cd "$BUILD"
-# Window-test programs start an Xvfb of their own; the shared one serves the
-# older tests that only show message boxes. A test that fails is run once
-# more, so that a display that could not be reached on a loaded machine is
-# not taken for a fault; a real fault fails both times.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" \
-    --repeat until-pass:2 "$@"
+# A session bus of the suite's own: without one, the toolkit would start a
+# bus tied to a test's private X display (where dbus-x11 is installed), and
+# that bus ends the test when the test stops its display. Window-test
+# programs start an Xvfb of their own; the shared one serves the tests that
+# only show message boxes. Leak checking is set per test by CTest.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -j "$JOBS" "$@"
