@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "imagecodec/bmpcodec.h"
+#include "imagecodec/pngcodec.h"
+#include "imagecodec/savesettings.h"
+#include "imagecodec/tiffcodec.h"
 #include "support/codec_roundtrip.h"
 #include "support/message_log_test.h"
 #include "support/test_files.h"
@@ -129,5 +132,32 @@ TEST_F(ReferencePixelsTest, BmpAlphaMasksReadAsImageMagickReadsThem) {
         ASSERT_EQ(theirs.size(), ours.size()) << c.name;
         for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i] >> 4, theirs[i] >> 4) << c.name << " byte " << i;
     }
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A PNG with straight (not pre-multiplied) colours, opened and saved as TIFF
+// the way a resize run does it (the decoder's image info handed to the
+// encoder): libtiff's tiffinfo sees unassociated alpha, and ImageMagick and
+// our reader give back the PNG's colours and alpha.
+TEST_F(ReferencePixelsTest, AlphaSavedAsTiffReadsBackUnchanged) {
+    const Bytes pixels = {133, 198, 84, 77, 10, 20, 30, 255, 200, 100, 50, 1, 0, 255, 0, 0};  // RGBA
+    testfiles::WriteFileBytes(Path("source.rgba"), pixels);
+    const std::string make = std::string(kImageMagick) + " -size 4x1 -depth 8 'rgba:" + Path("source.rgba") +
+                             "' '" + Path("source.png") + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const roundtrip::Decoded png = roundtrip::Decode(PngCodec(), testfiles::ReadFileBytes(Path("source.png")));
+    ASSERT_TRUE(png.opened);
+    ASSERT_TRUE(png.info.GetPixelFormat().Is(22));
+    for (int compression : {kTiffCompressionNone, kTiffCompressionZip}) {
+        SetTiffCompression(compression);
+        ASSERT_TRUE(roundtrip::EncodeToPath(TifCodec(), png.info, png.rows, Path("out.tif")));
+        const std::string info = RunForText("tiffinfo '" + Path("out.tif") + "' 2>&1");
+        EXPECT_NE(info.find("unassoc-alpha"), std::string::npos) << info;
+        EXPECT_EQ(ImageMagickRgba(Path("out.tif")), pixels) << compression;
+        bool opened = false;
+        EXPECT_EQ(OurRgba(TifCodec(), testfiles::ReadFileBytes(Path("out.tif")), &opened), pixels);
+        EXPECT_TRUE(opened);
+    }
+    SetTiffCompression(kTiffCompressionNotSet);
     EXPECT_TRUE(Errors().empty());
 }

@@ -347,10 +347,10 @@ TEST_F(TiffTest, AlphaTypeTravelsAsExtraSamples) {
         const uint16_t* types = nullptr;
         ASSERT_TRUE(TIFFGetField(view.Handle(), TIFFTAG_EXTRASAMPLES, &count, &types));
         ASSERT_EQ(count, 1);
-        EXPECT_EQ(types[0], alphaType == kAlphaUnknown ? 0 : alphaType);
+        EXPECT_EQ(types[0], alphaType == kAlphaUnknown ? kAlphaUnassociated : alphaType);
         ImageInfo back;
         ASSERT_TRUE(ReadInfo(file.bytes, back));
-        EXPECT_EQ(back.GetAlphaType(), alphaType == kAlphaUnknown ? 0 : alphaType);
+        EXPECT_EQ(back.GetAlphaType(), alphaType == kAlphaUnknown ? kAlphaUnassociated : alphaType);
     }
 }
 
