@@ -161,3 +161,39 @@ TEST_F(ReferencePixelsTest, AlphaSavedAsTiffReadsBackUnchanged) {
     SetTiffCompression(kTiffCompressionNotSet);
     EXPECT_TRUE(Errors().empty());
 }
+
+// Palette TIFFs of every depth below 8 bits, as ImageMagick writes them
+// uncompressed, with LZW and with Deflate, on an odd width (so rows end
+// inside a byte): our pixels are ImageMagick's.
+TEST_F(ReferencePixelsTest, PaletteTiffsOfEveryDepthReadAsImageMagickReadsThem) {
+    // Far apart, so that ImageMagick's palette keeps every one exactly.
+    const uint8_t colours[16][3] = {{255, 0, 0},   {0, 128, 255}, {0, 200, 0},   {250, 250, 0},
+                                    {128, 0, 255}, {90, 0, 90},   {0, 0, 0},     {255, 255, 255},
+                                    {128, 64, 0},  {0, 64, 128},  {255, 128, 0}, {0, 255, 255},
+                                    {128, 128, 128}, {255, 0, 255}, {0, 96, 0},  {255, 160, 200}};
+    const int width = 9, height = 5;
+    for (int bits : {1, 2, 4}) {
+        const int count = 1 << bits;
+        Bytes rgb;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) rgb.insert(rgb.end(), colours[(x * 3 + y) % count], colours[(x * 3 + y) % count] + 3);
+        testfiles::WriteFileBytes(Path("source.rgb"), rgb);
+        for (const char* compression : {"None", "LZW", "Zip"}) {
+            const std::string name = "palette" + std::to_string(bits) + compression + ".tif";
+            const std::string make = std::string(kImageMagick) + " -size 9x5 -depth 8 'rgb:" + Path("source.rgb") +
+                                     "' -type Palette -compress " + compression + " '" + Path(name) + "'";
+            ASSERT_EQ(std::system(make.c_str()), 0) << make;
+            const std::string info = RunForText("tiffinfo '" + Path(name) + "' 2>&1");
+            ASSERT_NE(info.find("Bits/Sample: " + std::to_string(bits)), std::string::npos) << info;
+            ASSERT_NE(info.find("palette color"), std::string::npos) << info;
+            bool opened = false;
+            const Bytes ours = OurRgba(TifCodec(), testfiles::ReadFileBytes(Path(name)), &opened);
+            ASSERT_TRUE(opened) << name;
+            EXPECT_EQ(ours, ImageMagickRgba(Path(name))) << name;
+            Bytes expected;
+            for (size_t i = 0; i < rgb.size(); i += 3) expected.insert(expected.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+            EXPECT_EQ(ours, expected) << name;
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
