@@ -54,6 +54,8 @@ bool ResizeSaveBase::Prepare()
         return true;
     switch (m_job->GetFileExistsAction()) {
     case kFileExistsSkip:
+        m_skipped.store(true);
+        wxLogWarning(basalt::Translate("'%s' was skipped because the file exists."), m_job->GetOutputFilePath());
         return false;
     case kFileExistsUniqueName: {
         const wxFileName original = m_job->GetOutputFileName();

@@ -514,8 +514,10 @@ TEST_F(ResizeProgress, OnFinishedHearsEveryOutcome)
         const char* what;
         int fileExistsAction;
         bool expected;
+        bool skipped;
+        size_t messages;  // a skip says so
     };
-    const Case cases[] = {{"written", 2, true}, {"skipped", 0, false}};
+    const Case cases[] = {{"written", 2, true, false, 0}, {"skipped", 0, false, true, 1}};
     for (const Case& c : cases) {
         g_script.Reset();
         g_script.hold = false;
@@ -529,7 +531,8 @@ TEST_F(ResizeProgress, OnFinishedHearsEveryOutcome)
         wxLog::FlushActive();  // the run thread's messages come out through the main thread
         EXPECT_EQ(run->GetResult(), c.expected) << c.what;
         EXPECT_EQ(run->finishes, 1) << c.what;
-        EXPECT_TRUE(log.records.empty()) << c.what << ": " << log.Joined();
+        EXPECT_EQ(run->WasSkipped(), c.skipped) << c.what;
+        EXPECT_EQ(log.records.size(), c.messages) << c.what << ": " << log.Joined();
         run->Destroy();
     }
 }

@@ -284,11 +284,19 @@ TEST_F(ResizeRun, FileExistsRules)
     const std::string folder = f.dir.Root().string();
     WriteText(f.dir.Path("photo.jpg"), "original");
     {
+        // Skipped, not failed, and said so with the file's name.
         FilterDoc* job = Job(folder, "photo.jpg", "jpg");
         job->SetFileExistsAction(0);  // skip
         commontest::LogCapture log;
-        EXPECT_FALSE(RunJob(job));
-        EXPECT_TRUE(log.records.empty()) << log.Joined();
+        SaveRun run;
+        run.Start(job, false);
+        run.Wait();
+        EXPECT_FALSE(run.GetResult());
+        EXPECT_TRUE(run.WasSkipped());
+        ASSERT_EQ(log.records.size(), 1u) << log.Joined();
+        EXPECT_EQ(log.records[0].level, wxLOG_Warning);
+        EXPECT_TRUE(log.Contains("skipped because the file exists")) << log.Joined();
+        EXPECT_TRUE(log.Contains(f.dir.Path("photo.jpg"))) << log.Joined();
         EXPECT_EQ(Bytes(f.dir.Path("photo.jpg")), "original");
     }
     WriteText(f.dir.Path("photo1.jpg"), "one");
@@ -297,7 +305,11 @@ TEST_F(ResizeRun, FileExistsRules)
         FilterDoc* job = Job(folder, "photo.jpg", "jpg");
         job->SetFileExistsAction(1);  // unique name
         commontest::LogCapture log;
-        EXPECT_TRUE(RunJob(job)) << log.Joined();
+        SaveRun run;
+        run.Start(job, false);
+        run.Wait();
+        EXPECT_TRUE(run.GetResult()) << log.Joined();
+        EXPECT_FALSE(run.WasSkipped());
         ExpectSize(f.dir.Path("photo3.jpg"), 52, 39);
         EXPECT_EQ(Bytes(f.dir.Path("photo.jpg")), "original");
         EXPECT_EQ(Bytes(f.dir.Path("photo2.jpg")), "two");

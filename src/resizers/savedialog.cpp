@@ -246,8 +246,12 @@ bool SaveDialog::Run()
 void SaveDialog::OnItemFinished(wxCommandEvent&)
 {
     if (SaveDialogResizer* run = m_resizer) {
-        m_result = run->GetResult();
-        if (!m_result && m_startedCount > 0)
+        // A skipped item (its target exists) said so itself; it is counted
+        // as skipped, not failed.
+        m_result = run->GetResult() || run->WasSkipped();
+        if (run->WasSkipped() && m_startedCount > 0)
+            m_skippedItems.push_back(m_startedCount - 1);
+        else if (!m_result && m_startedCount > 0)
             m_failedItems.push_back(m_startedCount - 1);
         run->Destroy();
         m_resizer = nullptr;

@@ -44,6 +44,7 @@ public:
     size_t GetItemCount() const;
     // Positions (0-based) of the items that failed.
     const std::vector<size_t>& GetFailedItems() const { return m_failedItems; }
+    const std::vector<size_t>& GetSkippedItems() const { return m_skippedItems; }
 
     wxButton* GetPauseButton() const { return m_pauseButton; }
     wxButton* GetBrowseButton() const { return m_browseButton; }
@@ -110,6 +111,7 @@ private:
     bool m_closeWhenFinished = false;
     bool m_allDone = false;
     std::vector<size_t> m_failedItems;
+    std::vector<size_t> m_skippedItems;
     wxString m_pauseText;
     wxString m_continueText;
     wxString m_abortText;

@@ -6,7 +6,8 @@
 //
 // --quality sets the JPEG quality (default 95), --threads the save thread
 // preference (0 = one per core, the default). Prints the run's wall time
-// in seconds on standard output; exit status 0 when the file was written.
+// in seconds on standard output; exit status 0 when the file was written,
+// 3 when it was skipped because it exists.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,14 +115,20 @@ int main(int argc, char** argv)
     }
     const auto t0 = std::chrono::steady_clock::now();
     bool ok = false;
+    bool skipped = false;
     {
         ResizeSaveBase run;
         run.Start(job, true);
         run.Wait();
         ok = run.GetResult();
+        skipped = run.WasSkipped();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%.3f\n", seconds);
+    if (skipped) {
+        std::fprintf(stderr, "tarvex_resizejob: skipped, the file exists\n");
+        return 3;
+    }
     if (!ok)
         std::fprintf(stderr, "tarvex_resizejob: the run failed\n");
     return ok ? 0 : 1;

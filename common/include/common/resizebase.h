@@ -80,6 +80,9 @@ public:
     // pending events here, at most every 100 ms.
     bool IsAborted();
     bool GetResult() const { return m_result.load(); }
+    // The run wrote nothing on purpose (its target exists and the job says
+    // skip): not a success, and not a failure either.
+    bool WasSkipped() const { return m_skipped.load(); }
     // A failed output write: the run fails and the method stops at its
     // next abort test.
     void FailOutput();
@@ -146,6 +149,7 @@ protected:
     wxStopWatch m_stopwatch;
     std::atomic<int64_t> m_nextRefresh{0};
     std::atomic<bool> m_result{true};
+    std::atomic<bool> m_skipped{false};
     TimeLeftEstimator m_timeLeft;
     // Made at the start of the resampling, deleted by Stop; guarded by the
     // run lock against the main thread's progress queries.

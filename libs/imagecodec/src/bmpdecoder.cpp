@@ -52,12 +52,23 @@ bool IsWindowsHeader(uint32_t size) {
            size == kWindowsV4Header || size == kWindowsV5Header;
 }
 
-// The bit position of an 8-bit channel mask on a byte boundary; -1 for any
-// other mask.
-int ByteMaskShift(uint32_t mask) {
-    for (int shift = 0; shift < 32; shift += 8)
-        if (mask == 0xFFu << shift) return shift;
-    return -1;
+// A channel mask's lowest bit and width; false unless its bits are one
+// contiguous run.
+bool MaskPosition(uint32_t mask, int& shift, int& bits) {
+    shift = -1;
+    bits = 0;
+    if (mask == 0) return true;
+    shift = 0;
+    while (!(mask >> shift & 1u)) ++shift;
+    const uint64_t run = uint64_t(mask) >> shift;
+    while (run >> bits & 1u) ++bits;
+    return (run >> bits) == 0;
+}
+
+// A channel value of any width as 8 bits: all ones is 255, 0 is 0.
+uint8_t WidenChannel(uint32_t value, int bits) {
+    if (bits >= 8) return uint8_t(value);
+    return uint8_t((value * 255u + ((1u << bits) - 1) / 2) / ((1u << bits) - 1));
 }
 
 }  // namespace
@@ -87,6 +98,8 @@ void BmpDecoder::ResetFields() {
     m_colorsUsed = 0;
     m_redMask = m_greenMask = m_blueMask = m_alphaMask = 0;
     m_redShift = m_greenShift = m_blueShift = m_alphaShift = -1;
+    m_redBits = m_greenBits = m_blueBits = m_alphaBits = 0;
+    m_fileRow.clear();
     m_bottomUp = true;
     m_stride = 0;
     m_paletteEntries = 0;
@@ -112,8 +125,7 @@ bool BmpDecoder::ReadHeader(int32_t mode) {
     double xResolution, yResolution;
     ComputeResolution(xResolution, yResolution);
     if (m_bitsPerPixel <= 8 && !ReadPalette()) return false;
-    if (m_bitsPerPixel == 32 && m_compression == kCompressionBitFields && !SetByteShifts())
-        return Report(kCodecError, kMsgUnknownImageType);
+    if (UsesMaskChannels() && !SetMaskChannels()) return Report(kCodecError, kMsgUnknownImageType);
     if (!m_imageInfo) return false;
     SetImageInfo(int32_t(m_width), int32_t(m_height), ChoosePixelFormat(), xResolution, yResolution);
     if (mode < kHeaderPrepare) return true;
@@ -252,7 +264,8 @@ basalt::PixelFormat BmpDecoder::ChoosePixelFormat() const {
             else if (m_redMask == 0x0F00 && m_greenMask == 0x00F0 && m_blueMask == 0x000F)
                 id = m_alphaMask == 0xF000 ? 15 : 14;
             else if (m_compression == kCompressionNone) id = 16;
-            else id = 18;
+            else if (m_redMask == 0xF800 && m_greenMask == 0x07E0 && m_blueMask == 0x001F && m_alphaMask == 0) id = 18;
+            else id = m_alphaMask != 0 ? 22 : 21;
             break;
         case 24: id = 20; break;
         case 32: id = m_alphaMask != 0 ? 22 : 21; break;
@@ -261,27 +274,40 @@ basalt::PixelFormat BmpDecoder::ChoosePixelFormat() const {
     return basalt::PixelFormat(id);
 }
 
-bool BmpDecoder::SetByteShifts() {
-    m_redShift = ByteMaskShift(m_redMask);
-    m_greenShift = ByteMaskShift(m_greenMask);
-    m_blueShift = ByteMaskShift(m_blueMask);
-    m_alphaShift = m_alphaMask == 0 ? -1 : ByteMaskShift(m_alphaMask);
-    const bool alphaOk = m_alphaMask == 0 || m_alphaShift >= 0;
-    if (m_redShift < 0 || m_greenShift < 0 || m_blueShift < 0 || !alphaOk) return false;
-    // Four different bytes: overlapping masks are no 8-bit channels.
+bool BmpDecoder::UsesMaskChannels() const {
+    if (m_compression != kCompressionBitFields) return false;
+    if (m_bitsPerPixel == 32) return true;
+    return m_bitsPerPixel == 16 && ChoosePixelFormat().GetBitsPerPixel() == 32;
+}
+
+bool BmpDecoder::SetMaskChannels() {
+    if (!MaskPosition(m_redMask, m_redShift, m_redBits) || !MaskPosition(m_greenMask, m_greenShift, m_greenBits) ||
+        !MaskPosition(m_blueMask, m_blueShift, m_blueBits) || !MaskPosition(m_alphaMask, m_alphaShift, m_alphaBits))
+        return false;
+    if (m_redMask == 0 || m_greenMask == 0 || m_blueMask == 0) return false;
+    // Channels of up to 8 bits fit the 8-bit formats; wider ones are refused
+    // rather than silently cut.
+    if (m_redBits > 8 || m_greenBits > 8 || m_blueBits > 8 || m_alphaBits > 8) return false;
+    if (m_bitsPerPixel < 32 && ((m_redMask | m_greenMask | m_blueMask | m_alphaMask) >> m_bitsPerPixel) != 0)
+        return false;
+    // Overlapping masks are no separate channels.
     return (m_redMask | m_greenMask | m_blueMask | m_alphaMask) ==
            (m_redMask ^ m_greenMask ^ m_blueMask ^ m_alphaMask);
 }
 
-void BmpDecoder::ApplyByteShifts(uint8_t* data, uint64_t rowBytes) const {
+void BmpDecoder::ExpandMaskedPixels(const uint8_t* source, uint8_t* data, uint64_t width) const {
     // Bytes B, G, R and alpha of formats 21 and 22; without an alpha mask
     // the fourth byte says opaque, for whatever copies it as alpha later.
-    for (uint64_t i = 0; i + 4 <= rowBytes; i += 4) {
-        const uint32_t value = GetU32(data + i);
-        data[i] = uint8_t(value >> m_blueShift);
-        data[i + 1] = uint8_t(value >> m_greenShift);
-        data[i + 2] = uint8_t(value >> m_redShift);
-        data[i + 3] = m_alphaShift >= 0 ? uint8_t(value >> m_alphaShift) : 255;
+    // In place for 32 bits: each pixel is read before it is written.
+    const uint32_t bytes = m_bitsPerPixel / 8u;
+    for (uint64_t x = 0; x < width; ++x) {
+        const uint8_t* p = source + x * bytes;
+        const uint32_t value = bytes == 4 ? GetU32(p) : GetU16(p);
+        uint8_t* out = data + x * 4;
+        out[0] = WidenChannel((value & m_blueMask) >> m_blueShift, m_blueBits);
+        out[1] = WidenChannel((value & m_greenMask) >> m_greenShift, m_greenBits);
+        out[2] = WidenChannel((value & m_redMask) >> m_redShift, m_redBits);
+        out[3] = m_alphaMask ? WidenChannel((value & m_alphaMask) >> m_alphaShift, m_alphaBits) : 255;
     }
 }
 
@@ -354,18 +380,19 @@ bool BmpDecoder::ReadRow(uint32_t row, ScanLine& line) {
         return true;
     }
     const uint64_t fileRow = m_bottomUp ? uint64_t(m_height - 1 - row) : row;
-    if (!SeekTo(int64_t(m_dataOffset + fileRow * m_stride)) || !ReadExact(data, uint32_t(rowBytes)))
+    const bool masked = m_redShift >= 0;
+    const uint64_t fileRowBytes = masked ? uint64_t(m_width) * (m_bitsPerPixel / 8u) : rowBytes;
+    if (masked && m_fileRow.size() != fileRowBytes) m_fileRow.resize(size_t(fileRowBytes));
+    uint8_t* target = masked ? m_fileRow.data() : data;
+    if (!SeekTo(int64_t(m_dataOffset + fileRow * m_stride)) || !ReadExact(target, uint32_t(fileRowBytes)))
         return FailTruncated();
 
     const basalt::PixelFormat format = m_imageInfo->GetPixelFormat();
-    if (m_bitsPerPixel == 32 && m_compression == kCompressionBitFields) {
-        ApplyByteShifts(data, rowBytes);
+    if (masked) {
+        ExpandMaskedPixels(target, data, uint64_t(m_width));
     } else if (m_bitsPerPixel == 32) {
         // Padding, not alpha: opaque, for whatever copies it as alpha later.
         for (uint64_t i = 3; i < rowBytes; i += 4) data[i] = 255;
-    } else if (format.Is(15)) {
-        // Rows of format 15 take the file's alpha nibble inverted.
-        for (uint64_t i = 1; i < rowBytes; i += 2) data[i] ^= 0xF0;
     } else if (format.Is(2) || format.Is(4)) {
         ReversePixelsInBytes(data, rowBytes, m_bitsPerPixel, false);
     }

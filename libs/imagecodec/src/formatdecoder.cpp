@@ -118,7 +118,10 @@ void FormatDecoder::SetImageInfo(int32_t width, int32_t height, basalt::PixelFor
                                  double yResolution) {
     if (!m_imageInfo) return;
     m_imageInfo->Set(width, height, format, xResolution, yResolution);
-    if (m_imageInfo->GetAlphaType() == kAlphaUnknown && format.HasAlpha()) m_imageInfo->SetAlphaType(kAlphaAssociated);
+    // Decoders deliver straight colours; only a file that says otherwise
+    // (a TIFF's ExtraSamples) marks its alpha as associated.
+    if (m_imageInfo->GetAlphaType() == kAlphaUnknown && format.HasAlpha())
+        m_imageInfo->SetAlphaType(kAlphaUnassociated);
 }
 
 }  // namespace codec

@@ -86,19 +86,24 @@ private:
     bool m_endOfFile = false;
 };
 
-// Places decoded indices in raster or interlaced row order.
+// Places decoded indices in raster or interlaced row order, keeping only
+// the part of the frame inside the clip rectangle (frame coordinates).
 class PixelWriter {
 public:
-    PixelWriter(uint8_t* indices, std::vector<uint8_t>& rowComplete, uint32_t width, uint32_t height, bool interlaced)
-        : m_indices(indices), m_rowComplete(rowComplete), m_width(width), m_height(height), m_interlaced(interlaced) {}
+    PixelWriter(uint8_t* indices, std::vector<uint8_t>& rowComplete, const GifClip& clip, uint32_t frameWidth,
+                uint32_t frameHeight, bool interlaced)
+        : m_indices(indices), m_rowComplete(rowComplete), m_clip(clip), m_width(frameWidth), m_height(frameHeight),
+          m_interlaced(interlaced) {}
 
-    bool Done() const { return m_done; }
+    // True once every kept row is complete: the rest of the data cannot
+    // change the image, so decoding stops there.
+    bool Done() const { return m_done || m_rowsKept == m_clip.height; }
 
     void Put(const uint8_t* run, uint32_t count) {
-        while (count > 0 && !m_done) {
+        while (count > 0 && !Done()) {
             uint32_t n = m_width - m_x;
             if (n > count) n = count;
-            std::memcpy(m_indices + size_t(m_y) * m_width + m_x, run, n);
+            if (m_y >= m_clip.y && m_y - m_clip.y < m_clip.height) Keep(run, n);
             run += n;
             count -= n;
             m_x += n;
@@ -107,8 +112,21 @@ public:
     }
 
 private:
+    // The part of the span [m_x, m_x + n) that lies inside the clip.
+    void Keep(const uint8_t* run, uint32_t n) {
+        const uint32_t from = m_x > m_clip.x ? m_x : m_clip.x;
+        const uint32_t clipEnd = m_clip.x + m_clip.width;
+        const uint32_t to = m_x + n < clipEnd ? m_x + n : clipEnd;
+        if (from >= to) return;
+        std::memcpy(m_indices + size_t(m_y - m_clip.y) * m_clip.width + (from - m_clip.x), run + (from - m_x),
+                    to - from);
+    }
+
     void NextRow() {
-        m_rowComplete[m_y] = 1;
+        if (m_y >= m_clip.y && m_y - m_clip.y < m_clip.height) {
+            m_rowComplete[m_y - m_clip.y] = 1;
+            ++m_rowsKept;
+        }
         m_x = 0;
         if (!m_interlaced) {
             if (++m_y >= m_height) m_done = true;
@@ -128,14 +146,37 @@ private:
 
     uint8_t* m_indices;
     std::vector<uint8_t>& m_rowComplete;
+    GifClip m_clip;
     uint32_t m_width;
     uint32_t m_height;
     bool m_interlaced;
     uint32_t m_x = 0;
     uint32_t m_y = 0;
     uint32_t m_pass = 0;
+    uint32_t m_rowsKept = 0;
     bool m_done = false;
 };
+
+// The part of a frame inside the logical screen, as viewers show it; a
+// frame that lies wholly outside the screen (or a screen of no size) keeps
+// its top-left corner, at most as large as the screen when there is one.
+GifClip ClipToScreen(uint32_t left, uint32_t top, uint32_t width, uint32_t height, uint32_t screenWidth,
+                     uint32_t screenHeight) {
+    auto clip = [](uint32_t start, uint32_t size, uint32_t screen, uint32_t& from, uint32_t& kept) {
+        from = 0;
+        kept = size;
+        if (screen == 0) return;
+        if (start < screen) {
+            kept = screen - start < size ? screen - start : size;
+        } else {
+            kept = screen < size ? screen : size;
+        }
+    };
+    GifClip result;
+    clip(left, width, screenWidth, result.x, result.width);
+    clip(top, height, screenHeight, result.y, result.height);
+    return result;
+}
 
 // The string table of the LZW decoder: each entry is a prefix entry plus one index.
 struct StringTable {
@@ -156,7 +197,8 @@ struct StringTable {
 }  // namespace
 
 GifImage::GifImage()
-    : m_width(0), m_height(0), m_transparentIndex(-1), m_interlaced(false), m_palette(), m_indices(nullptr) {}
+    : m_width(0), m_height(0), m_frameWidth(0), m_frameHeight(0), m_transparentIndex(-1), m_interlaced(false),
+      m_palette(), m_indices(nullptr) {}
 
 GifImage::~GifImage() { Clear(); }
 
@@ -165,6 +207,8 @@ void GifImage::Clear() {
     m_indices = nullptr;
     m_rowComplete.clear();
     m_width = m_height = 0;
+    m_frameWidth = m_frameHeight = 0;
+    m_clip = GifClip();
     m_transparentIndex = -1;
     m_interlaced = false;
     std::memset(m_palette, 0, sizeof m_palette);
@@ -222,9 +266,16 @@ GifStatus GifImage::FindFirstImage(basalt::IxaFile* file) {
         } else if (type == kImageSeparator) {
             uint8_t descriptor[9];
             if (!ReadBytes(file, descriptor, sizeof descriptor)) return GifStatus::InvalidFormat;
-            m_width = uint32_t(descriptor[4] | (descriptor[5] << 8));
-            m_height = uint32_t(descriptor[6] | (descriptor[7] << 8));
-            if (m_width == 0 || m_height == 0) return GifStatus::InvalidFormat;
+            m_frameWidth = uint32_t(descriptor[4] | (descriptor[5] << 8));
+            m_frameHeight = uint32_t(descriptor[6] | (descriptor[7] << 8));
+            if (m_frameWidth == 0 || m_frameHeight == 0) return GifStatus::InvalidFormat;
+            const uint32_t left = uint32_t(descriptor[0] | (descriptor[1] << 8));
+            const uint32_t top = uint32_t(descriptor[2] | (descriptor[3] << 8));
+            const uint32_t screenWidth = uint32_t(header[6] | (header[7] << 8));
+            const uint32_t screenHeight = uint32_t(header[8] | (header[9] << 8));
+            m_clip = ClipToScreen(left, top, m_frameWidth, m_frameHeight, screenWidth, screenHeight);
+            m_width = m_clip.width;
+            m_height = m_clip.height;
             m_interlaced = (descriptor[8] & 0x40) != 0;
             m_transparentIndex = transparent;
             if (descriptor[8] & 0x80) {
@@ -264,7 +315,7 @@ GifStatus GifImage::DecodePixels(basalt::IxaFile* file) {
     int32_t previous = -1;
     uint8_t run[kMaxCodes + 1];
     CodeReader reader(file);
-    PixelWriter writer(m_indices, m_rowComplete, m_width, m_height, m_interlaced);
+    PixelWriter writer(m_indices, m_rowComplete, m_clip, m_frameWidth, m_frameHeight, m_interlaced);
 
     GifStatus status = GifStatus::Ok;
     while (!writer.Done()) {

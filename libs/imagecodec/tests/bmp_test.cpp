@@ -339,7 +339,7 @@ TEST_F(BmpTest, PixelFormatFollowsDepthMasksAndPalette) {
          {1, 2}},
         {"16-bit 555 masks, no alpha", spec(56, 16, 3, {0x7C00, 0x03E0, 0x001F, 0}, {}, {1, 2, 0, 0}), 16, {1, 2}},
         {"16-bit 444 masks, alpha 0xF000", spec(56, 16, 3, {0x0F00, 0x00F0, 0x000F, 0xF000}, {}, {0x21, 0x43, 0, 0}),
-         15, {0x21, 0xB3}},
+         15, {0x21, 0x43}},
         {"16-bit 444 masks, no alpha", spec(56, 16, 3, {0x0F00, 0x00F0, 0x000F, 0}, {}, {0x21, 0x43, 0, 0}), 14,
          {0x21, 0x43}},
         {"16-bit, 56-byte form, masks 0 and no compression", spec(56, 16, 0, {0, 0, 0, 0}, {}, {5, 6, 0, 0}), 16,

@@ -96,6 +96,8 @@ Bytes TestColours(uint32_t count) {
 }
 
 struct Frame {
+    uint16_t left = 0;
+    uint16_t top = 0;
     uint16_t width = 1;
     uint16_t height = 1;
     Bytes indices;
@@ -122,8 +124,8 @@ struct GifBuilder {
         for (const Frame& f : frames) {
             if (f.transparent >= 0) out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(f.transparent), 0});
             out.push_back(0x2C);
-            Put16(out, 0);
-            Put16(out, 0);
+            Put16(out, f.left);
+            Put16(out, f.top);
             Put16(out, f.width);
             Put16(out, f.height);
             uint8_t flags = f.interlaced ? 0x40 : 0;
@@ -530,4 +532,100 @@ TEST_F(GifTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
         ++compared;
     }
     if (compared == 0) GTEST_SKIP() << "no sample files installed";
+}
+
+// ---------------------------------------------------------------------------
+// Frames that do not fit the logical screen are clipped to it, as viewers
+// show them; the image is the kept part, and decoding stops once that part
+// is complete, so a frame's declared size never sets the work.
+
+namespace {
+
+// Rows x0..x0+w, y0..y0+h of an image given as indices of `width` per row.
+Bytes Crop(const Bytes& indices, uint32_t width, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h) {
+    Bytes out;
+    for (uint32_t y = y0; y < y0 + h; ++y)
+        out.insert(out.end(), indices.begin() + long(y * width + x0), indices.begin() + long(y * width + x0 + w));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GifTest, FramesAreClippedToTheLogicalScreen) {
+    struct Case {
+        const char* what;
+        uint16_t screenWidth, screenHeight;
+        uint16_t left, top, width, height;
+        bool interlaced;
+        uint32_t keptWidth, keptHeight;
+    };
+    const Case cases[] = {
+        {"wider than the screen", 32, 32, 0, 0, 544, 32, false, 32, 32},
+        {"offset, past both edges", 32, 16, 8, 4, 40, 20, false, 24, 12},
+        {"interlaced, taller than the screen", 20, 10, 0, 0, 20, 37, true, 20, 10},
+        {"inside the screen keeps its size", 100, 100, 10, 10, 30, 20, false, 30, 20},
+        {"wholly outside the screen keeps a screen's worth", 16, 16, 50, 50, 30, 8, false, 16, 8},
+    };
+    for (const Case& c : cases) {
+        GifBuilder gif;
+        gif.screenWidth = c.screenWidth;
+        gif.screenHeight = c.screenHeight;
+        Frame frame;
+        frame.left = c.left;
+        frame.top = c.top;
+        frame.width = c.width;
+        frame.height = c.height;
+        frame.interlaced = c.interlaced;
+        // Interlaced data holds the rows in pass order; row r of the image
+        // is index pattern r.
+        Bytes image = Indices(size_t(c.width) * c.height, 7, 256);
+        if (c.interlaced) {
+            Bytes stored;
+            for (uint32_t pass = 0; pass < 4; ++pass) {
+                static const uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+                for (uint32_t y = start[pass]; y < c.height; y += step[pass])
+                    stored.insert(stored.end(), image.begin() + long(y * c.width), image.begin() + long((y + 1) * c.width));
+            }
+            frame.indices = stored;
+        } else {
+            frame.indices = image;
+        }
+        gif.frames.push_back(frame);
+        const Decoded d = Decode(gif.Build());
+        ASSERT_TRUE(d.opened) << c.what;
+        EXPECT_EQ(uint32_t(d.width), c.keptWidth) << c.what;
+        EXPECT_EQ(uint32_t(d.height), c.keptHeight) << c.what;
+        EXPECT_EQ(d.rows, ExpectedRows(Crop(image, c.width, 0, 0, c.keptWidth, c.keptHeight), c.keptWidth,
+                                       gif.globalColours))
+            << c.what;
+        EXPECT_FALSE(d.partial) << c.what;
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A small file declaring a frame of 15379 x 7478 pixels on a 64 x 48
+// screen: the image is the screen's size, and the data it needs (the first
+// 48 rows) is all that is decoded; the rest of the declared frame, which
+// the file does not hold, is neither allocated nor waited for.
+TEST_F(GifTest, AnOversizedFrameCostsOnlyTheScreensPixels) {
+    GifBuilder gif;
+    gif.screenWidth = 64;
+    gif.screenHeight = 48;
+    gif.globalColours = TestColours(4);
+    Frame frame;
+    frame.width = 15379;
+    frame.height = 7478;
+    frame.minimumSize = 2;
+    const uint32_t rowsGiven = 48;
+    for (uint32_t y = 0; y < rowsGiven; ++y) frame.indices.insert(frame.indices.end(), frame.width, uint8_t(y % 4));
+    gif.frames.push_back(frame);
+    const Bytes file = gif.Build();
+    EXPECT_LT(file.size(), 40000u);
+    const Decoded d = Decode(file);
+    ASSERT_TRUE(d.opened);
+    EXPECT_EQ(d.width, 64);
+    EXPECT_EQ(d.height, 48);
+    EXPECT_FALSE(d.partial);
+    for (uint32_t y = 0; y < 48; ++y) EXPECT_EQ(d.rows[y], ExpectedRows(Bytes(64, uint8_t(y % 4)), 64, gif.globalColours)[0]) << y;
+    EXPECT_TRUE(Errors().empty());
 }

@@ -347,10 +347,10 @@ TEST_F(TiffTest, AlphaTypeTravelsAsExtraSamples) {
         const uint16_t* types = nullptr;
         ASSERT_TRUE(TIFFGetField(view.Handle(), TIFFTAG_EXTRASAMPLES, &count, &types));
         ASSERT_EQ(count, 1);
-        EXPECT_EQ(types[0], alphaType == kAlphaUnknown ? 0 : alphaType);
+        EXPECT_EQ(types[0], alphaType == kAlphaUnknown ? kAlphaUnassociated : alphaType);
         ImageInfo back;
         ASSERT_TRUE(ReadInfo(file.bytes, back));
-        EXPECT_EQ(back.GetAlphaType(), alphaType == kAlphaUnknown ? 0 : alphaType);
+        EXPECT_EQ(back.GetAlphaType(), alphaType == kAlphaUnknown ? kAlphaUnassociated : alphaType);
     }
 }
 
@@ -572,7 +572,7 @@ TEST_F(TiffTest, LayoutsTheEncoderDoesNotWriteAreRead) {
     EXPECT_EQ(back.rows[3][5 * 3 + 1], 0);
     EXPECT_EQ(back.rows[3][5 * 3 + 2], 5);
 
-    // 4-bit palettes have no reader.
+    // 4-bit palettes are read row by row with their colour map.
     const Bytes palette4 = WriteWithLibtiff(
         w, h,
         [&](TIFF* tiff) {
@@ -582,10 +582,11 @@ TEST_F(TiffTest, LayoutsTheEncoderDoesNotWriteAreRead) {
             TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
         },
         [&](TIFF* tiff) { WriteScanlines(tiff, h, std::vector<Bytes>(h, Bytes(w / 2, 0x12))); });
-    Errors().clear();
-    EXPECT_FALSE(Decode(palette4).opened);
-    ASSERT_FALSE(Errors().empty());
-    EXPECT_EQ(Errors().back(), "Unknown image type");
+    const Decoded back4 = Decode(palette4, PixelFormat(19));
+    ASSERT_TRUE(back4.opened);
+    EXPECT_TRUE(back4.format.Is(4));
+    EXPECT_EQ(Bytes(back4.rows[2].begin(), back4.rows[2].begin() + 6), (Bytes{7, 0, 1, 14, 0, 2}));
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(TiffTest, GrayLayoutsKeepTheirMeaning) {

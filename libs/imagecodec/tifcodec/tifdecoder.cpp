@@ -134,6 +134,14 @@ basalt::PixelFormat TifDecoder::ChoosePixelFormat(uint16_t samples, uint16_t bit
             return PixelFormat::FromLcmsType(basalt::lcmstype::WithBytes(basalt::lcmstype::Rgb8, bits / 8));
         return PixelFormat();
     }
+    // Palettes below 8 bits are read row by row with their colour map; 8-bit
+    // ones go through the whole-image reader.
+    if (p == PHOTOMETRIC_PALETTE && colors == 1 && m_extraSamples == 0) {
+        if (bits == 1) return PixelFormat(2);
+        if (bits == 2) return PixelFormat(3);
+        if (bits == 4) return PixelFormat(4);
+        return PixelFormat();
+    }
     if (p == PHOTOMETRIC_CIELAB && colors == 3) {
         if (bits == 8) return PixelFormatLab8;
         if (bits == 16) return PixelFormatLab16;
@@ -190,8 +198,9 @@ bool TifDecoder::ReadHeader(int32_t mode) {
     basalt::PixelFormat format = ChoosePixelFormat(m_samplesPerPixel, m_bitsPerSample);
     const bool tiled = TIFFIsTiled(m_tiff) != 0;
     const bool separate = planar == PLANARCONFIG_SEPARATE;
-    const bool wholeImageReadable =
-        m_bitsPerSample == 8 || (m_bitsPerSample == 16 && m_photometric == PHOTOMETRIC_RGB);
+    const bool wholeImageReadable = m_bitsPerSample == 8 ||
+                                    (m_bitsPerSample == 16 && m_photometric == PHOTOMETRIC_RGB) ||
+                                    (m_bitsPerSample < 8 && m_photometric == PHOTOMETRIC_PALETTE);
     if ((!format.IsValid() || separate || tiled) && wholeImageReadable) {
         m_useRaster = true;
         format = basalt::PixelFormat(19);
@@ -206,6 +215,7 @@ bool TifDecoder::ReadHeader(int32_t mode) {
         return Report(kCodecError, kMsgUnknownImageType);
 
     SetImageInfo(int32_t(width), int32_t(height), format, xResolution, yResolution);
+    if (format.IsPaletted() && !CopyColorMap()) return Report(kCodecError, kMsgUnknownImageType);
     if (m_imageInfo && iccCount > 0 && icc && !m_imageInfo->SetIccProfile(icc, iccCount, "ICC Profile"))
         return Report(kCodecError, kMsgUnknownError);
     if (mode == kHeaderInfo) return true;
@@ -218,6 +228,24 @@ bool TifDecoder::ReadHeader(int32_t mode) {
 
     m_context.reporting = true;
     return PrepareRows();
+}
+
+bool TifDecoder::CopyColorMap() {
+    ImagePalette* palette = m_imageInfo ? m_imageInfo->GetPalette() : nullptr;
+    const uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!palette || !TIFFGetField(m_tiff, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+        return false;
+    const int32_t count = int32_t(1) << m_bitsPerSample;
+    // Some writers store 8-bit values in the 16-bit map; libtiff's own
+    // reader takes a map with no value above 255 that way, and so do we.
+    bool eightBit = true;
+    for (int32_t i = 0; i < count; ++i) eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    auto level = [eightBit](uint16_t value) {
+        return eightBit ? uint8_t(value) : uint8_t((uint32_t(value) * 255u + 32767u) / 65535u);
+    };
+    for (int32_t i = 0; i < count && i < palette->GetCount(); ++i)
+        palette->SetEntry(i, level(blue[i]), level(green[i]), level(red[i]));
+    return true;
 }
 
 bool TifDecoder::PrepareRows() {

@@ -120,8 +120,11 @@ bool TifEncoder::WriteTags() {
          TIFFSetField(m_tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
          TIFFSetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     if (format.HasAlpha()) {
+        // The program's pixels carry straight colours: alpha of unknown kind
+        // is written as unassociated, so that readers do not divide the
+        // colours by it.
         const int32_t alphaType = info.GetAlphaType();
-        uint16_t extra = alphaType >= 0 && alphaType <= kAlphaUnassociated ? uint16_t(alphaType) : 0;
+        uint16_t extra = alphaType >= 0 && alphaType <= kAlphaUnassociated ? uint16_t(alphaType) : kAlphaUnassociated;
         ok = ok && TIFFSetField(m_tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
     if (!ok) return false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "imagecodec/formatcodec.h"
 
@@ -40,10 +41,13 @@ private:
     void ComputeResolution(double& x, double& y) const;
     bool ReadPalette();
     basalt::PixelFormat ChoosePixelFormat() const;
-    // 32-bit bit fields: the byte position of each 8-bit mask; false for
-    // masks that are not four different whole bytes.
-    bool SetByteShifts();
-    void ApplyByteShifts(uint8_t* data, uint64_t rowBytes) const;
+    // Bit fields that no fixed 16-bit layout matches, and every 32-bit
+    // one: each mask's position and width; false for masks that are not
+    // contiguous or that overlap.
+    bool UsesMaskChannels() const;
+    bool SetMaskChannels();
+    // Widens the file's pixels (bits per pixel each) to formats 21 and 22.
+    void ExpandMaskedPixels(const uint8_t* source, uint8_t* data, uint64_t width) const;
     bool DecodeRle8();
     bool IsRleRowDecoded(uint32_t row) const;
     bool FailTruncated();
@@ -63,6 +67,8 @@ private:
     uint32_t m_blueMask;
     uint32_t m_alphaMask;
     int m_redShift, m_greenShift, m_blueShift, m_alphaShift;  // -1: none
+    int m_redBits, m_greenBits, m_blueBits, m_alphaBits;
+    std::vector<uint8_t> m_fileRow;  // one stored row of masked pixels
     bool m_bottomUp;
     uint64_t m_stride;           // bytes per stored row, padded to 4
     ImagePalette* m_palette;     // read from the file until copied into the info

@@ -33,7 +33,15 @@ enum class GifStatus {
     Corrupt,        // the image data holds a code no encoder writes
 };
 
-// The first image of a GIF file: its size, colours, colour indices and
+// The part of a frame that is kept, in the frame's own coordinates.
+struct GifClip {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// The first image of a GIF file, clipped to the logical screen: its size, colours, colour indices and
 // transparent index. Pixels the data never reached keep index 0 and leave
 // their rows marked incomplete.
 class GifImage {
@@ -63,8 +71,11 @@ private:
     GifStatus FindFirstImage(basalt::IxaFile* file);
     GifStatus DecodePixels(basalt::IxaFile* file);
 
-    uint32_t m_width;
+    uint32_t m_width;        // of the kept part
     uint32_t m_height;
+    uint32_t m_frameWidth;   // as the file declares the frame
+    uint32_t m_frameHeight;
+    GifClip m_clip;
     int32_t m_transparentIndex;
     bool m_interlaced;
     uint8_t m_palette[256 * 3];

@@ -97,6 +97,8 @@ private:
     bool ReadRasterRow(uint32_t row, ScanLine& line);
     void CopyFromStrip(uint8_t* destination) const;
     void FixSamples(uint8_t* data, uint32_t width) const;
+    // Palette files of fewer than 8 bits: the colour map into the info's palette.
+    bool CopyColorMap();
 
     TiffHandleContext m_context;
     struct tiff* m_tiff;
