@@ -3,6 +3,7 @@
 // settings and exits with status 0, and a second start in the same place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,11 +60,21 @@ struct WindowFound {
     wxRect rect;
 };
 
-// The top-level window with exactly this title, from the X server's tree.
-WindowFound FindWindow(const std::string& title)
+std::string RegexQuoted(const std::string& text)
 {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+// The program's top-level window with any of these titles, from the X
+// server's tree.
+WindowFound FindWindow(const std::vector<std::string>& titles)
+{
+    std::string alternatives;
+    for (const std::string& title : titles)
+        alternatives += (alternatives.empty() ? "" : "|") + RegexQuoted(title);
     const std::string tree = Capture("xwininfo -root -children 2>/dev/null");
-    const std::regex line("\"" + title + "\": \\(\"tarvex\"[^)]*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
+    const std::regex line("\"(?:" + alternatives +
+                          ")\": \\(\"tarvex\"[^)]*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
     std::smatch match;
     WindowFound result;
     if (std::regex_search(tree, match, line)) {
@@ -120,19 +131,46 @@ private:
     bool m_ended = false;
 };
 
+// The titles the main window has while it starts: the product's, until
+// the start-up task opens the example photo, whose name then replaces it.
+// On a slow machine the first may be gone before the test looks.
+std::vector<std::string> StartTitles(const std::string& productTitle)
+{
+    return {productTitle, "example.jpg"};
+}
+
 // The window once it is mapped and has kept its place for a moment (the
-// toolkit places it in steps after mapping it).
-WindowFound WaitForWindow(const std::string& title)
+// toolkit places it in steps after mapping it), whichever of its titles
+// it shows.
+WindowFound WaitForWindow(const std::vector<std::string>& titles)
 {
     WindowFound window, previous;
     int steady = 0;
     for (int waited = 0; waited < 60000 && steady < 3; waited += 200) {
-        window = FindWindow(title);
+        window = FindWindow(titles);
         steady = window.found && previous.found && window.rect == previous.rect ? steady + 1 : 0;
         previous = window;
         wxMilliSleep(200);
     }
     return window;
+}
+
+// The whole screen once two pictures of it in a row are the same (bounded;
+// the last picture when it never settles).
+wxImage SteadyScreen()
+{
+    const wxRect screen(0, 0, 1280, 1024);
+    wxImage shot = guitest::ScreenshotRect(screen);
+    for (int waited = 0; waited < 20000; waited += 300) {
+        wxMilliSleep(300);
+        wxImage next = guitest::ScreenshotRect(screen);
+        const bool same = next.IsOk() && shot.IsOk() &&
+                          std::equal(next.GetData(), next.GetData() + 3 * 1280 * 1024, shot.GetData());
+        shot = next;
+        if (same)
+            break;
+    }
+    return shot;
 }
 
 std::string ReadFile(const wxString& path)
@@ -169,15 +207,15 @@ TEST_F(ProgramTest, EndsOnSigtermWithItsSettingsStoredAndReopensWhereItWas)
     {
         ProgramRun run(home, {});
         ASSERT_TRUE(run.Started());
-        const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5.1.2");
+        const WindowFound window = WaitForWindow(StartTitles("Quorvane Tarvex Pro 5.1.2"));
         ASSERT_TRUE(window.found) << Capture("xwininfo -root -children");
         first = window.rect;
         // First start: 5 % in, 90 % of the work area.
         EXPECT_NEAR(first.x, 64, 2);
         EXPECT_NEAR(first.width, 1152, 2);
-        // The title comes with the mapping; the first paint a little later.
-        wxMilliSleep(1500);
-        guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 1280, 1024)), "program");
+        // The title comes with the mapping, the first paint later: the
+        // picture is kept once the screen has stopped changing.
+        guitest::SaveShot(SteadyScreen(), "program");
         EXPECT_EQ(run.Terminate(), 0);
     }
     const std::string stored = ReadFile(settingsFile);
@@ -191,7 +229,7 @@ TEST_F(ProgramTest, EndsOnSigtermWithItsSettingsStoredAndReopensWhereItWas)
     {
         ProgramRun run(home, {});
         ASSERT_TRUE(run.Started());
-        const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5.1.2");
+        const WindowFound window = WaitForWindow(StartTitles("Quorvane Tarvex Pro 5.1.2"));
         ASSERT_TRUE(window.found);
         EXPECT_EQ(window.rect, first);
         EXPECT_EQ(run.Terminate(), 0);
@@ -204,7 +242,7 @@ TEST_F(ProgramTest, ComesBackWhereTheStoredPlaceSays)
     wxFFile(settingsFile, "w").Write(wxString(kReminderOff) + "[WindowSettings]\nMain=0.2000;0.1000;0.5000;0.6000\n");
     ProgramRun run(home, {"--noversion"});
     ASSERT_TRUE(run.Started());
-    const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5");
+    const WindowFound window = WaitForWindow(StartTitles("Quorvane Tarvex Pro 5"));
     ASSERT_TRUE(window.found) << Capture("xwininfo -root -children");
     EXPECT_EQ(window.rect, wxRect(256, 102, 640, 614));
     EXPECT_EQ(run.Terminate(), 0);
@@ -219,7 +257,7 @@ TEST_F(ProgramTest, APlaceOffEveryScreenComesBackOntoIt)
     wxFFile(settingsFile, "w").Write(wxString(kReminderOff) + "[WindowSettings]\nMain=2.5000;3.0000;0.5000;0.5000\n");
     ProgramRun run(home, {});
     ASSERT_TRUE(run.Started());
-    const WindowFound window = WaitForWindow("Quorvane Tarvex Pro 5.1.2");
+    const WindowFound window = WaitForWindow(StartTitles("Quorvane Tarvex Pro 5.1.2"));
     ASSERT_TRUE(window.found);
     EXPECT_TRUE(wxRect(0, 0, 1280, 1024).Contains(window.rect)) << window.rect.x << "," << window.rect.y;
     EXPECT_EQ(run.Terminate(), 0);
