@@ -44,6 +44,9 @@ SizeUnit OrDefault(SizeUnit u, SizeUnit fallback)
     return (!IsValidUnit(u) || u == SU_NONE) ? fallback : u;
 }
 
+// Beyond it a side no longer fits the formats that every encoder writes.
+constexpr int kMaxOutputSide = 65500;
+
 double ClampSide(double v)
 {
     if (!(v >= 1))
@@ -52,6 +55,8 @@ double ClampSide(double v)
 }
 
 }  // namespace
+
+int GetMaxOutputSide() { return kMaxOutputSide; }
 
 double ConvertPixelSizeToUnit(bool valueIsPixels, SizeUnit unit, double value, double reference)
 {
@@ -197,7 +202,7 @@ bool FilterDoc::ExceedsMaxOutputSize()
 {
     unsigned w, h;
     GetOutputPixelDimensions(w, h);
-    return w > 65500 || h > 65500;
+    return w > unsigned(kMaxOutputSide) || h > unsigned(kMaxOutputSide);
 }
 
 bool FilterDoc::IsSizeComplete()

@@ -107,6 +107,8 @@ void txCollapsiblePane::SetLabel(const wxString& label)
         m_triangle->SetLabel(label);
         m_triangle->InvalidateBestSize();
         m_titleSizer->SetItemMinSize(m_triangle, m_triangle->GetBestSize());
+        // The header draws its label itself, and only when asked to.
+        m_triangle->Refresh();
     }
     InvalidateBestSize();
     Layout();

@@ -18,6 +18,7 @@
 #include "common/filesizetext.h"
 #include "common/filtercommand.h"
 #include "common/filterdoc.h"
+#include "common/sizeedits.h"
 #include "common/standardsizes.h"
 #include "guicontrols/cropwindow.h"
 #include "guicontrols/editdimension.h"
@@ -33,15 +34,13 @@ namespace {
 
 constexpr int kHintImage = 0x2;
 constexpr int kHintSize = 0x4;
-// The side beyond which the engine refuses an output (ExceedsMaxOutputSize).
-constexpr int kMaxOutputSide = 65500;
 
 // The aspect choice's items and the size modes they stand for.
 const int kAspectModes[] = {1, SM_AS_GIVEN, SM_CROP_TO_ASPECT};
 
 int AspectItemOfMode(int mode)
 {
-    if (mode >= 1 && mode <= 3)
+    if (IsConstrainedSizeMode(mode))
         return 0;
     if (mode == SM_AS_GIVEN)
         return 1;
@@ -50,36 +49,11 @@ int AspectItemOfMode(int mode)
     return wxNOT_FOUND;
 }
 
-bool IsConstrainedMode(int mode)
-{
-    return mode >= 1 && mode <= 3;
-}
-
 wxStaticText* Label(wxWindow* parent, const char* text)
 {
     return new wxStaticText(parent, wxID_ANY, Translate(text), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT,
                             "staticText");
 }
-
-// A job's size as it was, to put back when a change is refused.
-struct SizeSnapshot {
-    txSizeSettings sizes;
-    int leadingSide = 0;
-    double cropAspect = -1;
-
-    explicit SizeSnapshot(FilterDoc* job) : leadingSide(job->GetLeadingSide())
-    {
-        job->CopyTo(&sizes);
-        cropAspect = job->GetImage().GetTransform().m_cropAspect;
-    }
-    void Restore(FilterDoc* job) const
-    {
-        sizes.CopyTo(job);
-        job->SetLeadingSide(leadingSide);
-        job->GetImage().GetTransform().m_cropAspect = cropAspect;
-        job->UpdateCropAspect();
-    }
-};
 
 } // namespace
 
@@ -159,11 +133,18 @@ txDestSizePanel::txDestSizePanel(wxWindow* parent, txDestSizeView* view)
     grid->Add(aspectBox, wxGBPosition(row, 1), wxGBSpan(1, 3), wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 10);
     m_adjustButton->Hide();
     content->SetSizer(grid);
+    for (qvEditDimension* edit : m_edits)
+        edit->GetEdit()->Bind(wxEVT_KILL_FOCUS, [this, edit](wxFocusEvent& event) {
+            OnFieldLeft(edit);
+            event.Skip();
+        });
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pane, 0, wxEXPAND);
     SetSizer(sizer);
 }
+
+txDestSizePanel::~txDestSizePanel() = default;
 
 BatchDoc* txDestSizePanel::GetBatch() const
 {
@@ -189,6 +170,9 @@ wxWindow* txDestSizePanel::FindControl(int field, bool wantEdit) const
 
 void txDestSizePanel::UpdateFromSelection(wxObject* changed)
 {
+    // Whatever changed the jobs but the field being typed in ends its edit.
+    if (!changed || changed != m_editSource)
+        EndEdit();
     BatchDoc* batch = GetBatch();
     if (!batch)
         return;
@@ -268,7 +252,7 @@ void txDestSizePanel::UpdateFromSelection(wxObject* changed)
                     commonUnits[i] = SU_NONE;
             }
         }
-        const int mode = IsConstrainedMode(job->GetSizeMode()) ? 1 : job->GetSizeMode();
+        const int mode = IsConstrainedSizeMode(job->GetSizeMode()) ? 1 : job->GetSizeMode();
         if (n == 0)
             commonMode = mode;
         else if (mode != commonMode)
@@ -362,116 +346,47 @@ void txDestSizePanel::EndChange(BatchDoc* batch, bool cropInvolved, wxObject* se
     GetPanelApp().EnableDelayedPreviewRendering(true);
 }
 
-void txDestSizePanel::ApplyAspectChoice(FilterDoc* job, int newMode, bool& cropInvolved)
+static std::vector<FilterDoc*> SelectedJobs(BatchDoc* batch)
 {
-    const int oldMode = job->GetSizeMode();
-    if (newMode == 1) {
-        job->KeepLeadingDimension();
-    } else {
-        job->SetSizeMode(newMode);
-        if (IsConstrainedMode(oldMode)) {
-            bool given[4];
-            for (int i = 0; i < 4; ++i)
-                given[i] = job->IsGivenAt(i);
-            for (int i = 0; i < 4; ++i) {
-                const int paired = GetPairedField(i);
-                if (!given[i] || given[paired])
-                    continue;
-                auto* edit = dynamic_cast<qvEditDimension*>(FindControl(paired, true));
-                if (edit && !edit->GetText().empty()) {
-                    job->SetValueAt(paired, edit->GetUnit(), edit->GetValue());
-                    continue;
-                }
-                double value = job->GetValueAt(i);
-                const SizeUnit unit = job->GetUnitAt(i);
-                int cw = 0, ch = 0;
-                job->GetImage().GetCroppedSize(cw, ch);
-                if (IsAbsoluteUnit(unit) && cw > 0 && ch > 0)
-                    value = IsWidthField(i) ? value * ch / cw : value * cw / ch;
-                job->SetValueAt(paired, unit, value);
-            }
-        }
-        job->UpdateCropAspect();
-    }
-    if (oldMode == SM_CROP_TO_ASPECT || newMode == SM_CROP_TO_ASPECT)
-        cropInvolved = true;
+    std::vector<FilterDoc*> jobs;
+    for (size_t n = 0; n < batch->GetSelectedCount(); ++n)
+        jobs.push_back(batch->GetSelectedDoc(n));
+    return jobs;
 }
 
-void txDestSizePanel::ApplyFieldChange(FilterDoc* job, const txSizeSettings& scratch, bool& cropInvolved)
+SizeEdit& txDestSizePanel::EditFor(wxObject* sender, const std::vector<FilterDoc*>& jobs)
 {
-    if (job->GetSizeMode() == SM_CROP_TO_ASPECT)
-        cropInvolved = true;
-    const bool constrained = IsConstrainedMode(job->GetSizeMode());
-    bool requested[SF_COUNT] = {};
-    SizeUnit requestedUnit[SF_COUNT];
-    std::fill(requestedUnit, requestedUnit + SF_COUNT, SU_NONE);
-    bool sizeUnitChanged = false;
-    bool first = true;
-    for (int i = 0; i < SF_COUNT; ++i) {
-        const SizeUnit unit = scratch.GetUnitAt(i);
-        if (scratch.IsGivenAt(i) && first) {
-            first = false;
-            job->SetLeadingSide(i);
-            const int category = GetFieldCategory(i);
-            if (category == UC_PIXEL || category == UC_PRINT) {
-                if (constrained)
-                    job->KeepLeadingDimension();
-                const int other = SwapPixelPrintField(i);
-                if (constrained) {
-                    job->ClearSizeValue(other - other % 2);
-                    job->ClearSizeValue(other - other % 2 + 1);
-                } else {
-                    job->ClearSizeValue(other);
-                }
-            } else {
-                double old;
-                if (job->IsGivenAt(SF_RES_X) && job->GetUnitAt(SF_RES_X) == SU_RES_PERCENT)
-                    old = job->GetValueAt(SF_RES_X);
-                else if (unit == SU_RES_PERCENT)
-                    old = 100;
-                else if (job->IsGivenAt(SF_RES_X))
-                    old = ConvertResolutionUnit(job->GetUnitAt(SF_RES_X), unit, job->GetValueAt(SF_RES_X));
-                else
-                    old = ConvertResolutionUnit(SU_DPI, unit, job->GetJobImageInfo().GetXResolution());
-                // A resolution of 0 (unknown, or none in the file) gives no
-                // scale: the pixel sizes stay as they are.
-                if (old > 0 && std::isfinite(old)) {
-                    const double factor = scratch.GetValueAt(i) / old;
-                    for (int p : {SF_WIDTH, SF_HEIGHT}) {
-                        if (job->IsGivenAt(p))
-                            job->SetValueAt(p, SU_NONE, job->GetValueAt(p) * factor);
-                    }
-                }
-            }
-            job->SetValueAt(i, unit, scratch.GetValueAt(i));
-        } else if (unit != SU_NONE && !scratch.IsGivenAt(i)) {
-            if (GetFieldCategory(i) != UC_RESOLUTION)
-                sizeUnitChanged = true;
-            if (job->IsGivenAt(i) || (!IsResolutionUnit(unit) && i < SF_RES_X && job->IsGivenAt(SwapPixelPrintField(i)))) {
-                requested[i] = true;
-                requestedUnit[i] = unit;
-            }
-        }
+    if (!m_edit || sender != m_editSource || !m_edit->IsOn(jobs))
+        m_edit = std::make_unique<SizeEdit>(jobs);
+    m_editSource = sender;
+    return *m_edit;
+}
+
+void txDestSizePanel::EndEdit()
+{
+    m_edit.reset();
+    m_editSource = nullptr;
+}
+
+void txDestSizePanel::OnFieldLeft(qvEditDimension* edit)
+{
+    // After the changes the field has queued: the last keystrokes still
+    // belong to the edit.
+    CallAfter([this, edit] {
+        if (m_editSource == edit)
+            EndEdit();
+    });
+}
+
+txSizeSettings txDestSizePanel::ShownSizes() const
+{
+    txSizeSettings shown;
+    for (int field = 0; field < SF_RES_X; ++field) {
+        auto* edit = dynamic_cast<qvEditDimension*>(FindControl(field, true));
+        if (edit && !edit->GetText().empty())
+            shown.SetValueAt(field, edit->GetUnit(), edit->GetValue());
     }
-    job->UpdateCropAspect();
-    double v[SF_COUNT] = {-1, -1, -1, -1, -1, -1};
-    const bool resRequested = requested[SF_RES_X] || requested[SF_RES_Y];
-    const SizeUnit resUnit = requested[SF_RES_X] ? requestedUnit[SF_RES_X] : requestedUnit[SF_RES_Y];
-    job->ComputeOutputSize(requested[0] ? &v[0] : nullptr, requestedUnit[0], requested[1] ? &v[1] : nullptr,
-                           requestedUnit[1], requested[2] ? &v[2] : nullptr, requestedUnit[2],
-                           requested[3] ? &v[3] : nullptr, requestedUnit[3], resRequested ? &v[4] : nullptr, resUnit);
-    v[SF_RES_Y] = v[SF_RES_X];
-    for (int i = 0; i < SF_COUNT; ++i) {
-        if (requested[i])
-            job->SetValueAt(i, requestedUnit[i], v[i]);
-    }
-    if (sizeUnitChanged) {
-        for (int i = 0; i < SF_RES_X; ++i) {
-            if (!requested[i])
-                job->ClearSizeValue(i);
-        }
-    }
-    job->UpdateCropAspect();
+    return shown;
 }
 
 void txDestSizePanel::ApplyChange(wxObject* sender)
@@ -479,35 +394,30 @@ void txDestSizePanel::ApplyChange(wxObject* sender)
     BatchDoc* batch = GetBatch();
     if (!batch || batch->GetSelectedCount() == 0)
         return;
+    const int aspectItem = m_aspectChoice->GetSelection();
+    if (sender == m_aspectChoice && (aspectItem < 0 || aspectItem >= int(std::size(kAspectModes))))
+        return;
     BeginChange();
-    txSizeSettings scratch;
-    scratch.Clear();
-    if (auto* edit = dynamic_cast<qvEditDimension*>(sender)) {
-        scratch.SetValueAt(edit->GetFieldIndex(), edit->GetUnit(), edit->GetValue());
-    } else if (auto* unitCtrl = dynamic_cast<qvUnitCtrl*>(sender)) {
-        scratch.SetUnitAt(unitCtrl->GetWidthFieldIndex(), unitCtrl->GetUnit());
-        scratch.SetUnitAt(unitCtrl->GetHeightFieldIndex(), unitCtrl->GetUnit());
-    }
-    bool cropInvolved = false;
-    bool refused = false;
-    for (size_t n = 0; n < batch->GetSelectedCount(); ++n) {
-        FilterDoc* job = batch->GetSelectedDoc(n);
-        const SizeSnapshot before(job);
-        if (sender == m_aspectChoice) {
-            const int item = m_aspectChoice->GetSelection();
-            if (item < 0 || item >= int(std::size(kAspectModes)))
-                continue;
-            ApplyAspectChoice(job, kAspectModes[item], cropInvolved);
-        } else {
-            ApplyFieldChange(job, scratch, cropInvolved);
+    auto* field = dynamic_cast<qvEditDimension*>(sender);
+    SizeEdit& edit = EditFor(field ? sender : nullptr, SelectedJobs(batch));
+    SizeEditResult result;
+    if (sender == m_aspectChoice) {
+        result = edit.ChooseAspect(kAspectModes[aspectItem], ShownSizes());
+    } else {
+        txSizeSettings change;
+        if (field) {
+            change.SetValueAt(field->GetFieldIndex(), SizeUnit(field->GetUnit()), field->GetValue());
+        } else if (auto* unitCtrl = dynamic_cast<qvUnitCtrl*>(sender)) {
+            change.SetUnitAt(unitCtrl->GetWidthFieldIndex(), SizeUnit(unitCtrl->GetUnit()));
+            change.SetUnitAt(unitCtrl->GetHeightFieldIndex(), SizeUnit(unitCtrl->GetUnit()));
         }
-        if (job->ExceedsMaxOutputSize()) {
-            before.Restore(job);
-            refused = true;
-        }
+        result = edit.ChangeFields(change);
     }
+    const bool cropInvolved = edit.IsCropInvolved();
+    if (!field || result == SizeEditResult::Refused)
+        EndEdit();
     EndChange(batch, cropInvolved, sender);
-    if (refused)
+    if (result == SizeEditResult::Refused)
         ReportRefusedSize();
 }
 
@@ -516,7 +426,7 @@ void txDestSizePanel::ReportRefusedSize()
     UpdateFromSelection(nullptr);
     wxMessageBox(wxString::Format(Translate("The new size is larger than the largest output image (%d x %d "
                                             "pixels). The size was not changed."),
-                                  kMaxOutputSide, kMaxOutputSide),
+                                  GetMaxOutputSide(), GetMaxOutputSide()),
                  wxTheApp->GetAppDisplayName() + " - " + Translate("Warning"), wxOK | wxICON_WARNING, this);
 }
 
@@ -570,45 +480,12 @@ void txDestSizePanel::ApplyStandardSize(int index)
     if (!batch || !size || batch->GetSelectedCount() == 0)
         return;
     BeginChange();
-    bool cropInvolved = false;
-    bool refused = false;
-    for (size_t n = 0; n < batch->GetSelectedCount(); ++n) {
-        FilterDoc* job = batch->GetSelectedDoc(n);
-        const SizeSnapshot before(job);
-        SizeUnit unit = size->GetUnit();
-        if (size->IsUniformPercent()) {
-            if (m_mode != UC_PIXEL)
-                unit = SU_PRINT_PERCENT;
-            job->ClearSizeValue(SF_RES_X);
-            job->ClearSizeValue(SF_RES_Y);
-        } else {
-            job->SetSizeMode(SM_CROP_TO_ASPECT);
-            cropInvolved = true;
-        }
-        double w = size->GetWidth(), h = size->GetHeight();
-        if (GetUnitCategory(unit) == UC_PRINT) {
-            int cw = 0, ch = 0;
-            job->GetImage().GetCroppedSize(cw, ch);
-            if ((w > h && cw < ch) || (w < h && cw > ch))
-                std::swap(w, h);
-            job->ClearSizeValue(SF_WIDTH);
-            job->ClearSizeValue(SF_HEIGHT);
-            job->SetPrintWidth(unit, w);
-            job->SetPrintHeight(unit, h);
-        } else {
-            job->ClearSizeValue(SF_PRINT_WIDTH);
-            job->ClearSizeValue(SF_PRINT_HEIGHT);
-            job->SetWidth(unit, w);
-            job->SetHeight(unit, h);
-        }
-        job->UpdateCropAspect();
-        if (job->ExceedsMaxOutputSize()) {
-            before.Restore(job);
-            refused = true;
-        }
-    }
+    SizeEdit& edit = EditFor(nullptr, SelectedJobs(batch));
+    const SizeEditResult result = edit.ChooseStandardSize(*size, m_mode);
+    const bool cropInvolved = edit.IsCropInvolved();
+    EndEdit();
     EndChange(batch, cropInvolved, nullptr);
-    if (refused)
+    if (result == SizeEditResult::Refused)
         ReportRefusedSize();
 }
 

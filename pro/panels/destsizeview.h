@@ -4,6 +4,7 @@
 // crop. Every edit applies at once to all selected jobs; a change of the
 // selection shows their common values.
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,8 @@ class wxChoice;
 class wxMenu;
 class BatchDoc;
 class FilterDoc;
+class SizeEdit;
+class txSizeSettings;
 class qvEditDimension;
 class qvUnitCtrl;
 class txCollapsiblePane;
@@ -23,6 +26,7 @@ class txDestSizeView;
 class txDestSizePanel : public wxPanel {
 public:
     txDestSizePanel(wxWindow* parent, txDestSizeView* view);
+    ~txDestSizePanel() override;
 
     void UpdateFromSelection(wxObject* changed);
     void ApplyChange(wxObject* sender);
@@ -50,8 +54,13 @@ private:
     BatchDoc* GetBatch() const;
     wxWindow* FindControl(int field, bool wantEdit) const;
     void UpdateAdjustButton(BatchDoc* batch);
-    void ApplyAspectChoice(FilterDoc* job, int newMode, bool& cropInvolved);
-    void ApplyFieldChange(FilterDoc* job, const class txSizeSettings& scratch, bool& cropInvolved);
+    // The values the size fields show, for the sides a change makes explicit.
+    txSizeSettings ShownSizes() const;
+    // The edit a change from sender goes on with: typing in one field is
+    // one edit until the field is left; any other change is an edit of its own.
+    SizeEdit& EditFor(wxObject* sender, const std::vector<FilterDoc*>& jobs);
+    void EndEdit();
+    void OnFieldLeft(qvEditDimension* edit);
     void BeginChange();
     void EndChange(BatchDoc* batch, bool cropInvolved, wxObject* sender);
     // Shows the jobs' sizes again and tells why the change was not made.
@@ -75,6 +84,8 @@ private:
     // The panel's own controls whose change events it accepts.
     std::vector<qvEditDimension*> m_edits;
     std::vector<qvUnitCtrl*> m_unitCtrls;
+    std::unique_ptr<SizeEdit> m_edit;
+    wxObject* m_editSource = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -114,6 +116,64 @@ struct NewSizeFixture : testing::Test {
         wxCommandEvent event(wxEVT_MENU, id);
         Panel()->ProcessWindowEvent(event);
         guitest::Pump(20);
+    }
+    // Types one key at a time, each applied to the job before the next, as
+    // a user types; the messages shown meanwhile are answered with OK and
+    // returned.
+    std::vector<wxString> TypeKeyByKey(qvEditDimension* edit, const wxString& text, FilterDoc* job)
+    {
+        wxTextCtrl* field = edit->GetEdit();
+        field->SetFocus();
+        EXPECT_TRUE(guitest::WaitFor([&] { return field->HasFocus(); })) << "focus the field";
+        field->SelectAll();
+        guitest::Pump(20);
+        guitest::DialogAnswerer answer(wxID_OK);
+        wxUIActionSimulator sim;
+        for (size_t n = 1; n <= text.length() && answer.m_shown.empty(); ++n) {
+            const wxString typed = text.Left(n);
+            sim.Char(text[n - 1].GetValue());
+            const bool applied = guitest::WaitFor([&] {
+                return !answer.m_shown.empty() ||
+                       (field->GetValue() == typed && job->GetValueAt(edit->GetFieldIndex()) == edit->GetValue());
+            });
+            EXPECT_TRUE(applied) << "apply the keystroke giving " << typed;
+        }
+        std::vector<wxString> messages;
+        for (const guitest::ShownDialog& shown : answer.m_shown)
+            messages.push_back(shown.message);
+        return messages;
+    }
+    // The header's pixels as they are on the screen now (a screenshot of
+    // the window itself would draw it afresh first).
+    wxImage HeaderOnScreen() const
+    {
+        wxWindow* header = Panel()->GetPane()->GetTriangle();
+        return guitest::ScreenshotRect(wxRect(header->ClientToScreen(wxPoint(0, 0)), header->GetClientSize()));
+    }
+    // The header drawn afresh: the pixels its label has.
+    wxImage HeaderDrawnAfresh() const { return guitest::Screenshot(Panel()->GetPane()->GetTriangle()); }
+};
+
+bool SamePixels(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+// The application's own limit on a side, so that a typed percentage meets
+// the output limit before the end of the field's range.
+struct AppLimitFixture : NewSizeFixture {
+    int savedMax = 0;
+    void SetUp() override
+    {
+        savedMax = GetMaxPixelDimension();
+        SetMaxPixelDimension(1000000);
+        NewSizeFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        NewSizeFixture::TearDown();
+        SetMaxPixelDimension(savedMax);
     }
 };
 
@@ -289,6 +349,73 @@ TEST_F(NewSizeFixture, OneJobShowsTheOutputMemorySizeInTheLabel)
     Select({});
     EXPECT_FALSE(Panel()->IsEnabled());
     EXPECT_EQ(Panel()->GetPane()->GetLabel(), "New size");
+}
+
+TEST_F(NewSizeFixture, TheHeaderShowsTheNewByteSizeAsSoonAsASizeIsTyped)
+{
+    struct Case {
+        SizeUnit unit;
+        int field;
+        const char* typed;
+    } cases[] = {{SU_PRINT_PERCENT, SF_PRINT_WIDTH, "200"}, {SU_PIXELS, SF_WIDTH, "5120"}};
+    const wxString expected = "New size (46.88 MB)";
+    for (const Case& c : cases) {
+        // Hovering draws the header anew: the pointer stays away from it.
+        wxUIActionSimulator().MouseMove(frame->GetScreenRect().GetBottomRight() + wxPoint(60, 60));
+        guitest::Pump(20);
+        // The pixels of the header with the expected label.
+        FilterDoc* reference = Job(2560, 1600);
+        reference->SetValueAt(c.field, c.unit, wxAtof(c.typed));
+        Select({reference});
+        ASSERT_EQ(Panel()->GetPane()->GetLabel(), expected) << c.typed;
+        const wxImage wanted = HeaderDrawnAfresh();
+
+        FilterDoc* job = Job(2560, 1600);
+        Select({job});
+        ChooseUnit(Panel()->GetSizeUnitCtrl(), c.unit);
+        ASSERT_EQ(Panel()->GetPane()->GetLabel(), "New size (11.72 MB)") << c.typed;
+        const wxImage before = HeaderDrawnAfresh();
+        ASSERT_FALSE(SamePixels(before, wanted)) << "the two labels look alike";
+
+        Type(Panel()->GetWidthEdit(), c.typed);
+        ASSERT_EQ(job->GetValueAt(c.field), wxAtof(c.typed));
+        ASSERT_EQ(Panel()->GetPane()->GetLabel(), expected);
+        const bool shown = guitest::WaitFor([&] { return SamePixels(HeaderOnScreen(), wanted); }, 3000);
+        guitest::SaveShot(HeaderOnScreen(), std::string("header_after_typing_") + c.typed);
+        EXPECT_TRUE(shown) << "the header on screen shows " << expected << " after typing " << c.typed;
+    }
+}
+
+TEST_F(AppLimitFixture, ARefusedSizeLeavesTheSizeFromBeforeTheTyping)
+{
+    struct Case {
+        int w, h;
+        const char* typed;
+    } cases[] = {{30000, 30000, "400"}, {2560, 1600, "3000"}};
+    for (const Case& c : cases) {
+        FilterDoc* job = Job(c.w, c.h);
+        Select({job});
+        qvEditDimension* width = Panel()->GetWidthEdit();
+        ASSERT_EQ(width->GetUnit(), SU_PRINT_PERCENT);
+        ASSERT_EQ(width->GetValue(), 100);
+        const wxString header = Panel()->GetPane()->GetLabel();
+
+        const std::vector<wxString> messages = TypeKeyByKey(width, c.typed, job);
+        ASSERT_EQ(messages.size(), 1u) << c.typed;
+        EXPECT_EQ(messages[0], "The new size is larger than the largest output image (65500 x 65500 pixels). "
+                               "The size was not changed.");
+        // Every field, the header and the job (so what Save As writes) have
+        // the size from before the first keystroke.
+        EXPECT_EQ(width->GetValue(), 100) << c.typed;
+        EXPECT_EQ(width->GetText(), "100") << c.typed;
+        EXPECT_EQ(Panel()->GetHeightEdit()->GetValue(), 100) << c.typed;
+        EXPECT_EQ(Panel()->GetPane()->GetLabel(), header) << c.typed;
+        unsigned ow = 0, oh = 0;
+        job->GetOutputPixelDimensions(ow, oh);
+        EXPECT_EQ(ow, unsigned(c.w)) << c.typed;
+        EXPECT_EQ(oh, unsigned(c.h)) << c.typed;
+        EXPECT_FALSE(job->IsGivenAt(SF_PRINT_WIDTH)) << c.typed;
+    }
 }
 
 TEST_F(NewSizeFixture, AdjustShownForOneCroppingJobAndCancelKeepsTheCrop)

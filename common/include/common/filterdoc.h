@@ -166,6 +166,9 @@ private:
 // The largest output side in pixels: 30000 until the application sets its own.
 int GetMaxPixelDimension();
 void SetMaxPixelDimension(int pixels);
+// The largest side of any output image, in pixels: a larger output is
+// refused (ExceedsMaxOutputSize), whatever side the application allows.
+int GetMaxOutputSide();
 
 // Whether two paths name the same file (same device and inode); false when
 // either cannot be examined.
