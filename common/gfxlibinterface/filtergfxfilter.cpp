@@ -111,14 +111,18 @@ void FilterGfxFilter::Resample(gfx::ImageAccessor* source, const basalt::RectF& 
         !(sourceRect.width > 0) || !(sourceRect.height > 0)) {
         return;
     }
+    const basalt::Rect region = GetOutputRegion(destRect);
+    if (region.width <= 0 || region.height <= 0) {
+        return;
+    }
     PreviewCache* cache = useCache ? Filter::GetPreviewCache() : nullptr;
     int32_t cached = 0;
     if (cache != nullptr) {
-        cached = std::clamp(cache->Lookup(destination, {destRect.x, destRect.y}, cacheKey), 0, destRect.height);
+        cached = std::clamp(cache->Lookup(destination, {region.x, region.y}, cacheKey), 0, region.height);
     }
     m_cachedRows = cached;
-    m_destHeight = destRect.height;
-    if (cached >= destRect.height) {
+    m_destHeight = region.height;
+    if (cached >= region.height) {
         return;
     }
     // The run normally holds the registry already; this reference keeps it
@@ -127,18 +131,24 @@ void FilterGfxFilter::Resample(gfx::ImageAccessor* source, const basalt::RectF& 
     CreateManager(&registryRef, run);
     m_lastRunCreatedManager = true;
     if (cache == nullptr) {
-        RunGfx(source, sourceRect, destination, destRect, cached, destRect.height);
+        RunGfx(source, sourceRect, destination, destRect, cached, region.height);
     } else {
-        ArrivedRowsAccessor tracked(destination, destRect.y + cached, destRect.x + destRect.width);
-        RunGfx(source, sourceRect, &tracked, destRect, cached, destRect.height);
+        ArrivedRowsAccessor tracked(destination, region.y + cached, region.x + region.width);
+        RunGfx(source, sourceRect, &tracked, destRect, cached, region.height);
         int32_t rows = 0;
         m_manager->GetProgress(nullptr, &rows);
-        rows = std::min({rows, destRect.height - cached, tracked.GetArrivedRows()});
+        rows = std::min({rows, region.height - cached, tracked.GetArrivedRows()});
         if (rows > 0) {
-            cache->Store(destination, {destRect.x, destRect.y, destRect.width, cached + rows}, cacheKey);
+            cache->Store(destination, {region.x, region.y, region.width, cached + rows}, cacheKey);
         }
     }
     DeleteManager();
+}
+
+basalt::Rect FilterGfxFilter::RowsToRender(const basalt::Rect& destRect, int32_t firstRow, int32_t endRow) const
+{
+    const basalt::Rect region = GetOutputRegion(destRect);
+    return {region.x, region.y + firstRow, region.width, endRow - firstRow};
 }
 
 void FilterGfxFilter::WriteRectangles(gfx::FilterParams& params, const basalt::RectF& sourceRect,

@@ -264,19 +264,25 @@ std::vector<int32_t> KernelResampler::FixedWeights(double fraction) const
 std::vector<KernelResampler::Taps> KernelResampler::MapSpan(double start, double length,
                                                             int count) const
 {
+    return MapSpan(start, length, count, 0, count);
+}
+
+std::vector<KernelResampler::Taps> KernelResampler::MapSpan(double start, double length, int count,
+                                                            int first, int n) const
+{
     std::vector<Taps> out;
-    if (count <= 0)
+    if (count <= 0 || n <= 0)
         return out;
     const int64_t step = static_cast<int64_t>(length * 65536.0 / count);
     const int64_t pos0 =
         static_cast<int64_t>(std::floor(start * 65536.0) + static_cast<double>(step - 65536) * 0.5);
-    out.resize(static_cast<size_t>(count));
+    out.resize(static_cast<size_t>(n));
     const double stretch = static_cast<double>(step) / kStepOne;
     const int taps = GetTapCount(stretch);
     if (taps == m_taps) {
         const int u = GetOffset();
-        for (int i = 0; i < count; ++i) {
-            const int64_t q = pos0 + static_cast<int64_t>(i) * step;
+        for (int i = 0; i < n; ++i) {
+            const int64_t q = pos0 + static_cast<int64_t>(first + i) * step;
             Taps& t = out[static_cast<size_t>(i)];
             t.first = (q >> 16) + u;
             t.weights = FixedWeights(static_cast<double>(q & 0xFFFF) / 65536.0);
@@ -286,8 +292,8 @@ std::vector<KernelResampler::Taps> KernelResampler::MapSpan(double start, double
     // The stretched kernel reaches taps/2 x stretch source pixels to each
     // side of the sample: the pixels strictly inside that reach.
     const double reach = 0.5 * m_taps * stretch;
-    for (int i = 0; i < count; ++i) {
-        const double centre = static_cast<double>(pos0 + static_cast<int64_t>(i) * step) / kStepOne;
+    for (int i = 0; i < n; ++i) {
+        const double centre = static_cast<double>(pos0 + static_cast<int64_t>(first + i) * step) / kStepOne;
         Taps& t = out[static_cast<size_t>(i)];
         t.first = static_cast<int64_t>(std::floor(centre - reach)) + 1;
         t.weights = ToFixed(StretchedWeights(t.first, taps, centre, stretch));
@@ -299,22 +305,32 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
                          const basalt::RectF& sourceRect, const basalt::Rect& destRect, int firstRow,
                          int threads, const RowSink& sink, const AbortQuery& aborted) const
 {
-    const int dw = destRect.width;
-    const int dh = destRect.height;
+    return Run(source, samplesPerPixel, sourceRect, destRect, destRect, firstRow, threads, sink, aborted);
+}
+
+int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
+                         const basalt::RectF& sourceRect, const basalt::Rect& destRect, const basalt::Rect& region,
+                         int firstRow, int threads, const RowSink& sink, const AbortQuery& aborted) const
+{
+    const int dw = region.width;
+    const int dh = region.height;
     const int n = samplesPerPixel;
-    if (!source || dw <= 0 || dh <= 0 || n <= 0 || firstRow >= dh)
+    if (!source || dw <= 0 || dh <= 0 || destRect.width <= 0 || destRect.height <= 0 || n <= 0 || firstRow >= dh)
         return std::max(0, std::min(firstRow, dh));
     firstRow = std::max(0, firstRow);
+    const bool whole = region == destRect;
 
     // Column taps, with offsets relative to the first source column read.
-    const std::vector<Taps> columns = MapSpan(sourceRect.x, sourceRect.width, dw);
+    const std::vector<Taps> columns =
+        MapSpan(sourceRect.x, sourceRect.width, destRect.width, region.x - destRect.x, dw);
     const int tx = static_cast<int>(columns.front().weights.size());
     const int64_t firstColumn = columns.front().first;
     int64_t needed = 0;
     for (const Taps& c : columns)
         needed = std::max(needed, c.first - firstColumn + tx);
-    const int64_t spanWidth = tx + static_cast<int64_t>(std::floor(sourceRect.x + sourceRect.width)) -
-                              static_cast<int64_t>(std::floor(sourceRect.x));
+    const int64_t spanWidth = whole ? tx + static_cast<int64_t>(std::floor(sourceRect.x + sourceRect.width)) -
+                                          static_cast<int64_t>(std::floor(sourceRect.x))
+                                    : 0;
     const int64_t readWidth = std::max(needed, spanWidth);
     if (readWidth > INT32_MAX / 8 || static_cast<int64_t>(dw) * n > INT32_MAX / 4 ||
         static_cast<int64_t>(dw) * tx > INT32_MAX / 4)
@@ -328,9 +344,10 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
                   columnTaps.begin() + static_cast<ptrdiff_t>(x) * tx);
     }
 
-    const std::vector<Taps> rows = MapSpan(sourceRect.y, sourceRect.height, dh);
+    const std::vector<Taps> rows =
+        MapSpan(sourceRect.y, sourceRect.height, destRect.height, region.y - destRect.y, dh);
     const int ty = static_cast<int>(rows.front().weights.size());
-    const int destY = destRect.y;
+    const int destY = region.y;
     const RowFilter filterRow = PickRowFilter(n, tx);
     const size_t rowSamples = static_cast<size_t>(dw) * n;
     const size_t readSamples = static_cast<size_t>(readWidth) * n;
@@ -339,7 +356,7 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
                                        std::max(1, (dh - firstRow + 7) / 8));
     // A block is a few output rows per worker; a reduction reads many source
     // rows per output row, so it takes fewer.
-    const double sourceRowsPerOutput = std::max(1.0, static_cast<double>(sourceRect.height) / dh);
+    const double sourceRowsPerOutput = std::max(1.0, static_cast<double>(sourceRect.height) / destRect.height);
     const int rowsPerWorker =
         std::max(1, static_cast<int>((workerCount > 1 ? 16 : 32) / sourceRowsPerOutput));
     const int blockRows = rowsPerWorker * workerCount;

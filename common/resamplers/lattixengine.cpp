@@ -11,6 +11,11 @@ namespace lattix {
 
 namespace {
 
+// Source pixels a region's window holds beyond the columns its samples
+// fall on: every stage (edges, envelope, staircases, the pyramid) reads
+// less far than that.
+constexpr int64_t kWindowReach = 40;
+
 int32_t Fixed(double v)
 {
     return static_cast<int32_t>(std::lround(v * kOne));
@@ -70,13 +75,46 @@ LattixEngine::LattixEngine(LattixParams* params)
 {
     const double sw = params->sw, sh = params->sh;
     const int dw = params->dw, dh = params->dh;
+    const bool whole = params->rw <= 0 || params->rh <= 0;
+    m_rx = whole ? 0 : std::clamp(params->rx, 0, std::max(0, dw - 1));
+    m_ry = whole ? 0 : std::clamp(params->ry, 0, std::max(0, dh - 1));
+    m_rw = whole ? dw : std::min(params->rw, dw - m_rx);
+    m_rh = whole ? dh : std::min(params->rh, dh - m_ry);
 
-    m_W = (static_cast<int>(sw) + 64 + 7) & ~7;
+    // The window of a run over the whole rectangle; its height (and so the
+    // rows where it moves) comes from its width.
+    const int wholeW = (static_cast<int>(sw) + 64 + 7) & ~7;
+    m_W = wholeW;
     int R = static_cast<int>(std::floor(sh)) + 64;
     R = static_cast<int>(std::min<unsigned>(static_cast<unsigned>(R), 0x40000u / (4u * static_cast<unsigned>(m_W))));
     R = std::clamp(R, 76, 240);
     m_R = (R + 7) & ~7;
 
+
+    m_P0 = dw > sw ? static_cast<int>(dw * 64.0 / sw) : 64;
+    if (static_cast<int>(dh * 16.0 / sh) > m_P0)
+        m_P0 = static_cast<int>(dh * 64.0 / sh);
+    m_P0 = std::max(1, m_P0);
+    m_s = static_cast<int>(std::floor(std::log2(static_cast<double>(m_P0)))) + 1;
+    if (m_s > 14)
+        m_s = 14;
+    m_P = 1 << m_s;
+
+    m_x0 = static_cast<int64_t>(std::floor(params->sx)) - 32;
+    if (!whole) {
+        // A narrower window over the region's columns, its start moved by
+        // whole steps of eight so that the pyramid's pixels stay where the
+        // whole window has them.
+        const int q = m_s - 4;
+        const int64_t X0 = std::llround((static_cast<double>(params->sx) + (sw / dw - 1.0) / 2.0) * m_P);
+        const int64_t stepX = (std::llround(sw * m_P) << q) / dw;
+        const int64_t first = (X0 + ((int64_t(m_rx) * stepX) >> q)) >> m_s;
+        const int64_t last = (X0 + ((int64_t(m_rx + m_rw - 1) * stepX) >> q)) >> m_s;
+        const int64_t steps = std::max<int64_t>(0, (first - kWindowReach - m_x0) / 8);
+        m_x0 += 8 * steps;
+        const int64_t wanted = (last + kWindowReach - m_x0 + 8) & ~int64_t(7);
+        m_W = static_cast<int>(std::clamp<int64_t>(wanted, 8, wholeW - 8 * steps));
+    }
     m_src.Allocate(m_W, m_R);
     m_min.Allocate(m_W, m_R);
     m_max.Allocate(m_W, m_R);
@@ -89,15 +127,6 @@ LattixEngine::LattixEngine(LattixParams* params)
         m_pyr[1].Allocate(m_W / 4, m_R / 4);
         m_pyr[2].Allocate(m_W / 8, m_R / 8);
     }
-
-    m_P0 = dw > sw ? static_cast<int>(dw * 64.0 / sw) : 64;
-    if (static_cast<int>(dh * 16.0 / sh) > m_P0)
-        m_P0 = static_cast<int>(dh * 64.0 / sh);
-    m_P0 = std::max(1, m_P0);
-    m_s = static_cast<int>(std::floor(std::log2(static_cast<double>(m_P0)))) + 1;
-    if (m_s > 14)
-        m_s = 14;
-    m_P = 1 << m_s;
 
     const int P = m_P;
     m_bspline.resize(static_cast<size_t>(P) * 4);
@@ -135,7 +164,6 @@ LattixEngine::LattixEngine(LattixParams* params)
     m_A = std::lround(static_cast<double>(params->strengthA) * kOne);
     m_B = std::lround(static_cast<double>(params->strengthB) * kOne);
 
-    m_x0 = static_cast<int64_t>(std::floor(params->sx)) - 32;
     m_y0 = static_cast<int64_t>(std::floor(params->sy)) - 32;
     params->SetSourceWindow(static_cast<int>(m_x0), static_cast<int>(m_y0), m_W,
                             static_cast<int>(std::floor(64.0 + sh)));
@@ -319,9 +347,34 @@ void LattixEngine::ComputePyramid()
 
 bool LattixEngine::MoveWindow(int64_t h, RowWorkers& workers)
 {
-    const int64_t a = h - 32, b = h + 32;
-    if (b < m_firstRow + m_R)
+    if (h + 32 < m_firstRow + m_R)
         return true;
+    return LoadWindow(h - 32, workers);
+}
+
+int64_t LattixEngine::SourceRowOf(int i) const
+{
+    const LattixParams& p = *m_params;
+    const int q = m_s - 4;
+    const int64_t Y0 = std::llround((static_cast<double>(p.sy) +
+                                     (static_cast<double>(p.sh) / p.dh - 1.0) / 2.0) * m_P);
+    const int64_t stepY = (std::llround(static_cast<double>(p.sh) * m_P) << q) / p.dh;
+    return (Y0 + ((i * stepY) >> q)) >> m_s;
+}
+
+int64_t LattixEngine::WindowRowAt(int i) const
+{
+    int64_t first = -m_R - 64;
+    for (int k = 0; k <= i; ++k) {
+        const int64_t h = SourceRowOf(k);
+        if (h + 32 >= first + m_R)
+            first = h - 32;
+    }
+    return first;
+}
+
+bool LattixEngine::LoadWindow(int64_t a, RowWorkers& workers)
+{
     const int64_t d = a - m_firstRow;
     if (d > 0 && d < m_R) {
         const int shift = static_cast<int>(d);
@@ -393,9 +446,9 @@ void LattixEngine::PrepareColumns()
                                      (static_cast<double>(p.sw) / p.dw - 1.0) / 2.0) * m_P);
     const int64_t FW = std::llround(static_cast<double>(p.sw) * m_P);
     const int64_t stepX = (FW << q) / p.dw;
-    m_columnX.resize(static_cast<size_t>(p.dw));
-    for (int j = 0; j < p.dw; ++j)
-        m_columnX[static_cast<size_t>(j)] = X0 + ((j * stepX) >> q);
+    m_columnX.resize(static_cast<size_t>(m_rw));
+    for (int j = 0; j < m_rw; ++j)
+        m_columnX[static_cast<size_t>(j)] = X0 + ((int64_t(m_rx + j) * stepX) >> q);
     CollectPhases(m_columnX, m_P, m_mainSlots.phase, m_mainSlots.slot);
     if (p.detail == 0)
         return;
@@ -413,35 +466,39 @@ void LattixEngine::Run(int threads)
     LattixParams& p = *m_params;
     if (p.dw <= 0 || p.dh <= 0)
         return;
+    if (m_rw <= 0 || m_rh <= 0)
+        return;
     PrepareColumns();
-    const int q = m_s - 4;
-    const int64_t Y0 = std::llround((static_cast<double>(p.sy) +
-                                     (static_cast<double>(p.sh) / p.dh - 1.0) / 2.0) * m_P);
-    const int64_t FH = std::llround(static_cast<double>(p.sh) * m_P);
-    const int64_t stepY = (FH << q) / p.dh;
-    auto sourceRow = [&](int i) { return (Y0 + ((i * stepY) >> q)) >> m_s; };
+    auto sourceRow = [&](int i) { return SourceRowOf(i); };
 
     if (p.progress) {
-        p.progress->done = static_cast<int64_t>(p.dw) * p.rowsDone;
-        p.progress->total = static_cast<int64_t>(p.dw) * p.dh;
+        p.progress->done = static_cast<int64_t>(m_rw) * p.rowsDone;
+        p.progress->total = static_cast<int64_t>(m_rw) * m_rh;
     }
     RowWorkers workers(RowWorkers::Resolve(threads));
     const int blockLimit = 8 * workers.GetCount();
-    std::vector<uint32_t> block(static_cast<size_t>(blockLimit) * p.dw);
+    std::vector<uint32_t> block(static_cast<size_t>(blockLimit) * m_rw);
     std::vector<RowWeights> weights(static_cast<size_t>(workers.GetCount()));
-    int i = std::max(0, p.rowsDone);
-    while (i < p.dh) {
+    const int endRow = m_ry + m_rh;
+    int i = m_ry + std::max(0, p.rowsDone);
+    // A run that starts below the top places its window where a run from
+    // the top would have it by then.
+    if (i < endRow && !LoadWindow(WindowRowAt(i), workers)) {
+        p.rowsDone = i - m_ry;
+        return;
+    }
+    while (i < endRow) {
         if (p.IsAborted() || !MoveWindow(sourceRow(i), workers))
             break;
         // Rows that need no further window move are computed together.
         int end = i + 1;
-        while (end < p.dh && end - i < blockLimit && sourceRow(end) + 32 < m_firstRow + m_R)
+        while (end < endRow && end - i < blockLimit && sourceRow(end) + 32 < m_firstRow + m_R)
             ++end;
         const int count = end - i;
         const int first = i;
         workers.Run([&](int worker) {
             for (int r = worker; r < count; r += workers.GetCount())
-                ComputeRow(first + r, block.data() + static_cast<size_t>(r) * p.dw,
+                ComputeRow(first + r, block.data() + static_cast<size_t>(r) * m_rw,
                            weights[static_cast<size_t>(worker)]);
         });
         bool stop = false;
@@ -451,8 +508,8 @@ void LattixEngine::Run(int threads)
                 break;
             }
             if (p.progress)
-                p.progress->done += p.dw;
-            if (!p.WriteDestRow(i, block.data() + static_cast<size_t>(r) * p.dw)) {
+                p.progress->done += m_rw;
+            if (!p.WriteDestRow(i, block.data() + static_cast<size_t>(r) * m_rw)) {
                 stop = true;
                 break;
             }
@@ -461,7 +518,7 @@ void LattixEngine::Run(int threads)
         if (stop)
             break;
     }
-    p.rowsDone = i;
+    p.rowsDone = i - m_ry;
 }
 
 } // namespace lattix

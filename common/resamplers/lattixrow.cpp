@@ -94,7 +94,7 @@ void LattixEngine::ComputeRowWith(int i, uint32_t* out, RowWeights& weights) con
         }
     }
 
-    for (int j = 0; j < p.dw; ++j) {
+    for (int j = 0; j < m_rw; ++j) {
         const int64_t X = m_columnX[static_cast<size_t>(j)];
         const int colBase = static_cast<int>((X >> m_s) - m_x0);
         const int slot = m_mainSlots.slot[static_cast<size_t>(j)];

@@ -225,4 +225,34 @@ void ImageAccessorDestEncoder::WritePixels(int32_t, int32_t y, int32_t count, co
         m_run->FailOutput();
 }
 
+ImageAccessorDestRegion::ImageAccessorDestRegion(ResizeBase* run, basalt::IxaImage* target, basalt::Point origin,
+                                                 const basalt::Rect& output)
+    : ImageAccessorDestEncoder(run, target), m_regionTarget(target), m_origin(origin), m_output(output)
+{
+}
+
+void ImageAccessorDestRegion::ReadPixels(int32_t x, int32_t y, int32_t count, void* dst, gfx::GfxFilter*)
+{
+    if (!dst || !m_regionTarget || m_regionTarget->GetHeight() <= 0)
+        return;
+    const int32_t row = std::clamp(y - m_origin.y, 0, m_regionTarget->GetHeight() - 1);
+    FetchRow(x - m_origin.x, row, count, static_cast<uint8_t*>(dst));
+}
+
+void ImageAccessorDestRegion::WritePixels(int32_t x, int32_t y, int32_t count, const void* src,
+                                          gfx::GfxFilter* filter)
+{
+    const int32_t row = y - m_origin.y;
+    if (!src || !m_regionTarget || row < 0 || row >= m_regionTarget->GetHeight())
+        return;
+    // Rows arrive whole over the region the method computes, which holds
+    // the target's columns.
+    const int32_t first = std::max(x, m_origin.x);
+    const int32_t end = std::min(x + count, m_origin.x + m_regionTarget->GetWidth());
+    if (end <= first)
+        return;
+    const auto* pixels = static_cast<const uint8_t*>(src) + uint64_t(first - x) * GetPixelFormat().GetBytesPerPixel();
+    ImageAccessorDestEncoder::WritePixels(0, row, end - first, pixels, filter);
+}
+
 ImageAccessorDestSave::ImageAccessorDestSave(ResizeBase* run) : ImageAccessorDestEncoder(run, nullptr) {}

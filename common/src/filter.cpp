@@ -35,6 +35,14 @@ Filter* Filter::CloneWithSettings() const
     return copy;
 }
 
+basalt::Rect Filter::GetOutputRegion(const basalt::Rect& destRect) const
+{
+    if (m_outputRegion.width <= 0 || m_outputRegion.height <= 0)
+        return destRect;
+    const basalt::Rect region = m_outputRegion.Intersection(destRect);
+    return region.width > 0 && region.height > 0 ? region : basalt::Rect{destRect.x, destRect.y, 0, 0};
+}
+
 wxString Filter::ToCommandLine() const
 {
     return wxString::Format("-m %s -s \"%s\"", GetKey(), FormatCommandLine(false));

@@ -56,8 +56,11 @@ void FilterGeneralInterpolation::Resample(gfx::ImageAccessor* source, const basa
     if (format.GetBitsPerChannel() != 16 || format.GetBytesPerPixel() < 2)
         return;
     const int samples = static_cast<int>(format.GetBytesPerPixel() / 2);
-    const int dw = destRect.width;
-    const int dh = destRect.height;
+    const basalt::Rect region = GetOutputRegion(destRect);
+    const int dw = region.width;
+    const int dh = region.height;
+    if (dw <= 0 || dh <= 0)
+        return;
 
     const int threads = GetResizeThreadCount(run);
     std::unique_ptr<UnsharpMaskPostProcess> unsharp;
@@ -66,13 +69,13 @@ void FilterGeneralInterpolation::Resample(gfx::ImageAccessor* source, const basa
         unsharp->SetIntensity(0.75 * GetValueByKey(L"in"));
         unsharp->SetRadius(0.75 * GetValueByKey(L"ra"));
         unsharp->SetThreadCount(threads);
-        unsharp->Prepare(destRect, destination->GetPixelFormat());
+        unsharp->Prepare(region, destination->GetPixelFormat());
     }
 
     PreviewCache* cache = useCache ? Filter::GetPreviewCache() : nullptr;
     int cached = 0;
     if (cache)
-        cached = std::clamp(cache->Lookup(destination, {destRect.x, destRect.y}, cacheKey), 0, dh);
+        cached = std::clamp(cache->Lookup(destination, {region.x, region.y}, cacheKey), 0, dh);
     SetProgress(static_cast<uint64_t>(cached) * static_cast<uint64_t>(dw),
                 static_cast<uint64_t>(dw) * static_cast<uint64_t>(dh));
 
@@ -82,17 +85,17 @@ void FilterGeneralInterpolation::Resample(gfx::ImageAccessor* source, const basa
         if (unsharp)
             unsharp->ProcessLine(y, dw, row);
         else
-            destination->WritePixels(destRect.x, y, dw, row, nullptr);
+            destination->WritePixels(region.x, y, dw, row, nullptr);
         AddProgress(static_cast<uint64_t>(dw));
         return true;
     };
     auto aborted = [run] { return IsResizeAborted(run); };
-    const int rowsDone = resampler.Run(source, samples, sourceRect, destRect, cached, threads, sink, aborted);
+    const int rowsDone = resampler.Run(source, samples, sourceRect, destRect, region, cached, threads, sink, aborted);
 
     if (unsharp)
         unsharp->Finish();
     if (cache && rowsDone > cached && (rowsDone == dh || !unsharp))
-        cache->Store(destination, {destRect.x, destRect.y, dw, rowsDone}, cacheKey);
+        cache->Store(destination, {region.x, region.y, dw, rowsDone}, cacheKey);
 }
 
 namespace {

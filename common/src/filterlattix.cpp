@@ -34,7 +34,7 @@ public:
         m_width = width;
         m_height = height;
         m_in.assign(static_cast<size_t>(std::max(0, width)) * m_samples, 0);
-        m_out.assign(static_cast<size_t>(std::max(0, dw)) * m_samples, 0);
+        m_out.assign(static_cast<size_t>(std::max(0, rw)) * m_samples, 0);
     }
 
     bool ReadSourceRow(int row, uint32_t* pixels) override
@@ -56,14 +56,14 @@ public:
     bool WriteDestRow(int row, const uint32_t* pixels) override
     {
         if (progress)
-            progress->completedPart = static_cast<float>(row) / static_cast<float>(dh);
+            progress->completedPart = static_cast<float>(row - ry) / static_cast<float>(rh);
         const int keep = std::min(m_samples, 4);
-        for (int x = 0; x < dw; ++x) {
+        for (int x = 0; x < rw; ++x) {
             uint16_t* d = m_out.data() + static_cast<size_t>(x) * m_samples;
             for (int c = 0; c < keep; ++c)
                 d[c] = static_cast<uint16_t>(((pixels[x] >> (8 * c)) & 0xFF) * 257);
         }
-        m_unsharp->ProcessLine(dy + row, dw, m_out.data());
+        m_unsharp->ProcessLine(dy + row, rw, m_out.data());
         return !IsAborted();
     }
 
@@ -129,6 +129,9 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     if (format.GetBitsPerChannel() != 16 || format.GetBytesPerPixel() < 2)
         return;
     const int samples = static_cast<int>(format.GetBytesPerPixel() / 2);
+    const basalt::Rect region = GetOutputRegion(destRect);
+    if (region.width <= 0 || region.height <= 0)
+        return;
 
     const bool unsharpOn = IsOnByKey(L"nousm");
     const int threads = GetResizeThreadCount(run);
@@ -136,7 +139,7 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     unsharp.SetThreadCount(threads);
     unsharp.SetIntensity(unsharpOn ? GetValueByKey(L"in") : 0.0);
     unsharp.SetRadius(unsharpOn ? GetValueByKey(L"ra") : 0.0);
-    unsharp.Prepare(destRect, destination->GetPixelFormat());
+    unsharp.Prepare(region, destination->GetPixelFormat());
 
     auto params = std::make_unique<MyParams>(source, destination, &unsharp, run, samples);
     params->channels = std::min(4, samples);
@@ -148,6 +151,10 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     params->dy = destRect.y;
     params->dw = destRect.width;
     params->dh = destRect.height;
+    params->rx = region.x - destRect.x;
+    params->ry = region.y - destRect.y;
+    params->rw = region.width;
+    params->rh = region.height;
     const lattix::Strengths strengths =
         lattix::DeriveStrengths(GetValueByKey(L"de"), GetValueByKey(L"st"), GetValueByKey(L"se"));
     params->detail = strengths.detail;
@@ -161,24 +168,23 @@ void FilterLattix::Resample(gfx::ImageAccessor* source, const basalt::RectF& sou
     PreviewCache* cache = useCache ? Filter::GetPreviewCache() : nullptr;
     int cached = 0;
     if (cache)
-        cached = std::clamp(cache->Lookup(destination, {destRect.x, destRect.y}, cacheKey), 0,
-                            destRect.height);
+        cached = std::clamp(cache->Lookup(destination, {region.x, region.y}, cacheKey), 0, region.height);
     params->rowsDone = cached;
 
-    m_progress.done = static_cast<int64_t>(destRect.width) * cached;
-    m_progress.total = static_cast<int64_t>(destRect.width) * destRect.height;
+    m_progress.done = static_cast<int64_t>(region.width) * cached;
+    m_progress.total = static_cast<int64_t>(region.width) * region.height;
     m_progress.completedPart = 0.0f;
     m_progress.antiAlias = params->antiAlias;
     m_progress.running = true;
-    if (cached < destRect.height) {
+    if (cached < region.height) {
         lattix::LattixEngine engine(params.get());
         engine.Run(threads);
     }
     const int rowsDone = params->rowsDone;
     m_progress.running = false;
 
-    if (cache && rowsDone > cached && (rowsDone == destRect.height || !unsharpOn))
-        cache->Store(destination, {destRect.x, destRect.y, destRect.width, rowsDone}, cacheKey);
+    if (cache && rowsDone > cached && (rowsDone == region.height || !unsharpOn))
+        cache->Store(destination, {region.x, region.y, region.width, rowsDone}, cacheKey);
     if (unsharpOn)
         unsharp.Finish();
 }

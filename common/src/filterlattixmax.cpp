@@ -87,5 +87,5 @@ void FilterLattixMax::RunGfx(gfx::ImageAccessor* source, const basalt::RectF& so
     FilterHost host(manager, source);
     txFilterRegistry::SetHostDefinition(&host, kRegistryEntry);
     WriteParams(host.GetParams(), sourceRect, destRect);
-    manager->Run(kRegistryEntry, *destination, {0, firstRow, destination->GetWidth(), endRow - firstRow});
+    manager->Run(kRegistryEntry, *destination, RowsToRender(destRect, firstRow, endRow));
 }

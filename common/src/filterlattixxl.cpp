@@ -97,7 +97,7 @@ void FilterLattixXLMT::RunGfx(gfx::ImageAccessor* source, const basalt::RectF& s
     MphViewImageAccessor sourceAdapter(source);
     MphViewImageAccessor destAdapter(destination);
     // The post-process sees the rows this run renders, from its first on.
-    const basalt::Rect rows{destRect.x, destRect.y + firstRow, destRect.width, endRow - firstRow};
+    const basalt::Rect rows = RowsToRender(destRect, firstRow, endRow);
     std::unique_ptr<UnsharpMaskPostProcess> postProcess = SetUpDestination(destAdapter, rows);
 
     {
@@ -105,7 +105,7 @@ void FilterLattixXLMT::RunGfx(gfx::ImageAccessor* source, const basalt::RectF& s
         txFilterRegistry::SetHostDefinition(&host, kRegistryEntry);
         WriteParams(host.GetParams(), sourceRect, destRect);
         manager->SetSynchronous(false);
-        manager->Run(kRegistryEntry, destAdapter, {0, firstRow, destination->GetWidth(), endRow - firstRow});
+        manager->Run(kRegistryEntry, destAdapter, rows);
     }
     if (postProcess) {
         postProcess->Finish();

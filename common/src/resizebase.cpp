@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include "basalt/file.h"
+#include "basalt/hash.h"
 #include "basalt/image.h"
 #include "basalt/thread.h"
 #include "common/engineaccessors.h"
@@ -47,9 +48,13 @@ void Filter::Run(gfx::ImageAccessor* source, const basalt::RectF& sourceRect, gf
                  const basalt::Rect& destRect, ResizeBase* run)
 {
     const bool useCache = run && run->UsesPreviewCache() && run->GetJob();
-    const int32_t key =
-        useCache ? static_cast<int32_t>(run->GetJob()->ComputePreviewChecksum(sourceRect, destRect)) : 0;
-    Resample(source, sourceRect, destination, destRect, run, useCache, key);
+    uint32_t key = useCache ? run->GetJob()->ComputePreviewChecksum(sourceRect, destRect) : 0;
+    if (useCache) {
+        const basalt::Rect region = GetOutputRegion(destRect);
+        const int32_t place[5] = {int32_t(key), region.x, region.y, region.width, region.height};
+        key = basalt::HashBytes(place, sizeof place);
+    }
+    Resample(source, sourceRect, destination, destRect, run, useCache, int32_t(key));
 }
 
 class ResizeBase::MyThread : public basalt::IxaThread {
@@ -319,6 +324,8 @@ bool ResizeBase::DoProcess()
     Filter* method = m_method;
     m_runLock.Unlock();
     if (method)
+        method->SetOutputRegion(m_region);
+    if (method)
         method->Run(m_sourceAccessor, m_sourceRect, m_destAccessor, m_destRect, this);
     else
         m_result.store(false);
@@ -407,7 +414,9 @@ bool ResizeBase::DoProcessInit()
     else
         m_scanLine = new codec::ScanLine(width, m_encoder->GetImageInfo()->GetPixelFormat());
     m_sourceAccessor = new ImageAccessorSourceImage(this);
-    if (m_targetImage)
+    if (m_targetImage && m_region.width > 0 && m_region.height > 0)
+        m_destAccessor = new ImageAccessorDestRegion(this, m_targetImage, m_targetOrigin, m_destRect);
+    else if (m_targetImage)
         m_destAccessor = new ImageAccessorDestEncoder(this, m_targetImage);
     else
         m_destAccessor = new ImageAccessorDestSave(this);

@@ -254,7 +254,7 @@ TEST(PreviewResizerReports, RowsArePresentedInStepsOfMoreThan24Rows)
     RecordingProgress progress;
     PreviewResizer* run = new PreviewResizer(&nav, &progress);
     IxaImage region(100, 240, basalt::PixelFormat(basalt::PixelFormatBgr24));
-    run->SetRegion(&region, basalt::RectF(0, 0, 100, 240), 240);
+    run->SetTarget(&region, {0, 0});
     run->GetOutputScanLine(240);  // every row handed out
     struct Report {
         float progress, completed;
@@ -292,7 +292,7 @@ TEST(PreviewResizerReports, OnlyRowsAlreadyWrittenArePresented)
     RecordingNavigator nav;
     PreviewResizer* run = new PreviewResizer(&nav, nullptr);
     IxaImage region(100, 200, basalt::PixelFormat(basalt::PixelFormatBgr24));
-    run->SetRegion(&region, basalt::RectF(0, 0, 100, 200), 200);
+    run->SetTarget(&region, {0, 0});
     run->GetOutputScanLine(30);  // rows 0 to 29 are done, row 30 is being written
     run->OnProgress(0.5f, 0.5f);
     EXPECT_EQ(nav.presented.back(), 30);

@@ -72,6 +72,25 @@ private:
     basalt::IxaImage* m_target;
 };
 
+// A target image that holds part of a larger output: the method addresses
+// the whole output (its size is the accessor's), the target keeps the
+// pixels from origin on and drops the rest.
+class ImageAccessorDestRegion : public ImageAccessorDestEncoder {
+public:
+    ImageAccessorDestRegion(ResizeBase* run, basalt::IxaImage* target, basalt::Point origin,
+                            const basalt::Rect& output);
+
+    int32_t GetWidth() const override { return m_output.x + m_output.width; }
+    int32_t GetHeight() const override { return m_output.y + m_output.height; }
+    void ReadPixels(int32_t x, int32_t y, int32_t count, void* dst, gfx::GfxFilter* filter) override;
+    void WritePixels(int32_t x, int32_t y, int32_t count, const void* src, gfx::GfxFilter* filter) override;
+
+private:
+    basalt::IxaImage* m_regionTarget;
+    basalt::Point m_origin;
+    basalt::Rect m_output;
+};
+
 class ImageAccessorDestSave : public ImageAccessorDestEncoder {
 public:
     explicit ImageAccessorDestSave(ResizeBase* run);

@@ -55,10 +55,20 @@ public:
     // Clone with equal values; the caller owns it.
     Filter* CloneWithSettings() const;
     // Resamples for a run: through the preview cache when the run uses it,
-    // keyed by the job's preview checksum of the two rectangles. Defined
-    // with the resize runs, which know the run's job.
+    // keyed by the job's preview checksum of the two rectangles and the
+    // run's output region. Defined with the resize runs, which know the
+    // run's job.
     void Run(gfx::ImageAccessor* source, const basalt::RectF& sourceRect,
              gfx::ImageAccessor* destination, const basalt::Rect& destRect, ResizeBase* run);
+    // The part of the destination rectangle the next resample computes, in
+    // destination pixels; an empty one means all of it. Everything that
+    // depends on a pixel's place (kernel phases, grain, generated detail,
+    // tiles) keeps following the whole rectangle, so a region equals the
+    // same pixels of the whole output.
+    void SetOutputRegion(const basalt::Rect& region) { m_outputRegion = region; }
+    // The region within destRect; destRect itself without one.
+    basalt::Rect GetOutputRegion(const basalt::Rect& destRect) const;
+
     // The method's part of a job command line: -m key -s "settings".
     wxString ToCommandLine() const;
 
@@ -119,6 +129,8 @@ public:
 
 private:
     void LoadConfig(wxConfigBase* store);
+
+    basalt::Rect m_outputRegion{0, 0, 0, 0};
 };
 
 // Creates and registers the twelve methods, in registry order.

@@ -29,8 +29,8 @@ public:
     float GetCompletedPart() const override;
     void Resample(gfx::ImageAccessor* source, const basalt::RectF& sourceRect, gfx::ImageAccessor* destination,
                   const basalt::Rect& destRect, ResizeBase* run, bool useCache, int32_t cacheKey) override;
-    // Renders rows firstRow to endRow - 1 of destRect with the running
-    // manager (GetManager).
+    // Renders rows firstRow to endRow - 1 of the output region within
+    // destRect (RowsToRender) with the running manager (GetManager).
     virtual void RunGfx(gfx::ImageAccessor* source, const basalt::RectF& sourceRect,
                         gfx::ImageAccessor* destination, const basalt::Rect& destRect, int32_t firstRow,
                         int32_t endRow) = 0;
@@ -45,6 +45,8 @@ protected:
     // and the destination rectangle.
     static void WriteRectangles(gfx::FilterParams& params, const basalt::RectF& sourceRect,
                                 const basalt::Rect& destRect);
+    // The output pixels of rows firstRow ... endRow - 1 of the region.
+    basalt::Rect RowsToRender(const basalt::Rect& destRect, int32_t firstRow, int32_t endRow) const;
 
 private:
     void CreateManager(txFilterRegistryRef* registryRef, ResizeBase* run);

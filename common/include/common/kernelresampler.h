@@ -65,6 +65,8 @@ public:
     // pixels, in 16.16 fixed point as the engine maps them. A reduction
     // stretches the kernel.
     std::vector<Taps> MapSpan(double start, double length, int count) const;
+    // The same for the n output positions from first on only.
+    std::vector<Taps> MapSpan(double start, double length, int count, int first, int n) const;
 
     // Resamples rows firstRow ... dh-1 of the destination rectangle (rows
     // before firstRow are already there). samplesPerPixel 16-bit words per
@@ -73,6 +75,12 @@ public:
     int Run(gfx::ImageAccessor* source, int samplesPerPixel, const basalt::RectF& sourceRect,
             const basalt::Rect& destRect, int firstRow, int threads, const RowSink& sink,
             const AbortQuery& aborted) const;
+    // The same for the part region of the destination rectangle only, each
+    // pixel as the whole rectangle has it: rows of region.width pixels,
+    // firstRow and the result counted from the region's top.
+    int Run(gfx::ImageAccessor* source, int samplesPerPixel, const basalt::RectF& sourceRect,
+            const basalt::Rect& destRect, const basalt::Rect& region, int firstRow, int threads,
+            const RowSink& sink, const AbortQuery& aborted) const;
 
     int GetTapCount() const { return m_taps; }
     int GetOffset() const { return -((m_taps - 1) / 2); }

@@ -36,13 +36,18 @@ public:
     virtual void SetSourceWindow(int x, int y, int width, int height) = 0;
     // Window row r (counted from the window's y origin) into row; false stops.
     virtual bool ReadSourceRow(int row, uint32_t* pixels) = 0;
-    // Destination row i (counted from the rectangle's top); false stops.
+    // Destination row i (counted from the rectangle's top) of the region's
+    // columns; false stops.
     virtual bool WriteDestRow(int row, const uint32_t* pixels) = 0;
     virtual bool IsAborted() { return false; }
 
     int channels = 4;
     float sx = 0, sy = 0, sw = 0, sh = 0;
     int dx = 0, dy = 0, dw = 0, dh = 0;
+    // The part of the destination rectangle that is computed (counted from
+    // its corner), each pixel as the whole rectangle has it; a width of 0
+    // means all of it. rowsDone counts from the region's top.
+    int rx = 0, ry = 0, rw = 0, rh = 0;
     float sensitivity = 0.22f;
     float strengthA = 0.7f;
     float strengthB = 0.4f;
@@ -144,6 +149,12 @@ private:
     };
 
     bool MoveWindow(int64_t h, RowWorkers& workers);
+    // Fills the window from source row a on (keeping rows it holds).
+    bool LoadWindow(int64_t a, RowWorkers& workers);
+    // Where a run over the whole rectangle has its window when it reaches
+    // row i: the window's place decides the detail pyramid's rows.
+    int64_t WindowRowAt(int i) const;
+    int64_t SourceRowOf(int i) const;
     void ComputeEdges(int first, int last);
     void ComputeAntiAlias(int y);
     void ComputeEnvelope(int first, int last);
@@ -161,6 +172,8 @@ private:
     LattixParams* m_params;
     int m_channels;
     int m_W = 0, m_R = 0;
+    // The region's columns and rows within the destination rectangle.
+    int m_rx = 0, m_ry = 0, m_rw = 0, m_rh = 0;
     int m_P0 = 64, m_P = 128, m_s = 7;
     bool m_lagrange = false;
     bool m_vector = false;

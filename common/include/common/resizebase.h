@@ -145,6 +145,11 @@ protected:
     bool m_deleting = false;
     basalt::RectF m_sourceRect;
     basalt::Rect m_destRect{0, 0, 0, 0};
+    // Set by an in-memory subclass that renders part of the output: the
+    // output pixels the method computes (empty: all of m_destRect), and the
+    // output pixel the target image's first pixel shows.
+    basalt::Rect m_region{0, 0, 0, 0};
+    basalt::Point m_targetOrigin{0, 0};
     std::atomic<bool> m_abort{false};
     wxStopWatch m_stopwatch;
     std::atomic<int64_t> m_nextRefresh{0};

@@ -1,0 +1,212 @@
+// A region of the output rendered the way the live preview renders it holds
+// the pixels the saved file has at that place: for every method, with
+// Lattix Max's film grain on and off, at corners, in the middle and at odd
+// offsets, and at an enlargement with fractional phases. The saved output
+// does not depend on the number of threads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "basalt/file.h"
+#include "basalt/filesys.h"
+#include "basalt/image.h"
+#include "common/filter.h"
+#include "common/filterdoc.h"
+#include "common/interfaceservices.h"
+#include "common/regionresizer.h"
+#include "common/resizesavebase.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/imageloader.h"
+#include "imagecodec/memcodec.h"
+#include "support/enginerun.h"
+#include "support/rawcodec.h"
+#include "support/testphoto.h"
+
+using commontest::MethodIndex;
+
+namespace {
+
+struct MethodCase {
+    const char* key;
+    // Film grain of Lattix Max; -1 keeps the default preset's.
+    float grain;
+    // Source size: the engine's own methods get one wider than a region's
+    // reach, so that regions see only part of the source's columns and rows.
+    int sourceWidth, sourceHeight;
+};
+
+const MethodCase kMethods[] = {
+    {"lattixmax", -1, 72, 54},   {"lattixmax", 0, 72, 54},   {"lattixxl", -1, 72, 54},
+    {"lattix", -1, 200, 150},    {"lanczos", -1, 200, 150},  {"bicubic", -1, 200, 150},
+    {"bspline", -1, 200, 150},   {"catmullrom", -1, 200, 150}, {"mitchell", -1, 200, 150},
+    {"bell", -1, 200, 150},      {"hermite", -1, 200, 150},  {"bilinear", -1, 200, 150},
+    {"nn", -1, 200, 150},
+};
+
+std::string CaseName(const testing::TestParamInfo<MethodCase>& info)
+{
+    return std::string(info.param.key) + (info.param.grain == 0 ? "_NoGrain" : "");
+}
+
+// A source of a real photo's detail as 8-bit RGB.
+std::vector<uint8_t> PhotoRows(int width, int height)
+{
+    auto photo = LoadTestPhoto(width, height);
+    std::vector<uint8_t> rows(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                rows[(size_t(y) * width + x) * 3 + size_t(2 - c)] = uint8_t(photo->Get(x, y, c) >> 8);
+    return rows;
+}
+
+std::unique_ptr<basalt::IxaImage> Decode(const std::string& path)
+{
+    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+    basalt::IxaFile* file = disk->OpenRead(path.c_str());
+    if (!file)
+        return nullptr;
+    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat(basalt::PixelFormatBgr24)));
+    file->Close();
+    return image;
+}
+
+struct Difference {
+    double sum = 0;
+    double samples = 0;
+    int largest = 0;
+    double Mean() const { return samples > 0 ? sum / samples : 0; }
+};
+
+// The region at origin against the same pixels of the whole output.
+void Compare(const basalt::IxaImage& region, basalt::Point origin, const basalt::IxaImage& whole,
+             Difference& d)
+{
+    for (int y = 0; y < region.GetHeight(); ++y) {
+        const uint8_t* got = region.GetRow(y);
+        const uint8_t* want = whole.GetRow(origin.y + y) + size_t(origin.x) * 3;
+        for (int i = 0; i < region.GetWidth() * 3; ++i) {
+            const int e = std::abs(int(got[i]) - int(want[i]));
+            d.sum += e;
+            d.samples += 1;
+            d.largest = std::max(d.largest, e);
+        }
+    }
+}
+
+class RegionRender : public commontest::ResizeRunTest, public testing::WithParamInterface<MethodCase> {
+protected:
+    FilterDoc* Job(double scale, const std::string& output)
+    {
+        // The application registers the in-memory format the preview renders into.
+        if (!codec::FindCodecByExtension("ixaimage"))
+            codec::RegisterCodec(codec::CreateIxaImageCodec);
+        const std::string source = f.dir.Path("photo.trw");
+        const int width = GetParam().sourceWidth, height = GetParam().sourceHeight;
+        rawcodec::WriteFile(source, rawcodec::MakeRawFile(width, height, basalt::PixelFormat(basalt::PixelFormatBgr24),
+                                                          PhotoRows(width, height)));
+        FilterDoc* job = f.NewJob();
+        EXPECT_TRUE(job->LoadImage(source, ""));
+        job->SetMethodByIndex(MethodIndex(GetParam().key));
+        if (GetParam().grain >= 0) {
+            Filter* method = job->GetMethod();
+            int row = -1;
+            for (int i = 0; i < method->GetSettingCount(); ++i)
+                if (std::wcscmp(method->GetSettingInfo(i)->shortKey, L"fg") == 0)
+                    row = i;
+            EXPECT_GE(row, 0);
+            if (row >= 0)
+                method->SetValue(row, GetParam().grain);
+        }
+        job->SetWidth(SU_PIXELS, std::round(width * scale));
+        job->SetHeight(SU_PIXELS, std::round(height * scale));
+        job->SetOutputFormat("png");
+        job->SetOutputFileName(wxFileName(f.dir.Root().string(), wxString::FromUTF8(output)));
+        job->SetFileExistsAction(2);  // overwrite
+        return job;
+    }
+
+    // The job saved as Save As saves it, with that many threads.
+    std::unique_ptr<basalt::IxaImage> Save(FilterDoc* job, int threads, const std::string& output)
+    {
+        SetProcessingPreferences({threads, threads, 1, 1});
+        job->SetOutputFileName(wxFileName(f.dir.Root().string(), wxString::FromUTF8(output)));
+        ResizeSaveBase run(false);
+        run.Start(job, true);
+        run.Wait();
+        EXPECT_TRUE(run.GetResult()) << output;
+        return Decode(f.dir.Path(output));
+    }
+
+    void TearDown() override
+    {
+        SetProcessingPreferences({});
+        commontest::ResizeRunTest::TearDown();
+    }
+};
+
+TEST_P(RegionRender, EveryRegionEqualsTheSavedOutputAndThreadsChangeNothing)
+{
+    struct Scale {
+        double factor;
+        // Regions (output pixels): corners, the middle and odd offsets.
+        std::vector<basalt::Rect> regions;
+    };
+    const Scale scales[] = {
+        {4.0, {{0, 0, 64, 48}, {117, 83, 61, 45}, {96, 72, 96, 72}, {216, 168, 72, 48}, {3, 155, 41, 61}}},
+        {2.35, {{0, 0, 40, 40}, {57, 31, 47, 53}, {129, 87, 40, 40}, {1, 2, 168, 125}}},
+    };
+    for (const Scale& scale : scales) {
+        SCOPED_TRACE(scale.factor);
+        FilterDoc* job = Job(scale.factor, "whole.png");
+        std::unique_ptr<basalt::IxaImage> whole = Save(job, 1, "whole1.png");
+        ASSERT_NE(whole, nullptr);
+        for (int threads : {2, 8}) {
+            std::unique_ptr<basalt::IxaImage> other = Save(job, threads, "whole" + std::to_string(threads) + ".png");
+            ASSERT_NE(other, nullptr);
+            ASSERT_EQ(other->GetHeight(), whole->GetHeight());
+            for (int y = 0; y < whole->GetHeight(); ++y)
+                ASSERT_EQ(0, std::memcmp(other->GetRow(y), whole->GetRow(y), size_t(whole->GetWidth()) * 3))
+                    << threads << " threads, row " << y;
+        }
+
+        SetProcessingPreferences({3, 3, 1, 1});
+        // And along the right and bottom edges.
+        const int w = whole->GetWidth(), h = whole->GetHeight();
+        std::vector<basalt::Rect> regions = scale.regions;
+        regions.push_back({w - 70, h / 2 + 3, 70, 37});
+        regions.push_back({w / 2 + 13, h - 41, 55, 41});
+        Difference all;
+        for (const basalt::Rect& r : regions) {
+            ASSERT_LE(r.x + r.width, whole->GetWidth());
+            ASSERT_LE(r.y + r.height, whole->GetHeight());
+            basalt::IxaImage region(r.width, r.height, basalt::PixelFormat(basalt::PixelFormatBgr24));
+            auto* run = new RegionResizer;
+            EXPECT_TRUE(run->RenderRegion(job, region, {r.x, r.y}));
+            run->Destroy();
+            Difference d;
+            Compare(region, {r.x, r.y}, *whole, d);
+            EXPECT_LE(d.largest, 1) << "region " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                    << ": mean " << d.Mean();
+            all.sum += d.sum;
+            all.samples += d.samples;
+            all.largest = std::max(all.largest, d.largest);
+        }
+        std::printf("[ region ] %s grain %g scale %g: mean %.3f max %d\n", GetParam().key, GetParam().grain,
+                    scale.factor, all.Mean(), all.largest);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, RegionRender, testing::ValuesIn(kMethods), CaseName);
+
+}  // namespace
