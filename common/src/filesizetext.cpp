@@ -1,7 +1,7 @@
 #include "common/filesizetext.h"
 
 #include "basalt/translate.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 namespace {
 

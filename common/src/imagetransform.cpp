@@ -7,7 +7,7 @@
 
 #include "basalt/hash.h"
 #include "common/dimensiontext.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "imagecodec/imageinfo.h"
 
 using basalt::Rect;

@@ -10,7 +10,7 @@
 #include "basalt/translate.h"
 #include "common/filter.h"
 #include "common/quietcmdline.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "support/germanlocale.h"
 
 namespace {

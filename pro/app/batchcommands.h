@@ -8,7 +8,7 @@
 
 class LattixApp;
 
-class AppBatchCommands : public PanelApp {
+class AppBatchCommands : public BatchListCommands {
 public:
     explicit AppBatchCommands(LattixApp& app) : m_app(app) {}
 

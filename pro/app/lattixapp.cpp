@@ -78,7 +78,6 @@ void LattixApp::InstallServices()
 {
     basalt::SetAppServices(this);
     SetInterfaceServices(&m_interfaceServices);
-    SetPanelApp(&m_batchCommands);
 }
 
 void LattixApp::UninstallServices()
@@ -87,8 +86,6 @@ void LattixApp::UninstallServices()
         basalt::SetAppServices(nullptr);
     if (GetInterfaceServices() == &m_interfaceServices)
         SetInterfaceServices(nullptr);
-    if (&GetPanelApp() == &m_batchCommands)
-        SetPanelApp(nullptr);
 }
 
 bool LattixApp::InitApp()

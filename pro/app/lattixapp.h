@@ -22,6 +22,7 @@ public:
     bool InitApp() override;
     int OnExit() override;
     wxWindow* GetMainWindow() const override;
+    BatchListCommands& GetBatchListCommands() override { return m_batchCommands; }
     int GetProductId() const override { return 13; }
     wxString GetVersionString() const override { return "5.1.2"; }
     bool UsesOpenCL() const override { return true; }

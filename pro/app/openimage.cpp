@@ -13,7 +13,7 @@
 #include "common/filterdoc.h"
 #include "common/globalprogress.h"
 #include "common/methodsettings.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "controls/batchview.h"
 #include "mainframe/mainframe.h"
 

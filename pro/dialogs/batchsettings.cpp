@@ -14,7 +14,7 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
-#include "app/txappservices.h"
+#include "panels/panelapp.h"
 #include "basalt/platform.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
@@ -54,7 +54,7 @@ wxString BrowseStartFolder(const wxString& text)
 wxString DefaultOutputFolder()
 {
     wxString stored;
-    if (GetTxAppServices().ReadSettingString(basalt::kBatchOutputDirLocationKey, stored, wxString()))
+    if (GetPanelApp().ReadSettingString(basalt::kBatchOutputDirLocationKey, stored, wxString()))
         return stored;
     return basalt::GetStandardFolder(basalt::kDocumentsFolder).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
 }
@@ -251,7 +251,7 @@ bool GlobalBatchSettingsDialog::TransferDataFromWindow()
     if (!text.empty() && !EnsureOutputFolders())
         return false;
     m_processingControls->SaveSettings();
-    GetTxAppServices().WriteSettingString(basalt::kBatchOutputDirLocationKey,
+    GetPanelApp().WriteSettingString(basalt::kBatchOutputDirLocationKey,
                                           IsRelativeFolder(text) ? text : FolderPath(ResolveOutputFolder(text, {})));
     return true;
 }

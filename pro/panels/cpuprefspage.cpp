@@ -7,7 +7,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "app/txappservices.h"
+#include "panels/panelapp.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "common/gpubenchmarkinfo.h"
@@ -55,11 +55,11 @@ void txCpuPrefsPanel::CreateControls()
     m_gpuSizer->Add(m_useGpuCheckBox);
     const bool usable = HasUsableOpenCLDevice();
     if (usable && !GetCurrentDeviceBenchmarkInfo())
-        SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(GetTxAppServices().GetOpenCLDeviceKey()));
+        SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(GetPanelApp().GetOpenCLDeviceKey()));
     ShowGpuUse();
 
     // Which device "GPU" means on this machine.
-    m_deviceLabel = new wxStaticText(this, wxID_ANY, usable ? GetTxAppServices().GetOpenCLDeviceName() : wxString(),
+    m_deviceLabel = new wxStaticText(this, wxID_ANY, usable ? GetPanelApp().GetOpenCLDeviceName() : wxString(),
                                      wxDefaultPosition, wxDefaultSize, 0, "staticText");
     m_gpuSizer->Add(m_deviceLabel, 0, wxLEFT | wxTOP, 5);
     m_deviceLabel->Show(usable);

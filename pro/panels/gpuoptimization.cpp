@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "app/txappservices.h"
+#include "panels/panelapp.h"
 #include "basalt/translate.h"
 #include "common/benchmarkmeasure.h"
 #include "common/gpubenchmarkinfo.h"
@@ -24,7 +24,7 @@ const char kUnknownPlatform[] = "UnknownPlatform";
 GpuBenchmarkInfo& CurrentRecord()
 {
     if (!GetCurrentDeviceBenchmarkInfo())
-        SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(GetTxAppServices().GetOpenCLDeviceKey()));
+        SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(GetPanelApp().GetOpenCLDeviceKey()));
     return *GetCurrentDeviceBenchmarkInfo();
 }
 
@@ -62,7 +62,7 @@ wxString GpuRunningText()
 
 bool HasUsableOpenCLDevice()
 {
-    TxAppServices& app = GetTxAppServices();
+    PanelApp& app = GetPanelApp();
     return app.HasOpenCLContext() && !app.GetOpenCLDeviceKey().empty();
 }
 
@@ -82,7 +82,7 @@ bool AskRunGpuOptimization(wxWindow* parent, bool showNotSupportedPage, bool res
 
 void RunStartupGpuOptimization(wxWindow* parent)
 {
-    TxAppServices& app = GetTxAppServices();
+    PanelApp& app = GetPanelApp();
     if (app.InitOpenCL() && HasUsableOpenCLDevice()) {
         SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(app.GetOpenCLDeviceKey()));
         AskRunGpuOptimization(parent, false, false);

@@ -9,7 +9,7 @@
 #include <wx/docview.h>
 #include <wx/panel.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 class wxStaticBox;
 class wxStaticText;

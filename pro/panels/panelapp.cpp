@@ -1,65 +1,57 @@
 #include "panels/panelapp.h"
 
-#include "app/txappservices.h"
 #include "basalt/appservices.h"
-
-namespace {
-PanelApp* g_installed = nullptr;
-}
 
 wxWindow* PanelApp::GetMainWindow() const
 {
     const basalt::AppServices* services = basalt::GetAppServices();
-    return services ? services->GetMainWindow() : nullptr;
+    if (services && services != this)
+        return services->GetMainWindow();
+    return basalt::AppServices::GetMainWindow();
 }
 
-void PanelApp::StopPreviewRendering()
+BatchListCommands& PanelApp::GetBatchListCommands()
 {
-    GetTxAppServices().StopPreviewRendering();
+    static BatchListCommands plain;
+    return plain;
 }
 
-void PanelApp::EnableDelayedPreviewRendering(bool enabled)
+bool PanelApp::ReadSettingString(int index, wxString& out, const wxString& defaultText) const
 {
-    GetTxAppServices().EnableDelayedPreviewRendering(enabled);
+    basalt::string text;
+    const bool found = KeyTable().ReadString(size_t(index), text, defaultText.utf8_str().data());
+    if (found || !defaultText.empty())
+        out = wxString::FromUTF8(text.c_str());
+    return found;
 }
 
-void PanelApp::BlockCommandEvents(bool block)
+void PanelApp::WriteSettingString(int index, const wxString& text) const
 {
-    GetTxAppServices().BlockCommandEvents(block);
+    KeyTable().WriteString(size_t(index), text.utf8_str().data());
 }
 
-void PanelApp::UpdateFrameTitle()
+bool PanelApp::ReadSettingBool(int index, bool defaultValue) const
 {
-    GetTxAppServices().UpdateFrameTitle();
+    bool value = defaultValue;
+    KeyTable().ReadBool(size_t(index), value);
+    return value;
 }
 
-SizeUnit PanelApp::GetDefaultSizeUnit() const
+void PanelApp::WriteSettingBool(int index, bool value) const
 {
-    return GetTxAppServices().GetDefaultSizeUnit();
+    KeyTable().WriteBool(size_t(index), value);
 }
 
-void PanelApp::SetDefaultSizeUnit(SizeUnit unit)
+const basalt::SettingKeyTable& PanelApp::KeyTable() const
 {
-    GetTxAppServices().SetDefaultSizeUnit(unit);
-}
-
-SizeUnit PanelApp::GetDefaultDensityUnit() const
-{
-    return GetTxAppServices().GetDefaultDensityUnit();
-}
-
-void PanelApp::SetDefaultDensityUnit(SizeUnit unit)
-{
-    GetTxAppServices().SetDefaultDensityUnit(unit);
-}
-
-void SetPanelApp(PanelApp* app)
-{
-    g_installed = app;
+    static const basalt::SettingKeyTable table(basalt::kAppSettingKeys, basalt::kAppSettingKeyCount);
+    return table;
 }
 
 PanelApp& GetPanelApp()
 {
-    static PanelApp plain;
-    return g_installed ? *g_installed : plain;
+    if (auto* services = dynamic_cast<PanelApp*>(basalt::GetAppServices()))
+        return *services;
+    static PanelApp fallback;
+    return fallback;
 }

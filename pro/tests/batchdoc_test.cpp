@@ -14,7 +14,7 @@
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/imagetransform.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "support/batchenv.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "imagecodec/imageloader.h"
 #include "support/batchenv.h"
 

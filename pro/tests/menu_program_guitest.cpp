@@ -21,7 +21,7 @@
 #include "batch.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "controls/batchview.h"
 #include "guicontrols/editdimension.h"
 #include "guicontrols/previewwindow.h"

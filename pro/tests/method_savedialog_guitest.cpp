@@ -23,7 +23,7 @@
 #include "common/filterdoc.h"
 #include "common/interfaceservices.h"
 #include "common/resizesavebase.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "guitest/guitest.h"
 #include "resizers/savedialog.h"
 #include "resizers/savedialogresizer.h"

@@ -7,7 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/txappservices.h"
 #include "basalt/msgbox.h"
 #include "basalt/translate.h"
 #include "batch.h"
@@ -58,7 +57,7 @@ void RunBatchAdditionResultsDialog(wxWindow* parent, const ImageAdditionList& li
 
 bool BatchDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
 {
-    GetTxAppServices().OpenDroppedPaths(files);
+    GetPanelApp().OpenDroppedPaths(files);
     return true;
 }
 
@@ -66,12 +65,12 @@ bool BatchDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
 
 void txBatchView::AddImages()
 {
-    GetPanelApp().AddImages(*this);
+    GetPanelApp().GetBatchListCommands().AddImages(*this);
 }
 
 void txBatchView::AddFolder()
 {
-    GetPanelApp().AddFolder(*this, m_panel->GetIncludeSubfolders()->GetValue());
+    GetPanelApp().GetBatchListCommands().AddFolder(*this, m_panel->GetIncludeSubfolders()->GetValue());
 }
 
 bool txBatchView::AddFiles(const wxArrayString& paths, ImageAdditionList& list, size_t& added)

@@ -3,7 +3,7 @@
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "common/filterdoc.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 using basalt::Translate;
 

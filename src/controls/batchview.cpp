@@ -241,7 +241,7 @@ void txBatchPanel::OnMenu(wxCommandEvent& event)
 void txBatchPanel::RunCommand(int item)
 {
     BatchDoc* batch = m_view->GetBatch();
-    PanelApp& app = GetPanelApp();
+    BatchListCommands& app = GetPanelApp().GetBatchListCommands();
     switch (item) {
     case kBatchNew: app.NewBatch(); break;
     case kBatchOpen: app.OpenBatchDialog(); break;

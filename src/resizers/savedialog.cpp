@@ -14,7 +14,7 @@
 #include "basalt/utils.h"
 #include "batch.h"
 #include "common/filterdoc.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "resizers/savedialogresizer.h"
 
 using basalt::Translate;

@@ -4,7 +4,7 @@
 
 #include <wx/string.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 // Flags of ParseDimensionText.
 enum : int {

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 class wxCmdLineParser;
 

@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 // One record of a size table. A name beginning with "+" opens a group (the
 // rest is its title), "-" closes it, an empty name with unit SU_NONE is a

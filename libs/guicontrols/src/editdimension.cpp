@@ -1,6 +1,6 @@
 #include "guicontrols/editdimension.h"
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 wxDEFINE_EVENT(qvEVT_EDITRANGE_CHANGED, wxCommandEvent);
 

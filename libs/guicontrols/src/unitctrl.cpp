@@ -1,6 +1,6 @@
 #include "guicontrols/unitctrl.h"
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 qvUnitCtrl::qvUnitCtrl(wxWindow* parent, int category, bool withPercent)
     : wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,

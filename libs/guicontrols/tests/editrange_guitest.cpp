@@ -7,7 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "guicontrols/editdimension.h"
 #include "guicontrols/editrange.h"
 #include "guitest/guitest.h"

@@ -8,7 +8,7 @@
 
 #include <wx/frame.h>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 #include "guicontrols/unitctrl.h"
 #include "guitest/guitest.h"
 

@@ -17,7 +17,7 @@
 
 #include "basalt/translate.h"
 #include "batchtext.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 const char* const BatchFileFormat::kVersion = "1.1";
 

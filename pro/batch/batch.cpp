@@ -18,7 +18,7 @@
 #include "common/filterdoc.h"
 #include "common/globalprogress.h"
 #include "common/interfaceservices.h"
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 using basalt::Translate;
 

@@ -1,4 +1,4 @@
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 #include <charconv>
 #include <cmath>
