@@ -65,7 +65,8 @@ void FilterLattixMax::WriteParams(gfx::FilterParams& params, const basalt::RectF
 {
     WriteRectangles(params, sourceRect, destRect);
     const float scale = EnlargementOf(sourceRect, destRect);
-    const GpuBenchmarkInfo* record = GetCurrentDeviceBenchmarkInfo();
+    // Called on render and save threads: a copy of their own.
+    const std::shared_ptr<const GpuBenchmarkInfo> record = GetCurrentDeviceBenchmarkSnapshot();
     if (record != nullptr && record->GetUse() && record->GetSupported() == 2 && scale >= kOpenCLMinimalScale) {
         WriteOpenCLParams(params, *record, scale);
     } else {

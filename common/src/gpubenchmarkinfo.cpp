@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include <wx/fileconf.h>
 
@@ -70,7 +72,25 @@ void Change(Field& field, Field value, bool& changed)
     changed = true;
 }
 
+// The record the main thread keeps and edits, and the copy of it that
+// worker threads read. Threads hold their copy for as long as they need it;
+// a record replaced or changed meanwhile never reaches them half made.
 std::unique_ptr<GpuBenchmarkInfo> g_currentDevice;
+std::mutex g_publishedLock;
+std::shared_ptr<const GpuBenchmarkInfo> g_published;
+
+void PublishCopy()
+{
+    std::shared_ptr<const GpuBenchmarkInfo> copy;
+    if (g_currentDevice)
+        copy = std::make_shared<const GpuBenchmarkInfo>(*g_currentDevice);
+    std::shared_ptr<const GpuBenchmarkInfo> previous;
+    {
+        std::lock_guard<std::mutex> lock(g_publishedLock);
+        previous = std::exchange(g_published, std::move(copy));
+    }
+    // The old copy goes outside the lock, here or with its last reader.
+}
 
 } // namespace
 
@@ -245,9 +265,23 @@ GpuBenchmarkInfo* GetCurrentDeviceBenchmarkInfo()
 void SetCurrentDeviceBenchmarkInfo(std::unique_ptr<GpuBenchmarkInfo> info)
 {
     g_currentDevice = std::move(info);
+    PublishCopy();
 }
 
 std::unique_ptr<GpuBenchmarkInfo> TakeCurrentDeviceBenchmarkInfo()
 {
-    return std::move(g_currentDevice);
+    std::unique_ptr<GpuBenchmarkInfo> taken = std::move(g_currentDevice);
+    PublishCopy();
+    return taken;
+}
+
+void PublishCurrentDeviceBenchmarkInfo()
+{
+    PublishCopy();
+}
+
+std::shared_ptr<const GpuBenchmarkInfo> GetCurrentDeviceBenchmarkSnapshot()
+{
+    std::lock_guard<std::mutex> lock(g_publishedLock);
+    return g_published;
 }

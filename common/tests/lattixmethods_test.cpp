@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/enginestartup.h"
@@ -330,6 +332,39 @@ TEST_F(LattixMaxParamsTest, WidthsAndSpeedRatioComeFromTheScaleClass)
         EXPECT_EQ(params->GetIntByName("OCLNeuralMinimalWidth"), info->GetMinimalLattixMaxWidth(size, true));
         EXPECT_NEAR(params->GetDoubleByName("OCLSpeedRatio"), info->GetSpeedRatioForScale(size, true), 1e-6);
     }
+}
+
+// The render and save threads read the record while the main thread (the
+// Processing page, the GPU optimisation) replaces it: each read sees one
+// whole record, never a freed one.
+TEST_F(LattixMaxParamsTest, ARecordReplacedWhileAThreadReadsItStaysWhole)
+{
+    Record first;
+    first.optimalWidth = 512;
+    Record second;
+    second.optimalWidth = 1024;
+    InstallRecord(first);
+    auto method = Max();
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        auto params = ParamsOf(FilterLattixMax::kRegistryEntry);
+        while (!done.load()) {
+            method->WriteParams(*params, {0, 0, 100, 100}, {0, 0, 300, 300});
+            const int32_t width = params->GetIntByName("OCLNeuralMaximalWidth");
+            if (params->GetIntByName("Type") != 1 || (width != 512 && width != 1024))
+                ++torn;
+            ++reads;
+        }
+    });
+    while (reads.load() == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 3000; ++i)
+        InstallRecord(i % 2 ? first : second);
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST_F(LattixMaxParamsTest, SettingsReachTheGraph)

@@ -29,12 +29,6 @@ txMethodSettings* AppInterfaceServices::GetMethodViewSettings()
     return Filter::CreateMethod(-1);
 }
 
-bool AppInterfaceServices::ShowBatchSettingsDialog(wxDocument*)
-{
-    // The batch settings dialog answers here once it exists.
-    return false;
-}
-
 void AppInterfaceServices::AskRunGpuOptimization()
 {
     RunStartupGpuOptimization(CurrentFrame());

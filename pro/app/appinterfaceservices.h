@@ -6,6 +6,5 @@ class AppInterfaceServices : public InterfaceServices {
 public:
     void AddJobToBatchView(wxView* batchView, wxDocument* job, bool selected) override;
     txMethodSettings* GetMethodViewSettings() override;
-    bool ShowBatchSettingsDialog(wxDocument* batch) override;
     void AskRunGpuOptimization() override;
 };

@@ -5,10 +5,13 @@
 #include <set>
 #include <utility>
 
+#include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "basalt/msgbox.h"
+#include "basalt/translate.h"
 #include "common/globalprogress.h"
 #include "imagecodec/codecregistry.h"
 
@@ -46,8 +49,9 @@ private:
         }
         wxString name;
         for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_DIRS); more; more = dir.GetNext(&name)) {
-            if (++m_entries > m_limits.maxEntries)
-                return true;
+            // Past the cap the walk only counts what it leaves out, so that
+            // the user learns how much is missing.
+            const bool kept = ++m_entries <= m_limits.maxEntries;
             if (!UpdateProgress(-1))
                 return false;
             const wxString path = folder + wxFILE_SEP_PATH + name;
@@ -55,7 +59,10 @@ private:
                 if (m_recursive && depth < m_limits.maxDepth && !Visit(path, depth + 1))
                     return false;
             } else if (IsReadableImagePath(path)) {
-                m_files.push_back(path);
+                if (kept)
+                    m_files.push_back(path);
+                else
+                    ++m_leftOut;
             }
         }
         return true;
@@ -65,7 +72,19 @@ private:
     bool m_recursive;
     size_t m_entries = 0;
     std::set<FolderId> m_visited;
+
+public:
+    size_t m_leftOut = 0;
 };
+
+void TellImagesLeftOut(const wxString& folder, const FolderScanLimits& limits, size_t leftOut)
+{
+    const wxString text =
+        wxString::Format(basalt::Translate("Only the first %d files and folders in '%s' were scanned; %d image "
+                                           "files were left out."),
+                         int(limits.maxEntries), folder, int(leftOut));
+    basalt::ShowWarningMessage(text, wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+}
 
 } // namespace
 
@@ -86,6 +105,8 @@ bool ScanFolderForImages(const wxString& folder, bool recursive, wxArrayString& 
         root.RemoveLast();
     if (!scan.Visit(root, 0))
         return false;
+    if (scan.m_leftOut > 0)
+        TellImagesLeftOut(root, limits, scan.m_leftOut);
     scan.m_files.Sort();
     for (const wxString& file : scan.m_files)
         out.push_back(file);

@@ -17,6 +17,8 @@ bool IsReadableImagePath(const wxString& path);
 
 // Appends the image files of the folder (and, when recursive, of its
 // sub-folders; hidden entries are skipped) to out, sorted by full path.
+// Past maxEntries files and folders nothing more is added; the scan counts
+// the images it leaves out and tells the user in a warning box.
 // False when the folder cannot be opened or the user cancelled; out is then
 // left as it was.
 bool ScanFolderForImages(const wxString& folder, bool recursive, wxArrayString& out,

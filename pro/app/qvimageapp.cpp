@@ -14,19 +14,27 @@ qvImageApp::~qvImageApp() = default;
 
 bool qvImageApp::OnInit()
 {
-    // Dispatched when the event loop starts, after the frame is shown.
-    const wxWindowID runnerId = wxWindow::NewControlId();
-    Bind(wxEVT_MENU, &qvImageApp::RunStartupTasks, this, runnerId);
-    QueueEvent(new wxCommandEvent(wxEVT_MENU, runnerId));
     const bool ok = qvApp::OnInit();
-    if (ok)
-        InitOpenCL();
-    return ok;
+    if (!ok)
+        return false;
+    // Posted only now: a box that start-up shows (a reopened batch that is
+    // gone) runs an event loop of its own, which would run the tasks before
+    // any was queued. Dispatched when the main loop starts.
+    m_startupRunnerId = wxWindow::NewControlId();
+    Bind(wxEVT_MENU, &qvImageApp::RunStartupTasks, this, m_startupRunnerId);
+    QueueEvent(new wxCommandEvent(wxEVT_MENU, m_startupRunnerId));
+    InitOpenCL();
+    return true;
 }
 
 void qvImageApp::QueueStartupTask(DoAtStartupTask* task) { m_startupTasks.Queue(task); }
 
-void qvImageApp::RunStartupTasks(wxCommandEvent&) { m_startupTasks.RunAll(*this); }
+void qvImageApp::RunStartupTasks(wxCommandEvent&)
+{
+    // Once per run: tasks queued later wait for nothing.
+    Unbind(wxEVT_MENU, &qvImageApp::RunStartupTasks, this, m_startupRunnerId);
+    m_startupTasks.RunAll(*this);
+}
 
 void qvImageApp::RegisterImageCodecs()
 {

@@ -50,4 +50,5 @@ public:
 protected:
     std::unique_ptr<gfx::OpenCLContext> m_openCLContext;
     StartupTaskQueue m_startupTasks;
+    wxWindowID m_startupRunnerId = wxID_NONE;
 };

@@ -246,13 +246,15 @@ bool GlobalBatchSettingsDialog::TransferDataFromWindow()
         wxLogError("%s", Translate("The selected output format does not support large images."));
         return false;
     }
-    // An empty text is no folder at all; the batch command says so.
+    // An empty text is no folder at all; the batch command says so, and the
+    // folder stored for the next batch stays.
     const wxString text = m_folderText->GetValue();
     if (!text.empty() && !EnsureOutputFolders())
         return false;
     m_processingControls->SaveSettings();
-    GetPanelApp().WriteSettingString(basalt::kBatchOutputDirLocationKey,
-                                          IsRelativeFolder(text) ? text : FolderPath(ResolveOutputFolder(text, {})));
+    if (!text.empty())
+        GetPanelApp().WriteSettingString(basalt::kBatchOutputDirLocationKey,
+                                         IsRelativeFolder(text) ? text : FolderPath(ResolveOutputFolder(text, {})));
     return true;
 }
 

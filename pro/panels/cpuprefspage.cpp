@@ -109,6 +109,7 @@ void txCpuPrefsPanel::SaveSettings()
     if (GpuBenchmarkInfo* record = GetCurrentDeviceBenchmarkInfo()) {
         record->SetUse(m_useGpuCheckBox->GetValue());
         record->Save();
+        PublishCurrentDeviceBenchmarkInfo();
     }
 }
 

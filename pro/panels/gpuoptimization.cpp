@@ -69,15 +69,21 @@ bool HasUsableOpenCLDevice()
 bool AskRunGpuOptimization(wxWindow* parent, bool showNotSupportedPage, bool reset)
 {
     GpuBenchmarkInfo& record = CurrentRecord();
-    if (reset)
+    if (reset) {
         record.Reset();
+        PublishCurrentDeviceBenchmarkInfo();
+    }
     if (record.IsComplete() && record.GetSupported() != -1)
         return false;
     const std::unique_ptr<BenchmarkMeasurements> measurements = MakeBenchmarkMeasurements();
+    // The measurement writes into the record; previews and saves meanwhile
+    // keep the copy they had.
     OCLBenchmarkTask task(&record, measurements.get());
-    return RunBenchmarkDialog(parent, &task, false, Translate("GPU Speed Optimization"), GpuQuestionText(),
-                              GpuPreparationText(), GpuRunningText(),
-                              showNotSupportedPage ? GpuNotSupportedText() : wxString());
+    const bool ran = RunBenchmarkDialog(parent, &task, false, Translate("GPU Speed Optimization"), GpuQuestionText(),
+                                        GpuPreparationText(), GpuRunningText(),
+                                        showNotSupportedPage ? GpuNotSupportedText() : wxString());
+    PublishCurrentDeviceBenchmarkInfo();
+    return ran;
 }
 
 void RunStartupGpuOptimization(wxWindow* parent)

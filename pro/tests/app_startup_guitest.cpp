@@ -84,7 +84,6 @@ class RecordingInterface : public InterfaceServices {
 public:
     void AddJobToBatchView(wxView*, wxDocument*, bool) override {}
     txMethodSettings* GetMethodViewSettings() override { return Filter::CreateMethod(-1); }
-    bool ShowBatchSettingsDialog(wxDocument*) override { return false; }
     void AskRunGpuOptimization() override { g_trace.push_back("benchmark offer"); }
 };
 

@@ -240,6 +240,8 @@ TEST_F(BatchCommands, StartingWithAnEmptyFolderIsRefusedAndChangesNoSetting)
     run.App().NewBatch();
     run.BatchView()->AddFilesAndShowAdditionResults(apprun::Strings({wxString(photos[0])}));
     run.Batch()->m_outputFolder = dir.Path("unchanged");
+    const wxString stored = dir.Path("stored");
+    basalt::WriteProductString("BatchOutputDirLocation", stored.utf8_str());
     guitest::DialogAnswerer answerer([&](wxDialog* shown) {
         if (auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(shown)) {
             settings->CallAfter([settings] {
@@ -256,6 +258,10 @@ TEST_F(BatchCommands, StartingWithAnEmptyFolderIsRefusedAndChangesNoSetting)
     ASSERT_EQ(answerer.m_shown.size(), 2u);
     EXPECT_EQ(answerer.m_shown[1].message, "'' is not a valid folder name.");
     EXPECT_EQ(run.Batch()->m_outputFolder, dir.Path("unchanged"));
+    // The next batch still proposes the folder stored before.
+    basalt::string kept;
+    EXPECT_TRUE(basalt::ReadProductString("BatchOutputDirLocation", kept, ""));
+    EXPECT_EQ(wxString::FromUTF8(kept.c_str()), stored);
 }
 
 TEST_F(BatchCommands, ABatchWithALargeImageCannotStartInAFormatWithoutLargeImages)

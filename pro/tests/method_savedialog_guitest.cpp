@@ -414,7 +414,9 @@ TEST_F(SaveFixture, CloseWhenFinishedIsRememberedAndCloses)
     ASSERT_NE(dialog, nullptr);
 }
 
-TEST_F(SaveFixture, BrowseHandsThePathToTheOpenerAsOneArgument)
+// A single save opens the written file with the desktop's default handler;
+// a batch opens the folder of the current item's file.
+TEST_F(SaveFixture, BrowseHandsTheFileOrItsFolderToTheOpenerAsOneArgument)
 {
     // A stand-in opener records its arguments, one per line.
     const std::string bin = jobs.Path("bin");
@@ -433,21 +435,32 @@ TEST_F(SaveFixture, BrowseHandsThePathToTheOpenerAsOneArgument)
     fs::create_directories(hostile);
     FilterDoc* job = Job("shown", 20, 20, 40);
     job->SetOutputFileName(wxFileName(wxString::FromUTF8(hostile + "/shown.png")));
-    jobs.Select({job});
-    script.Add([&] { return dialog && dialog->IsFinished(); });
-    script.Add([&] {
-        Click(dialog->GetBrowseButton());
-        return true;
-    });
-    script.Add([&] { return fs::exists(record); });
-    script.Add([&] {
-        Click(dialog->GetAbortButton());
-        return true;
-    });
-    EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    struct Case {
+        const char* mode;
+        bool batch;
+        std::string opened;
+    };
+    const Case cases[] = {{"single", false, hostile + "/shown.png\n"}, {"batch", true, hostile + "\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove(record);
+        dialog = nullptr;
+        jobs.Select({job});
+        script.Add([&] { return dialog && dialog->IsFinished(); });
+        script.Add([&] {
+            Click(dialog->GetBrowseButton());
+            return true;
+        });
+        script.Add([&] { return fs::exists(record); });
+        script.Add([&] {
+            Click(dialog->GetAbortButton());
+            return true;
+        });
+        EXPECT_TRUE(c.batch ? RunBatchSaveDialog(frame, &jobs.Batch()) : RunSaveDialog(frame, &jobs.Batch(), false));
+        guitest::WaitFor([&] { return !ReadBytes(record).empty(); });
+        EXPECT_EQ(ReadBytes(record), c.opened);
+    }
     setenv("PATH", oldPath.c_str(), 1);
-    guitest::WaitFor([&] { return !ReadBytes(record).empty(); });
-    EXPECT_EQ(ReadBytes(record), hostile + "\n");
     EXPECT_FALSE(fs::exists(jobs.Path("pwned")));
     EXPECT_FALSE(fs::exists("pwned"));
 }

@@ -13,8 +13,11 @@
 #include "app/lattixapp.h"
 #include "app/startuptasks.h"
 #include "app/txappservices.h"
+#include "batch.h"
+#include "common/filterdoc.h"
 #include "basalt/settings.h"
 #include "guitest/guitest.h"
+#include "mainframe/mainframe.h"
 #include "support/realframe.h"
 #include "support/testenv.h"
 #include "support/testhttpserver.h"
@@ -122,6 +125,52 @@ TEST(StartupReminderInTheProgram, FirstStartAsksAndYesAsksTheService)
                                  std::string(EncodeQueryValue(PlatformText())) + "&lang=";
     EXPECT_EQ(server.Targets()[0].rfind(expected, 0), 0u) << server.Targets()[0];
     EXPECT_TRUE(std::find(messages.begin(), messages.end(), "There are no updates.") != messages.end());
+}
+
+// A box shown during start-up (here: the last batch is gone) runs the
+// event loop while the user reads it; the start-up work still comes once
+// the frame is up: the example photo opens and the update question is
+// asked, after the box.
+TEST(StartupReminderInTheProgram, AMissingLastBatchIsReportedThenTheExampleOpensAndTheQuestionComes)
+{
+    commontest::ScopedConfigHome home;
+    ForgetReminderFrequency();
+    const wxString folder = wxString::FromUTF8(home.Root()) + "/.config/Quorvane";
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString missing = wxString::FromUTF8(home.Root()) + "/gone.txb";
+    wxFFile(folder + "/Tarvex Pro 5.conf", "w").Write("BatchWasOpen=1\n[Recent Batches]\nfile1=" + missing + "\n");
+
+    std::vector<std::string> shown;
+    guitest::DialogAnswerer answerer([&](wxDialog* dialog) {
+        if (dynamic_cast<qvAskUpdateDialog*>(dialog)) {
+            shown.push_back("update question");
+            return int(wxID_NO);
+        }
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            shown.push_back(box->GetMessage().ToStdString());
+            // The box's own loop turns before the user answers.
+            guitest::Pump(0);
+            return int(wxID_OK);
+        }
+        // Anything else the start offers is declined.
+        return int(wxID_CANCEL);
+    });
+    protest::ProgramRun run([] { return new Txp2App; }, {}, true);
+    ASSERT_TRUE(run.Start(true));
+    const wxString example = run.Frame()->GetExampleImagePath();
+    ASSERT_FALSE(example.empty());
+    const bool opened = guitest::WaitFor(
+        [&] {
+            BatchDoc* batch = run.App()->GetCurrentBatch();
+            return batch && batch->GetCurrentImage() && batch->GetCurrentImage()->GetFilename() == example;
+        },
+        20000);
+    EXPECT_TRUE(opened) << "the example photo did not open";
+    EXPECT_TRUE(guitest::WaitFor([&] { return shown.size() >= 2; }, 20000)) << "the update question was not asked";
+    ForgetReminderFrequency();
+    const std::vector<std::string> expected = {"Could not open file '" + missing.ToStdString() + "'.",
+                                               "update question"};
+    EXPECT_EQ(shown, expected);
 }
 
 } // namespace

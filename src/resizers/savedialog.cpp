@@ -440,8 +440,13 @@ void SaveDialog::OnButton(wxCommandEvent& event)
         return;
     }
     if (sender == m_browseButton && m_currentJob) {
-        // The desktop's opener gets the path as one argument, never a shell.
-        basalt::OpenWithSystem(m_currentJob->GetOutputFilePath());
+        // The written file opens in its default program; a batch shows its
+        // folder. The desktop's opener gets the path as one argument, never
+        // a shell.
+        if (m_singleMode)
+            basalt::OpenFileWithSystem(m_currentJob->GetOutputFilePath());
+        else
+            basalt::OpenWithSystem(m_currentJob->GetOutputFilePath());
     }
     event.Skip();
 }

@@ -77,10 +77,17 @@ private:
 };
 
 // The current OpenCL device's record, kept by the application (null when no
-// record exists; Lattix Max then never uses OpenCL). Not owned by the caller.
+// record exists; Lattix Max then never uses OpenCL). Main thread only; not
+// owned by the caller.
 GpuBenchmarkInfo* GetCurrentDeviceBenchmarkInfo();
 // Installs the current record; the previous one is deleted.
 void SetCurrentDeviceBenchmarkInfo(std::unique_ptr<GpuBenchmarkInfo> info);
 // Hands the current record to the caller (who may install it again later);
 // none is current afterwards.
 std::unique_ptr<GpuBenchmarkInfo> TakeCurrentDeviceBenchmarkInfo();
+// After the current record was changed in place: lets the threads see the
+// change. Setting, taking and this are the only moments they do.
+void PublishCurrentDeviceBenchmarkInfo();
+// For any thread: a copy of the current record as last installed or
+// published, kept alive by the caller (null when none is current).
+std::shared_ptr<const GpuBenchmarkInfo> GetCurrentDeviceBenchmarkSnapshot();

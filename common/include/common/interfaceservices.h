@@ -58,9 +58,6 @@ public:
     // New settings of the method chosen in the method view (the default
     // method's when none is chosen), owned by the caller.
     virtual txMethodSettings* GetMethodViewSettings() = 0;
-    // Lets the user set the batch's output folder, subfolders flag, output
-    // format and file-exists action; false when cancelled.
-    virtual bool ShowBatchSettingsDialog(wxDocument* batch) = 0;
     // The GPU speed-optimisation wizard's entry.
     virtual void AskRunGpuOptimization() = 0;
 };

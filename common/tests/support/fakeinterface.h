@@ -16,7 +16,6 @@ public:
         addedJobs.push_back({view, job, selected});
     }
     txMethodSettings* GetMethodViewSettings() override { return nullptr; }
-    bool ShowBatchSettingsDialog(wxDocument*) override { return batchDialogResult; }
     void AskRunGpuOptimization() override { ++gpuOptimizationAsked; }
 
     struct AddedJob {
@@ -25,7 +24,6 @@ public:
         bool selected;
     };
     std::vector<AddedJob> addedJobs;
-    bool batchDialogResult = true;
     int gpuOptimizationAsked = 0;
 };
 

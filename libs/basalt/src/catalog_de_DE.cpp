@@ -236,6 +236,8 @@ const Entry kTexts_de_DE[] = {
     {"OK", "OK"},
     {"Only show this dialog when the shift key is down",
      "Diesen Dialog nur bei gedrückter Umschalttaste anzeigen"},
+    {"Only the first %d files and folders in '%s' were scanned; %d image files were left out.",
+     "Nur die ersten %d Dateien und Ordner in '%s' wurden durchsucht; %d Bilddateien wurden ausgelassen."},
     {"Open", "Öffnen"},
     {"Open Batch", "Stapel öffnen"},
     {"Open Example Image", "Beispielbild öffnen"},

@@ -243,6 +243,8 @@ const Entry kTexts_fr_FR[] = {
     {"OK", "OK"},
     {"Only show this dialog when the shift key is down",
      "N'afficher cette boîte de dialogue que si la touche Maj est enfoncée"},
+    {"Only the first %d files and folders in '%s' were scanned; %d image files were left out.",
+     "Seuls les %d premiers fichiers et dossiers de '%s' ont été parcourus ; %d fichiers image ont été ignorés."},
     {"Open", "Ouvrir"},
     {"Open Batch", "Ouvrir un lot"},
     {"Open Example Image", "Ouvrir l'image d'exemple"},

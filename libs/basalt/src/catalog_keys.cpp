@@ -271,6 +271,7 @@ const char* const kKeys[] = {
     "NTSC/PAL",
     "OK",
     "Only show this dialog when the shift key is down",
+    "Only the first %d files and folders in '%s' were scanned; %d image files were left out.",
     "Open",
     "Open Batch",
     "Open Example Image",

@@ -58,11 +58,6 @@ wxLocale* g_locale = nullptr;
 wxMenu* g_languageMenu = nullptr;
 int g_languageMenuFirstId = 0;
 
-// The language in use when this run first changed the choice, and the one
-// chosen last; -1 until the first change.
-int g_runningLanguage = -1;
-int g_selectedLanguage = -1;
-
 int ResolveIndex(int index)
 {
     if (index == kCurrentLanguage)
@@ -131,6 +126,15 @@ bool ConfirmLanguageChoice(int index)
     const int answer = wxMessageBox(text, GetAppDisplayName(),
                                     wxYES_NO | wxCANCEL | wxICON_WARNING | wxCENTRE);
     return answer == wxYES || answer == wxOK;
+}
+
+// The language the next start comes up in: the stored choice, or the
+// running language while nothing valid is stored.
+int StoredLanguage()
+{
+    const string stored = ReadLanguageSetting("");
+    const int index = stored.IsEmpty() ? -1 : FindLanguageByLocale(stored, false);
+    return index >= 0 ? index : GetCurrentLanguage();
 }
 
 } // namespace
@@ -218,25 +222,27 @@ bool SelectLanguage(const char* code)
 {
     if (!code)
         code = "";
-    if (string(GetLanguageLocaleCode(kCurrentLanguage)) == code)
-        return true;
-    if (g_runningLanguage < 0) {
-        g_runningLanguage = GetCurrentLanguage();
-        g_selectedLanguage = g_runningLanguage;
-    }
     const int index = FindLanguageByLocale(code, true);
+    const int stored = StoredLanguage();
+    if (index == stored)
+        return true;
+    const int running = GetCurrentLanguage();
+    // Back to the running language: nothing to confirm, it needs no restart.
+    if (index == running) {
+        WriteLanguageSetting(code, false);
+        return true;
+    }
 
     // The message appears in the language chosen.
     SetCurrentLanguage(index);
     const bool accepted = ConfirmLanguageChoice(index);
-    SetCurrentLanguage(g_runningLanguage);
+    SetCurrentLanguage(running);
 
     if (accepted) {
         WriteLanguageSetting(code, false);
-        g_selectedLanguage = index;
         return true;
     }
-    CheckLanguageMenuItem(g_selectedLanguage);
+    CheckLanguageMenuItem(stored);
     return false;
 }
 

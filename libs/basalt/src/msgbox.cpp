@@ -21,14 +21,10 @@ bool AskYesNo(const wxString& question, wxWindow* parent, const wxString& captio
 
 void ShowMessageBox(int kind, const wxString& message, wxWindow* parent, const wxString& caption)
 {
-    long style = wxOK | wxCENTRE | wxICON_NONE;
-    wxString title = caption;
-    if (title.empty()) {
-        const bool error = kind == kErrorMessage;
-        title = GetAppDisplayName() + " - " + Translate(error ? "Error" : "Warning");
-        style = wxOK | wxCENTRE | (error ? wxICON_ERROR : wxICON_WARNING);
-    }
-    wxMessageBox(message, title, style, parent);
+    const bool error = kind == kErrorMessage;
+    const wxString title = caption.empty() ? GetAppDisplayName() + " - " + Translate(error ? "Error" : "Warning")
+                                           : caption;
+    wxMessageBox(message, title, wxOK | wxCENTRE | (error ? wxICON_ERROR : wxICON_WARNING), parent);
 }
 
 void ShowWarningMessage(const wxString& message, wxWindow* parent, const wxString& caption)

@@ -159,6 +159,14 @@ void OpenWithSystem(const wxString& fileName)
     SpawnDetached({"xdg-open", folder.data()});
 }
 
+void OpenFileWithSystem(const wxString& fileName)
+{
+    const wxCharBuffer path = NormalisedName(fileName).GetFullPath().fn_str();
+    if (!path.data() || !*path.data())
+        return;
+    SpawnDetached({"xdg-open", path.data()});
+}
+
 wxString BrowserAddress(const wxString& text)
 {
     wxString address = text.StartsWith("/") ? "file://" + text : text;

@@ -114,7 +114,9 @@ TEST_F(DialogsTest, WarningAndErrorBoxes)
     ShowWarningMessageAlt("Plain", nullptr, "Own caption");
     SetCurrentLanguage(7);
     ShowWarningMessage("Voll", nullptr);
-    ASSERT_EQ(answerer.m_shown.size(), 4u);
+    ShowWarningMessage("Captioned", nullptr, "Caption");
+    ShowMessageBox(kErrorMessage, "Captioned error", nullptr, "Caption");
+    ASSERT_EQ(answerer.m_shown.size(), 6u);
 
     EXPECT_EQ(answerer.m_shown[0].message, "Disk is full");
     EXPECT_EQ(answerer.m_shown[0].title, "Basalt Test - Warning");
@@ -124,11 +126,14 @@ TEST_F(DialogsTest, WarningAndErrorBoxes)
     EXPECT_EQ(answerer.m_shown[1].title, "Basalt Test - Error");
     EXPECT_TRUE(answerer.m_shown[1].style & wxICON_ERROR);
 
+    // A caption of its own replaces the title; the box still warns.
     EXPECT_EQ(answerer.m_shown[2].title, "Own caption");
-    EXPECT_TRUE(answerer.m_shown[2].style & wxICON_NONE);
-    EXPECT_FALSE(answerer.m_shown[2].style & (wxICON_WARNING | wxICON_ERROR | wxICON_INFORMATION));
+    EXPECT_TRUE(answerer.m_shown[2].style & wxICON_WARNING);
 
     EXPECT_EQ(answerer.m_shown[3].title, "Basalt Test - Warnung");
+    EXPECT_EQ(answerer.m_shown[4].title, "Caption");
+    EXPECT_TRUE(answerer.m_shown[4].style & wxICON_WARNING);
+    EXPECT_TRUE(answerer.m_shown[5].style & wxICON_ERROR);
 }
 
 TEST_F(DialogsTest, AskYesNo)

@@ -56,6 +56,23 @@ TEST_F(LanguageChoiceTest, CurrentLanguageNeedsNoConfirmation)
     EXPECT_EQ(ReadLanguageSetting("none"), "none");
 }
 
+TEST_F(LanguageChoiceTest, TheLastChoiceIsStoredEvenWhenItIsTheRunningLanguage)
+{
+    MessageBoxAnswerer answerer(wxID_OK);
+    EXPECT_TRUE(SelectLanguage("de_DE"));
+    EXPECT_TRUE(SelectLanguage("en_GB"));
+    EXPECT_EQ(ReadLanguageSetting("none"), "en_GB");
+    // English runs already: only the German choice needed a restart.
+    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(InitLanguage(""), 0);
+
+    // Choosing the stored language again asks and stores nothing.
+    SetCurrentLanguage(7);
+    EXPECT_TRUE(SelectLanguage("en_GB"));
+    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(ReadLanguageSetting("none"), "en_GB");
+}
+
 TEST_F(LanguageChoiceTest, ClosingTheInformationStillStoresTheChoice)
 {
     MessageBoxAnswerer answerer(wxID_CANCEL);

@@ -130,6 +130,15 @@ TEST_F(OpenWithSystemTest, FileOpensItsFolder)
     EXPECT_EQ(WaitForArguments(), m_home.Root() + "\n");
 }
 
+TEST_F(OpenWithSystemTest, FileItselfIsPassedAsOneArgument)
+{
+    const std::string folder = m_home.Root() + "/it's \"odd\"; $(touch pwned) `x`";
+    fs::create_directories(folder);
+    OpenFileWithSystem(folder + "/../" + fs::path(folder).filename().string() + "/photo 1.jpg");
+    EXPECT_EQ(WaitForArguments(), folder + "/photo 1.jpg\n");
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
 TEST_F(OpenWithSystemTest, AddressIsPassedAsOneArgument)
 {
     OpenUrlInBrowser("/help/a b;ls.html");

@@ -48,12 +48,8 @@ public:
     int titleUpdates = 0;
 };
 
-// Records the jobs the batch hands to the batch list view; its batch
-// settings dialog is cancelled.
-class RecordingInterface : public commontest::FakeInterfaceServices {
-public:
-    RecordingInterface() { batchDialogResult = false; }
-};
+// Records the jobs the batch hands to the batch list view.
+class RecordingInterface : public commontest::FakeInterfaceServices {};
 
 // A batch whose save dialog and message boxes answer from the test.
 class ScriptedBatch : public BatchDoc {

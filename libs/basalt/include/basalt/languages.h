@@ -50,8 +50,9 @@ int InitLanguage(const char* code);
 
 // The user picked a language: confirms with a message box shown in that
 // language and, when accepted, stores it for the next start. The running
-// interface keeps its language. True when the choice was stored (or is the
-// current language already).
+// interface keeps its language. Going back to the running language stores
+// it without a box; the stored choice again does nothing. True when the
+// choice is the stored one afterwards.
 bool SelectLanguage(const char* code);
 
 // The shell's language submenu: one radio item per language, identifiers

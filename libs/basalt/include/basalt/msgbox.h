@@ -17,9 +17,9 @@ wxString GetAppDisplayName();
 // display name. True when the user chose Yes.
 bool AskYesNo(const wxString& question, wxWindow* parent, const wxString& caption);
 
-// OK box. With an empty caption the title is the application's display name
-// + " - " + "Warning" or "Error" (translated) and the box has the kind's
-// icon; with a caption, that caption and no icon.
+// OK box with the kind's icon. With an empty caption the title is the
+// application's display name + " - " + "Warning" or "Error" (translated);
+// otherwise the caption.
 void ShowMessageBox(int kind, const wxString& message, wxWindow* parent, const wxString& caption);
 
 void ShowWarningMessage(const wxString& message, wxWindow* parent,

@@ -36,6 +36,10 @@ bool CreateFolderPath(const wxString& folderName);
 // Opens a folder, or the folder that holds a file, with the desktop's file
 // manager (xdg-open). Asynchronous; nothing is reported.
 void OpenWithSystem(const wxString& fileName);
+// Opens the file itself with the desktop's default handler for its kind
+// (xdg-open, the full path as one argument). Asynchronous; nothing is
+// reported.
+void OpenFileWithSystem(const wxString& fileName);
 
 // The address OpenUrlInBrowser opens: a path beginning with "/" gets
 // "file://" in front; every blank becomes "%20".
