@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -91,6 +93,22 @@ void ClickOn(wxWindow* window)
 {
     const wxSize size = window->GetClientSize();
     ClickAt(window, wxPoint(size.x / 2, size.y / 2));
+}
+
+bool ClickUntil(wxWindow* window, const std::function<bool()>& state, const std::string& step, int boundMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    Repeater repeater;
+    while (!state()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            ADD_FAILURE() << "step \"" << step << "\" did not reach its state within " << boundMs / 1000 << " s";
+            return false;
+        }
+        if (window->IsShownOnScreen() && window->IsEnabled() && repeater.Due())
+            SendClick(window);
+        Pump(10);
+    }
+    return true;
 }
 
 } // namespace guitest

@@ -38,4 +38,10 @@ std::string SaveShot(const wxImage& image, const std::string& name);
 void ClickOn(wxWindow* window);
 void ClickAt(wxWindow* window, const wxPoint& clientPoint);
 
+// Clicks the window again and again (a click can be lost on a loaded
+// machine) until the state appears; a state that has not come within the
+// bound fails the test with the step's name. True when it came.
+bool ClickUntil(wxWindow* window, const std::function<bool()>& state, const std::string& step,
+                int boundMs = 30000);
+
 } // namespace guitest
