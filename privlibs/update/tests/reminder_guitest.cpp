@@ -208,14 +208,12 @@ TEST_F(PageFixture, ShowsTheStoredIntervalAndSavesWhatTheUserSets)
     EXPECT_EQ(page->GetDaysLabel()->GetLabel(), "days");
     guitest::SaveShot(guitest::Screenshot(frame), "update-page");
 
-    guitest::ClickOn(page->GetRemindCheck());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !page->GetDaysSpin()->IsEnabled(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetRemindCheck(), [&] { return !page->GetDaysSpin()->IsEnabled(); }, "click RemindCheck"));
     EXPECT_FALSE(page->GetDaysLabel()->IsEnabled());
     page->SaveSettings();
     EXPECT_EQ(Stored(), 0);
 
-    guitest::ClickOn(page->GetRemindCheck());
-    ASSERT_TRUE(guitest::WaitFor([&] { return page->GetDaysSpin()->IsEnabled(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetRemindCheck(), [&] { return page->GetDaysSpin()->IsEnabled(); }, "click RemindCheck"));
     // Typed as a user does: select the number and type another.
     guitest::ClickOn(page->GetDaysSpin());
     wxUIActionSimulator simulator;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/stockitem.h>
@@ -182,6 +183,12 @@ bool DialogDriver::Finished() const
     return true;
 }
 
+void DialogDriver::ClearRecords()
+{
+    if (m_active.empty())
+        m_records.clear();
+}
+
 DialogRecord* DialogDriver::Stepping()
 {
     return g_steppingDriver ? &g_steppingDriver->m_records[g_steppingRecord] : nullptr;
@@ -305,9 +312,10 @@ void DialogDriver::Poll(Active& active)
             continue;
         }
         active.polled = active.polled || up;
-        if (Clock::now() - active.stepStart > m_bound) {
+        const std::chrono::milliseconds bound = step.bound.count() > 0 ? step.bound : m_bound;
+        if (Clock::now() - active.stepStart > bound) {
             Fail("step \"" + step.name + "\" of the dialog \"" + Utf8(m_records[active.record].title) +
-                 "\" did not reach its state within " + Seconds(m_bound));
+                 "\" did not reach its state within " + Seconds(bound));
             active.failed = true;
             EndDialog(*active.dialog, wxID_CANCEL);
         }
@@ -453,8 +461,10 @@ DialogStep SetFilePath(const wxString& path, int filter)
                 if (chosen == path && (filter < 0 || files->GetFilterIndex() == filter))
                     return ++*stable >= 5;
                 *stable = 0;
+                // Only what differs is put in again: a filter set anew would
+                // rename the typed file once more.
                 if (repeater->Due()) {
-                    if (filter >= 0)
+                    if (filter >= 0 && files->GetFilterIndex() != filter)
                         files->SetFilterIndex(filter);
                     files->SetPath(path);
                 }
@@ -499,6 +509,10 @@ void EndDialog(wxDialog& dialog, int id)
 {
     if (void* box = NativeBox(dialog))
         GtkCalls().dialogResponse(box, GtkResponse(id));
+    else if (dynamic_cast<wxDirDialog*>(&dialog) && GtkCalls().dialogResponse)
+        // The toolkit takes the chosen folder from the desktop's dialog only
+        // when it is accepted as its "Select" button does.
+        GtkCalls().dialogResponse(dialog.GetHandle(), id == wxID_OK ? -3 : -6);
     else if (dialog.IsModal())
         dialog.EndModal(id);
 }

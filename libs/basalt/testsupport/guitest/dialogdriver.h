@@ -25,11 +25,13 @@ namespace guitest {
 
 // One step of a dialog's script: polled while the dialog is up until it
 // says its state has come. endsDialog: the dialog ending counts as that
-// state (the step clicks a button that closes it).
+// state (the step clicks a button that closes it). bound: how long it may
+// wait, when not the driver's bound (a long run).
 struct DialogStep {
     std::string name;
     std::function<bool(wxDialog&)> poll;
     bool endsDialog = false;
+    std::chrono::milliseconds bound{0};
 };
 
 // What to do with one dialog. An id other than wxID_NONE answers it at
@@ -76,6 +78,8 @@ public:
 
     const std::vector<DialogRecord>& Records() const { return m_records; }
     size_t Shown() const { return m_records.size(); }
+    // Forgets the dialogs seen so far (none may be up).
+    void ClearRecords();
     // Every scripted step reached its state and nothing failed.
     bool Finished() const;
     const std::vector<std::string>& Failures() const { return m_failures; }
@@ -165,7 +169,8 @@ private:
 void SendClick(wxWindow* window);
 // Whether the dialog is on the screen (native message boxes included).
 bool IsDialogUp(wxDialog& dialog);
-// Ends a modal dialog (native message boxes included) with the id.
+// Ends a modal dialog (native message boxes and folder dialogs included)
+// with the id.
 void EndDialog(wxDialog& dialog, int id);
 
 } // namespace guitest
