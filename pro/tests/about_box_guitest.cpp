@@ -7,8 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/html/htmlcell.h>
-#include <wx/modalhook.h>
-#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "app/commandline.h"
 #include "basalt/languages.h"
@@ -90,40 +89,12 @@ TEST(AboutPage, AcknowledgedNamesWrapBefore71Characters)
     EXPECT_EQ(JoinAcknowledgedNames(names), thirty + ", " + thirty + "," + "<br>" + forty);
 }
 
-// Shows the box for real; the script runs while it is up.
-class AboutScript : public wxModalDialogHook {
-public:
-    explicit AboutScript(std::function<void(wxAboutDialog*)> script) : m_script(std::move(script))
-    {
-        m_sink.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            guitest::Pump(300);
-            m_script(m_dialog);
-            if (m_dialog->IsModal())
-                m_dialog->EndModal(wxID_CANCEL);
-        });
-        Register();
-    }
-    ~AboutScript() override { Unregister(); }
-    int m_shown = 0;
+using guitest::DialogDriver;
 
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        m_dialog = dynamic_cast<wxAboutDialog*>(dialog);
-        if (!m_dialog)
-            return wxID_CANCEL;
-        ++m_shown;
-        m_timer.StartOnce(100);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxAboutDialog*)> m_script;
-    wxAboutDialog* m_dialog = nullptr;
-    wxEvtHandler m_sink;
-    wxTimer m_timer{&m_sink};
-};
+wxAboutDialog& About(wxDialog& dialog)
+{
+    return dynamic_cast<wxAboutDialog&>(dialog);
+}
 
 // The first piece of the page that links to an address containing part.
 const wxHtmlCell* FindLinkCell(wxHtmlWindow* html, const wxString& part)
@@ -144,36 +115,57 @@ TEST(AboutBox, ShowsThePageAndOpensLinksInTheBrowser)
     wxString title, page, textBefore, textAfter, openedPage;
     wxSize htmlSize;
     bool closeIsDefault = false;
-    AboutScript script([&](wxAboutDialog* dialog) {
-        title = dialog->GetTitle();
-        page = dialog->GetPageSource();
-        htmlSize = dialog->GetHtmlWindow()->GetSize();
-        auto* close = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton);
-        closeIsDefault = close && dialog->GetDefaultItem() == close;
-        guitest::SaveShot(guitest::Screenshot(dialog, false), "about-box");
-
-        MyHtmlWindow* html = dialog->GetHtmlWindow();
-        const wxHtmlCell* cell = FindLinkCell(html, "page=home");
-        ASSERT_NE(cell, nullptr);
-        const wxPoint abs = cell->GetAbsPos();
-        int x = 0, y = 0, unitX = 1, unitY = 1;
-        html->GetScrollPixelsPerUnit(&unitX, &unitY);
-        html->Scroll(0, std::max(0, abs.y / std::max(unitY, 1) - 1));
-        guitest::Pump(100);
-        html->CalcScrolledPosition(abs.x + cell->GetWidth() / 2, abs.y + cell->GetHeight() / 2, &x, &y);
-        guitest::SaveShot(guitest::Screenshot(dialog, false), "about-box-links");
-        textBefore = html->ToText();
-        guitest::ClickAt(html, wxPoint(x, y));
-        guitest::WaitFor([] { return !g_opened.empty(); }, 3000);
-        guitest::Pump(100);
-        textAfter = html->ToText();
-        openedPage = html->GetOpenedPage();
-    });
+    const wxHtmlCell* cell = nullptr;
+    DialogDriver script(
+        {guitest::WaitShown(),
+         guitest::Do("read the box",
+                     [&](wxDialog& d) {
+                         wxAboutDialog& dialog = About(d);
+                         title = dialog.GetTitle();
+                         page = dialog.GetPageSource();
+                         htmlSize = dialog.GetHtmlWindow()->GetSize();
+                         auto* close = wxDynamicCast(dialog.FindWindow(wxID_CANCEL), wxButton);
+                         closeIsDefault = close && dialog.GetDefaultItem() == close;
+                     }),
+         guitest::Screenshot("about-box"),
+         guitest::Do("scroll to the link",
+                     [&](wxDialog& d) {
+                         MyHtmlWindow* html = About(d).GetHtmlWindow();
+                         cell = FindLinkCell(html, "page=home");
+                         ASSERT_NE(cell, nullptr);
+                         int unitX = 1, unitY = 1;
+                         html->GetScrollPixelsPerUnit(&unitX, &unitY);
+                         html->Scroll(0, std::max(0, cell->GetAbsPos().y / std::max(unitY, 1) - 1));
+                         textBefore = html->ToText();
+                     }),
+         guitest::Screenshot("about-box-links"),
+         guitest::Repeat(
+             "click the link",
+             [&](wxDialog& d) {
+                 MyHtmlWindow* html = About(d).GetHtmlWindow();
+                 if (!cell)
+                     return;
+                 int x = 0, y = 0;
+                 const wxPoint abs = cell->GetAbsPos();
+                 html->CalcScrolledPosition(abs.x + cell->GetWidth() / 2, abs.y + cell->GetHeight() / 2, &x, &y);
+                 wxUIActionSimulator sim;
+                 sim.MouseMove(html->ClientToScreen(wxPoint(x, y)));
+                 sim.MouseClick();
+             },
+             [](wxDialog&) { return !g_opened.empty(); }),
+         guitest::Do("read the page after the click",
+                     [&](wxDialog& d) {
+                         MyHtmlWindow* html = About(d).GetHtmlWindow();
+                         textAfter = html->ToText();
+                         openedPage = html->GetOpenedPage();
+                     }),
+         guitest::EndWith(wxID_CANCEL)});
     ShowAboutBox(nullptr, "Quorvane Tarvex Pro", "5.1.2", kAboutJpegNotice | kAboutTiffNotice, wxArrayString(),
                  wxArrayString());
     basalt::SetUrlOpener(nullptr);
 
-    EXPECT_EQ(script.m_shown, 1);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(script.Shown(), 1u);
     EXPECT_EQ(title, "About Quorvane Tarvex Pro 5.1.2");
     EXPECT_TRUE(closeIsDefault);
     EXPECT_GE(htmlSize.x, 396);
@@ -196,10 +188,9 @@ TEST(AboutBox, JapaneseDateInTheJapaneseBox)
     ASSERT_GT(japanese, 0);
     basalt::SetCurrentLanguage(japanese);
     wxString page;
-    AboutScript script([&](wxAboutDialog* dialog) {
-        page = dialog->GetPageSource();
-        guitest::SaveShot(guitest::Screenshot(dialog, false), "about-box-ja");
-    });
+    DialogDriver script({guitest::WaitShown(),
+                         guitest::Do("read the page", [&](wxDialog& dialog) { page = About(dialog).GetPageSource(); }),
+                         guitest::Screenshot("about-box-ja"), guitest::EndWith(wxID_CANCEL)});
     ShowAboutBox(nullptr, "Quorvane Tarvex Pro", "5.1.2", 3, wxArrayString(), wxArrayString());
     basalt::SetCurrentLanguage(0);
     const wxString date = FormatReleaseDate(BuildDate(), "ja_JP");

@@ -34,15 +34,15 @@ struct WriteErrorQuestion : testing::Test {
 
 TEST_F(WriteErrorQuestion, WriterWaitsForTheAnswerGivenOnTheMainThread)
 {
-    guitest::DialogAnswerer answerer(wxID_YES);
+    guitest::DialogDriver answerer(wxID_YES);
     std::atomic<int> answer{-1};
     std::thread writer([&] { answer = codec::GetCodecDiskFullCallback()("File write error (disk full?)") ? 1 : 0; });
     EXPECT_TRUE(guitest::WaitFor([&] { return answer.load() != -1; }));
     writer.join();
     EXPECT_EQ(answer.load(), 1);
-    ASSERT_EQ(answerer.m_shown.size(), 1u);
-    EXPECT_EQ(answerer.m_shown[0].message, "File write error (disk full?)\nRetry?");
-    EXPECT_TRUE(answerer.m_shown[0].style & wxICON_ERROR);
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].message, "File write error (disk full?)\nRetry?");
+    EXPECT_TRUE(answerer.Records()[0].style & wxICON_ERROR);
 }
 
 TEST_F(WriteErrorQuestion, AnAbortAnswersNoRetryWhileTheMainThreadWaitsForTheWriter)
@@ -79,9 +79,9 @@ TEST_F(WriteErrorQuestion, AnAbortAnswersNoRetryWhileTheMainThreadWaitsForTheWri
 
 TEST_F(WriteErrorQuestion, OnTheMainThreadTheQuestionIsAskedAtOnce)
 {
-    guitest::DialogAnswerer answerer(wxID_NO);
+    guitest::DialogDriver answerer(wxID_NO);
     EXPECT_FALSE(AskRetryAfterWriteError("File write error (disk full?)"));
-    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(answerer.Records().size(), 1u);
 }
 
 TEST(CodecMessages, TiffDirectoryAllocationFailuresAreDroppedOthersLogged)

@@ -80,8 +80,7 @@ TEST_F(MainFrameTest, FoldingTheOriginalImageSectionLaysTheColumnOutAgain)
     ASSERT_FALSE(pane->IsCollapsed());
     wxWindow* below = frame->m_mainPanel->m_scrolledWindow->GetChildren()[1];
     const int before = below->GetPosition().y;
-    guitest::ClickOn(pane->GetTriangle());
-    ASSERT_TRUE(guitest::WaitFor([&] { return pane->IsCollapsed(); }));
+    ASSERT_TRUE(guitest::ClickUntil(pane->GetTriangle(), [&] { return pane->IsCollapsed(); }, "click Triangle"));
     EXPECT_TRUE(guitest::WaitFor([&] { return below->GetPosition().y < before; }));
     guitest::ClickOn(pane->GetTriangle());
     EXPECT_TRUE(guitest::WaitFor([&] { return below->GetPosition().y == before; }));

@@ -311,9 +311,9 @@ TEST(AppClose, KeepingAModifiedBatchKeepsTheFrameAndWritesNothing)
     ASSERT_TRUE(run.Start());
     MakeModifiedBatch(*run.app);
     {
-        guitest::DialogAnswerer keep(wxID_CANCEL);
+        guitest::DialogDriver keep(wxID_CANCEL);
         EXPECT_FALSE(run.Frame()->Close(false));
-        EXPECT_EQ(keep.m_shown.size(), 1u);
+        EXPECT_EQ(keep.Records().size(), 1u);
     }
     EXPECT_FALSE(MainFrame::IsClosed());
     EXPECT_TRUE(run.Frame()->IsShown());
@@ -322,7 +322,7 @@ TEST(AppClose, KeepingAModifiedBatchKeepsTheFrameAndWritesNothing)
     bool wasOpen = false;
     EXPECT_FALSE(BatchWasOpenStored(wasOpen));
 
-    guitest::DialogAnswerer discard(wxID_NO);
+    guitest::DialogDriver discard(wxID_NO);
     EXPECT_TRUE(run.Frame()->Close(false));
     EXPECT_TRUE(MainFrame::IsClosed());
     ASSERT_TRUE(BatchWasOpenStored(wasOpen));

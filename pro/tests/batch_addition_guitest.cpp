@@ -95,13 +95,13 @@ struct BatchAddition : testing::Test {
 
 TEST_F(BatchAddition, ImagesAreAppendedAndExactlyTheNewRowsSelected)
 {
-    guitest::DialogAnswerer answerer(wxID_OK);
+    guitest::DialogDriver answerer(wxID_OK);
     run.BatchView()->AddFilesAndShowAdditionResults(Paths({0, 1}));
     ASSERT_EQ(run.List()->GetItemCount(), 2);
     run.BatchView()->AddFilesAndShowAdditionResults(Paths({2, 3, 4}));
     ASSERT_EQ(run.List()->GetItemCount(), 5);
     EXPECT_EQ(run.SelectedRows(), (std::vector<long>{2, 3, 4}));
-    EXPECT_TRUE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.Records().empty());
     // Rows and jobs in one order; the document takes the selection at idle time.
     for (long row = 0; row < 5; ++row)
         EXPECT_EQ(run.List()->GetJob(row), run.Batch()->GetJobs().Get(size_t(row)));
@@ -116,8 +116,8 @@ TEST_F(BatchAddition, FilesThatAreNoImagesAreListedInTheSummary)
     const wxString text = NotAnImage("notes.jpg");
     paths.Insert(text, 1);
     std::vector<wxArrayString> added, notAdded;
-    guitest::DialogAnswerer answerer([&](wxDialog* dialog) {
-        if (auto* results = dynamic_cast<BatchAdditionResultsDialog*>(dialog)) {
+    guitest::DialogDriver answerer([&](wxDialog& dialog) {
+        if (auto* results = dynamic_cast<BatchAdditionResultsDialog*>(&dialog)) {
             added.push_back(results->GetAddedList()->GetStrings());
             notAdded.push_back(results->GetNotAddedList()->GetStrings());
             EXPECT_TRUE(results->GetNotAddedList()->IsShown());
@@ -125,8 +125,8 @@ TEST_F(BatchAddition, FilesThatAreNoImagesAreListedInTheSummary)
         return int(wxID_OK);
     });
     run.BatchView()->AddFilesAndShowAdditionResults(paths);
-    ASSERT_EQ(answerer.m_shown.size(), 1u);
-    EXPECT_EQ(answerer.m_shown[0].title, "Batch Addition Results");
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].title, "Batch Addition Results");
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0], Paths({0, 1}));
     EXPECT_EQ(notAdded[0], wxArrayString(1, &text));
@@ -137,14 +137,14 @@ TEST_F(BatchAddition, FilesThatAreNoImagesAreListedInTheSummary)
 TEST_F(BatchAddition, OnlyFilesThatAreNoImagesGiveAWarningAndChangeNothing)
 {
     run.BatchView()->AddFilesAndShowAdditionResults(Paths({0}));
-    guitest::DialogAnswerer answerer(wxID_OK);
+    guitest::DialogDriver answerer(wxID_OK);
     const size_t documents = Documents();
     wxArrayString paths;
     paths.push_back(NotAnImage("a.txt"));
     paths.push_back(NotAnImage("b.png"));
     run.BatchView()->AddFilesAndShowAdditionResults(paths);
-    ASSERT_EQ(answerer.m_shown.size(), 1u);
-    EXPECT_EQ(answerer.m_shown[0].message,
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].message,
               "None of the files have been added to the batch (Not an image or unsupported format).");
     EXPECT_EQ(run.List()->GetItemCount(), 1);
     EXPECT_EQ(run.SelectedRows(), std::vector<long>{0});
@@ -156,14 +156,14 @@ TEST_F(BatchAddition, ACancelledAdditionAddsNothingAndKeepsNoJobOpen)
     run.BatchView()->AddFilesAndShowAdditionResults(Paths({0}));
     const size_t documents = Documents();
     const bool modified = run.Batch()->IsModified();
-    guitest::DialogAnswerer answerer(wxID_OK);
+    guitest::DialogDriver answerer(wxID_OK);
     {
         CancellingProgress cancel(2);
         BeginProgress("Adding images...", true);
         run.BatchView()->AddFilesAndShowAdditionResults(Paths({1, 2, 3, 4}));
         EndProgress();
     }
-    EXPECT_TRUE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.Records().empty());
     EXPECT_EQ(run.List()->GetItemCount(), 1);
     EXPECT_EQ(run.Batch()->GetJobCount(), 1u);
     EXPECT_EQ(run.Batch()->IsModified(), modified);
@@ -187,22 +187,21 @@ struct FolderAddition : BatchAddition {
         ASSERT_EQ(::symlink(folder.fn_str(), (folder + "/sub/loop").fn_str()), 0);
     }
     // Answers the folder dialog with the folder.
-    std::function<int(wxDialog*)> ChooseFolder(const wxString& chosen, wxString* startedIn = nullptr)
+    guitest::DialogDriver::Planner ChooseFolder(const wxString& chosen, wxString* startedIn = nullptr)
     {
-        return [chosen, startedIn](wxDialog* dialog) {
-            auto* folders = dynamic_cast<wxDirDialog*>(dialog);
-            if (!folders)
-                return int(wxID_OK);
+        return [chosen, startedIn](wxDialog& dialog) {
+            if (!dynamic_cast<wxDirDialog*>(&dialog))
+                return guitest::DialogPlan(wxID_OK);
             if (chosen.empty())
-                return int(wxID_CANCEL);
-            return apprun::AnswerFolderDialog(folders, chosen, startedIn);
+                return guitest::DialogPlan(wxID_CANCEL);
+            return apprun::AnswerFolderDialog(chosen, startedIn);
         };
     }
 };
 
 TEST_F(FolderAddition, ADroppedFolderAddsEveryImageInItAndItsSubFoldersOnce)
 {
-    guitest::DialogAnswerer answerer(wxID_OK);
+    guitest::DialogDriver answerer(wxID_OK);
     // Dropped on the batch list.
     auto* target = dynamic_cast<wxFileDropTarget*>(run.List()->GetDropTarget());
     ASSERT_NE(target, nullptr);
@@ -212,7 +211,7 @@ TEST_F(FolderAddition, ADroppedFolderAddsEveryImageInItAndItsSubFoldersOnce)
     ASSERT_EQ(run.List()->GetItemCount(), 5);
     for (long row = 0; row < 5; ++row)
         EXPECT_EQ(run.List()->GetJob(row)->GetFilename(), expected[row]);
-    EXPECT_TRUE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.Records().empty());
 
     // Cancelling the scan adds nothing.
     CancellingProgress cancel(1);
@@ -226,21 +225,21 @@ TEST_F(FolderAddition, AddFolderRemembersTheFolderAcrossUsesAndRuns)
     ASSERT_TRUE(wxMkdir(empty));
     wxString startedIn = "unset";
     {
-        guitest::DialogAnswerer answerer(ChooseFolder(empty, &startedIn));
+        guitest::DialogDriver answerer(ChooseFolder(empty, &startedIn));
         run.BatchView()->AddFolder();
         // No folder remembered yet: the desktop dialog picks its own place.
         EXPECT_EQ(startedIn, "");
         // Nothing found, nothing to report.
-        EXPECT_EQ(answerer.m_shown.size(), 1u);
+        EXPECT_EQ(answerer.Records().size(), 1u);
     }
     {
-        guitest::DialogAnswerer answerer(ChooseFolder(folder, &startedIn));
+        guitest::DialogDriver answerer(ChooseFolder(folder, &startedIn));
         run.BatchView()->AddFolder();
         EXPECT_EQ(startedIn, empty);
         // Without sub-folders: the four photos; the text file is no image
         // and never offered, so no summary.
         EXPECT_EQ(run.List()->GetItemCount(), 4);
-        EXPECT_EQ(answerer.m_shown.size(), 1u);
+        EXPECT_EQ(answerer.Records().size(), 1u);
     }
     basalt::string stored;
     ASSERT_TRUE(basalt::ReadProductString("BatchAddDirLocation", stored, ""));
@@ -250,7 +249,7 @@ TEST_F(FolderAddition, AddFolderRemembersTheFolderAcrossUsesAndRuns)
     ASSERT_TRUE(run.Start());
     run.App().NewBatch();
     const wxString sub = folder + "/sub";
-    guitest::DialogAnswerer answerer(ChooseFolder(sub, &startedIn));
+    guitest::DialogDriver answerer(ChooseFolder(sub, &startedIn));
     run.BatchView()->AddFolder();
     EXPECT_EQ(startedIn, folder);
     EXPECT_EQ(run.List()->GetItemCount(), 1);

@@ -66,7 +66,7 @@ struct BatchCommands : testing::Test {
 TEST_F(BatchCommands, NewAndCloseSwitchBetweenBatchAndNormalMode)
 {
     ASSERT_TRUE(run.Start());
-    guitest::DialogAnswerer answerer(wxID_NO);
+    guitest::DialogDriver answerer(wxID_NO);
     EXPECT_FALSE(run.App().IsBatchMode());
     EXPECT_FALSE(run.Frame()->m_batchPanel->IsShown());
     BatchDoc* implicit = run.Batch();
@@ -86,7 +86,7 @@ TEST_F(BatchCommands, NewAndCloseSwitchBetweenBatchAndNormalMode)
     // The unsaved batch asks; No drops it, the list is emptied and the
     // implicit batch comes back.
     EXPECT_TRUE(run.App().CloseBatch());
-    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(answerer.Records().size(), 1u);
     EXPECT_FALSE(run.App().IsBatchMode());
     EXPECT_EQ(run.List()->GetItemCount(), 0);
     EXPECT_FALSE(run.Batch()->IsBatchMode());
@@ -111,7 +111,7 @@ TEST_F(BatchCommands, CancellingTheSaveQuestionKeepsTheBatch)
     run.App().NewBatch();
     run.BatchView()->AddFilesAndShowAdditionResults(apprun::Strings({wxString(photos[0])}));
     BatchDoc* batch = run.Batch();
-    guitest::DialogAnswerer answerer(wxID_CANCEL);
+    guitest::DialogDriver answerer(wxID_CANCEL);
     EXPECT_TRUE(run.App().IsBatchCloseRefused());
     EXPECT_FALSE(run.App().CloseBatch());
     run.App().NewBatch();
@@ -125,7 +125,7 @@ TEST_F(BatchCommands, OpeningABatchListsItsJobsAndPutsItFirstInTheRecentBatches)
     ASSERT_TRUE(run.Start());
     const wxString first = WriteBatchFile("first.txb");
     const wxString second = WriteBatchFile("second.txb");
-    guitest::DialogAnswerer answerer(wxID_NO);
+    guitest::DialogDriver answerer(wxID_NO);
     ASSERT_TRUE(run.App().OpenBatch(first, true));
     EXPECT_TRUE(run.App().IsBatchMode());
     EXPECT_EQ(run.Batch()->GetFilename(), first);
@@ -143,8 +143,8 @@ TEST_F(BatchCommands, OpeningABatchListsItsJobsAndPutsItFirstInTheRecentBatches)
     BatchDoc* current = run.Batch();
     EXPECT_FALSE(run.App().OpenBatch(dir.Path("gone.txb"), true));
     EXPECT_EQ(run.Batch(), current);
-    ASSERT_FALSE(answerer.m_shown.empty());
-    EXPECT_TRUE(answerer.m_shown.back().message.Contains("Could not open file")) << answerer.m_shown.back().message;
+    ASSERT_FALSE(answerer.Records().empty());
+    EXPECT_TRUE(answerer.Records().back().message.Contains("Could not open file")) << answerer.Records().back().message;
 }
 
 TEST_F(BatchCommands, TheRecentBatchesKeepNineNewestFirstWithTheirMenuIds)
@@ -211,7 +211,7 @@ TEST_F(BatchCommands, TheLastBatchReopensAtStartUpAndAMissingOneLeavesTheHistory
 {
     ASSERT_TRUE(run.Start());
     const wxString kept = WriteBatchFile("kept.txb");
-    guitest::DialogAnswerer answerer(wxID_NO);
+    guitest::DialogDriver answerer(wxID_NO);
     ASSERT_TRUE(run.App().OpenBatch(kept, true));
     // Closed as the user closes the window: the open batch is noted.
     run.Frame()->Close(false);
@@ -242,8 +242,8 @@ TEST_F(BatchCommands, StartingWithAnEmptyFolderIsRefusedAndChangesNoSetting)
     run.Batch()->m_outputFolder = dir.Path("unchanged");
     const wxString stored = dir.Path("stored");
     basalt::WriteProductString("BatchOutputDirLocation", stored.utf8_str());
-    guitest::DialogAnswerer answerer([&](wxDialog* shown) {
-        if (auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(shown)) {
+    guitest::DialogDriver answerer([&](wxDialog& shown) {
+        if (auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(&shown)) {
             settings->CallAfter([settings] {
                 settings->GetFolderText()->ChangeValue("");
                 wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
@@ -255,8 +255,8 @@ TEST_F(BatchCommands, StartingWithAnEmptyFolderIsRefusedAndChangesNoSetting)
         return int(wxID_OK);
     });
     EXPECT_FALSE(run.App().StartBatch());
-    ASSERT_EQ(answerer.m_shown.size(), 2u);
-    EXPECT_EQ(answerer.m_shown[1].message, "'' is not a valid folder name.");
+    ASSERT_EQ(answerer.Records().size(), 2u);
+    EXPECT_EQ(answerer.Records()[1].message, "'' is not a valid folder name.");
     EXPECT_EQ(run.Batch()->m_outputFolder, dir.Path("unchanged"));
     // The next batch still proposes the folder stored before.
     basalt::string kept;
@@ -274,8 +274,8 @@ TEST_F(BatchCommands, ABatchWithALargeImageCannotStartInAFormatWithoutLargeImage
     run.Batch()->m_outputFolder = dir.Path("");
 
     bool stayedOpen = false;
-    guitest::DialogAnswerer answerer([&](wxDialog* shown) {
-        auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(shown);
+    guitest::DialogDriver answerer([&](wxDialog& shown) {
+        auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(&shown);
         if (!settings)
             return int(wxID_OK);
         settings->CallAfter([settings, &stayedOpen] {
@@ -292,7 +292,7 @@ TEST_F(BatchCommands, ABatchWithALargeImageCannotStartInAFormatWithoutLargeImage
     guitest::Pump(200);
     EXPECT_TRUE(stayedOpen);
     bool errorShown = false;
-    for (const guitest::ShownDialog& box : answerer.m_shown)
+    for (const guitest::DialogRecord& box : answerer.Records())
         errorShown = errorShown || box.message.Contains("The selected output format does not support large images.");
     EXPECT_TRUE(errorShown);
     EXPECT_EQ(run.Batch()->m_outputFolder, dir.Path(""));

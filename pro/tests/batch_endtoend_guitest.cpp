@@ -43,69 +43,79 @@ public:
     bool saveFinished = false;
     bool batchSettingsShown = false;
 
-    int Answer(wxDialog* dialog)
+    guitest::DialogPlan Answer(wxDialog& dialog)
     {
-        if (auto* folders = dynamic_cast<wxDirDialog*>(dialog))
-            return apprun::AnswerFolderDialog(folders, folderToAdd);
-        if (auto* results = dynamic_cast<BatchAdditionResultsDialog*>(dialog)) {
-            results->CallAfter([this, results] { ReadSummary(results); });
-            return wxID_NONE;
-        }
-        if (auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(dialog)) {
+        if (dynamic_cast<wxDirDialog*>(&dialog))
+            return apprun::AnswerFolderDialog(folderToAdd);
+        if (dynamic_cast<BatchAdditionResultsDialog*>(&dialog))
+            return guitest::DialogPlan::Show({guitest::WaitShown(), guitest::Screenshot("addition_results"),
+                                              guitest::Do("read the summary",
+                                                          [this](wxDialog& d) {
+                                                              auto& results = static_cast<BatchAdditionResultsDialog&>(d);
+                                                              added = results.GetAddedList()->GetStrings();
+                                                              notAdded = results.GetNotAddedList()->GetStrings();
+                                                          }),
+                                              guitest::ClickId(wxID_OK)});
+        if (dynamic_cast<GlobalBatchSettingsDialog*>(&dialog)) {
             batchSettingsShown = true;
-            settings->CallAfter([this, settings] { FillSettings(settings); });
-            return wxID_NONE;
+            return guitest::DialogPlan::Show({guitest::WaitShown(), TypeFolder(), ChooseFormat(),
+                                              guitest::Screenshot("batch_settings"),
+                                              guitest::ClickWindow("click Start", [](wxDialog& d) {
+                                                  return static_cast<GlobalBatchSettingsDialog&>(d).GetStartButton();
+                                              })});
         }
-        if (auto* save = dynamic_cast<SaveDialog*>(dialog)) {
-            save->CallAfter([this, save] { WaitForSave(save); });
-            return wxID_NONE;
+        if (dynamic_cast<SaveDialog*>(&dialog)) {
+            guitest::DialogStep saved = guitest::WaitUntil(
+                "wait until saved", [](wxDialog& d) { return static_cast<SaveDialog&>(d).IsFinished(); });
+            saved.bound = std::chrono::minutes(2);
+            return guitest::DialogPlan::Show(
+                {saved, guitest::Screenshot("batch_saved"),
+                 guitest::Do("note the end", [this](wxDialog&) { saveFinished = true; }),
+                 guitest::ClickWindow("click Done",
+                                      [](wxDialog& d) { return static_cast<SaveDialog&>(d).GetAbortButton(); })});
         }
         // "Create the folder?": yes.
         return wxID_YES;
     }
 
 private:
-    void ReadSummary(BatchAdditionResultsDialog* results)
+    static GlobalBatchSettingsDialog& Settings(wxDialog& dialog) { return static_cast<GlobalBatchSettingsDialog&>(dialog); }
+
+    guitest::DialogStep TypeFolder()
     {
-        guitest::WaitFor([results] { return results->IsShownOnScreen(); });
-        guitest::Pump(200);
-        guitest::SaveShot(guitest::Screenshot(results, false), "addition_results");
-        added = results->GetAddedList()->GetStrings();
-        notAdded = results->GetNotAddedList()->GetStrings();
-        guitest::ClickOn(results->FindWindow(wxID_OK));
+        return guitest::Repeat(
+            "type the output folder",
+            [this](wxDialog& d) {
+                wxTextCtrl* field = Settings(d).GetFolderText();
+                if (wxWindow::FindFocus() != field) {
+                    guitest::SendClick(field);
+                    return;
+                }
+                field->SelectAll();
+                wxUIActionSimulator().Text(outputFolder.utf8_str());
+            },
+            [this](wxDialog& d) { return Settings(d).GetFolderText()->GetValue() == outputFolder; });
     }
 
-    void FillSettings(GlobalBatchSettingsDialog* settings)
+    // Opens the choice's list with a click and picks the entry with the keys.
+    guitest::DialogStep ChooseFormat()
     {
-        guitest::WaitFor([settings] { return settings->IsShownOnScreen(); });
-        guitest::Pump(200);
-        wxTextCtrl* field = settings->GetFolderText();
-        guitest::ClickOn(field);
-        field->SelectAll();
-        wxUIActionSimulator().Text(outputFolder.utf8_str());
-        guitest::WaitFor([&] { return field->GetValue() == outputFolder; });
-
-        wxChoice* choice = settings->GetFormatChoice();
-        const int wanted = choice->FindString(formatName);
-        guitest::ClickOn(choice);
-        guitest::Pump(300);
-        wxUIActionSimulator keys;
-        for (int i = choice->GetSelection(); i < wanted; ++i)
-            keys.Char(WXK_DOWN);
-        keys.Char(WXK_RETURN);
-        guitest::WaitFor([&] { return choice->GetSelection() == wanted; });
-        guitest::Pump(100);
-        guitest::SaveShot(guitest::Screenshot(settings, false), "batch_settings");
-        guitest::ClickOn(settings->GetStartButton());
-    }
-
-    void WaitForSave(SaveDialog* save)
-    {
-        guitest::WaitFor([save] { return save->IsFinished(); }, 120000);
-        guitest::Pump(100);
-        guitest::SaveShot(guitest::Screenshot(save, false), "batch_saved");
-        saveFinished = true;
-        guitest::ClickOn(save->GetAbortButton());
+        return guitest::Repeat(
+            "choose the format",
+            [this](wxDialog& d) {
+                wxChoice* choice = Settings(d).GetFormatChoice();
+                const int wanted = choice->FindString(formatName);
+                guitest::ClickOn(choice);
+                guitest::Pump(300);
+                wxUIActionSimulator keys;
+                for (int i = choice->GetSelection(); i < wanted; ++i)
+                    keys.Char(WXK_DOWN);
+                keys.Char(WXK_RETURN);
+            },
+            [this](wxDialog& d) {
+                wxChoice* choice = Settings(d).GetFormatChoice();
+                return choice->GetSelection() == choice->FindString(formatName);
+            });
     }
 };
 
@@ -145,11 +155,10 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
     user.folderToAdd = folder;
     user.outputFolder = dir.Path("results/photos resized");
     user.formatName = "BMP - Windows Bitmap";
-    guitest::DialogAnswerer answerer([&](wxDialog* dialog) { return user.Answer(dialog); });
+    guitest::DialogDriver answerer([&](wxDialog& dialog) { return user.Answer(dialog); });
 
     txBatchPanel* panel = run.BatchView()->GetPanel();
-    guitest::ClickOn(panel->GetIncludeSubfolders());
-    ASSERT_TRUE(guitest::WaitFor([&] { return panel->GetIncludeSubfolders()->GetValue(); }));
+    ASSERT_TRUE(guitest::ClickUntil(panel->GetIncludeSubfolders(), [&] { return panel->GetIncludeSubfolders()->GetValue(); }, "click IncludeSubfolders"));
     guitest::ClickOn(panel->GetButton(kBatchAddFolder));
     ASSERT_TRUE(guitest::WaitFor([&] { return run.List()->GetItemCount() == 4 && !user.notAdded.empty(); }, 20000))
         << run.List()->GetItemCount();
@@ -162,8 +171,7 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
     // new rows are selected.
     ASSERT_TRUE(guitest::WaitFor([&] { return run.Batch()->GetSelectedCount() == 4; }));
     auto* width = reinterpret_cast<wxTextCtrl*>(run.Frame()->m_destSizeView->GetPanel()->GetWidthEdit()->GetEdit());
-    guitest::ClickOn(width);
-    ASSERT_TRUE(guitest::WaitFor([&] { return width->HasFocus(); }));
+    ASSERT_TRUE(guitest::ClickUntil(width, [&] { return width->HasFocus(); }, "click width"));
     width->SelectAll();
     wxUIActionSimulator().Text("50");
     ASSERT_TRUE(guitest::WaitFor([&] { return width->GetValue() == "50"; }));
@@ -177,7 +185,10 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
     guitest::SaveShot(guitest::Screenshot(run.Frame(), false), "batch_with_photos");
 
     ASSERT_TRUE(panel->GetButton(kBatchRun)->IsEnabled());
-    guitest::ClickOn(panel->GetButton(kBatchRun));
+    // The click's handling runs the batch settings and the save; a second
+    // click is sent only while neither came.
+    ASSERT_TRUE(guitest::ClickUntil(panel->GetButton(kBatchRun),
+                                    [&] { return user.batchSettingsShown || user.saveFinished; }, "click Run"));
     ASSERT_TRUE(guitest::WaitFor([&] { return user.saveFinished; }, 180000));
     guitest::Pump(300);
 

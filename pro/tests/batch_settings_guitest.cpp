@@ -79,8 +79,7 @@ struct BatchSettings : testing::Test {
     void TypeFolder(const wxString& text)
     {
         wxTextCtrl* field = dialog->GetFolderText();
-        guitest::ClickOn(field);
-        ASSERT_TRUE(guitest::WaitFor([&] { return field->HasFocus(); }));
+        ASSERT_TRUE(guitest::ClickUntil(field, [&] { return field->HasFocus(); }, "click field"));
         field->SelectAll();
         wxUIActionSimulator().Text(text.utf8_str());
         ASSERT_TRUE(guitest::WaitFor([&] { return field->GetValue() == text; })) << field->GetValue();
@@ -148,9 +147,8 @@ TEST_F(BatchSettings, OptionsFollowTheChosenFormat)
         EXPECT_EQ(dialog->GetOptionsButton()->IsEnabled(), name == kJpeg || name == kTiff) << name;
     }
     // The TIFF options, asked whatever the user chose to hide.
-    guitest::DialogAnswerer answerer(wxID_CANCEL);
-    guitest::ClickOn(dialog->GetOptionsButton());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !answerer.m_shown.empty(); }));
+    guitest::DialogDriver answerer(wxID_CANCEL);
+    ASSERT_TRUE(guitest::ClickUntil(dialog->GetOptionsButton(), [&] { return !answerer.Records().empty(); }, "click OptionsButton"));
     EXPECT_TRUE(dialog->IsShown());
 }
 
@@ -159,7 +157,7 @@ TEST_F(BatchSettings, AFormatWithoutLargeImagesCannotStartABatchWithALargeImage)
     const wxString out = dir.Path("out");
     ASSERT_TRUE(wxMkdir(out));
     Show(out, "jpg", 0, true);
-    guitest::DialogAnswerer answerer(wxID_OK);
+    guitest::DialogDriver answerer(wxID_OK);
     ErrorLog log;
     EXPECT_FALSE(Start());
     EXPECT_TRUE(log.text.Contains("The selected output format does not support large images.")) << log.text;
@@ -184,10 +182,10 @@ TEST_F(BatchSettings, AMissingFolderIsCreatedWithItsParentsOnlyWhenTheUserSaysYe
     TypeFolder(wanted);
 
     int answer = wxID_NO;
-    guitest::DialogAnswerer answerer([&](wxDialog*) { return answer; });
+    guitest::DialogDriver answerer([&](wxDialog&) { return answer; });
     EXPECT_FALSE(Start());
-    ASSERT_EQ(answerer.m_shown.size(), 1u);
-    EXPECT_EQ(answerer.m_shown[0].message,
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].message,
               "The folder '" + wanted + "' doesn't exist.\nDo you want this folder to be created now?");
     EXPECT_FALSE(wxFileName::DirExists(wanted));
 
@@ -205,7 +203,7 @@ TEST_F(BatchSettings, AFolderThatCannotBeCreatedIsAnErrorAndTheDialogStays)
     const wxString blocker = dir.Path("file");
     wxFFile(blocker, "w").Write("not a folder");
     Show(blocker + "/out", "png", 0, false);
-    guitest::DialogAnswerer answerer(wxID_YES);
+    guitest::DialogDriver answerer(wxID_YES);
     ErrorLog log;
     EXPECT_FALSE(Start());
     EXPECT_TRUE(log.text.Contains("Could not create folder '" + blocker + "/out'.")) << log.text;
@@ -223,13 +221,13 @@ TEST_F(BatchSettings, ARelativeFolderIsCreatedBesideEachSourceNotInTheWorkingFol
     const wxString working = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(dir.Path("")));
     Show("resized", "png", 0, false, sources);
-    guitest::DialogAnswerer answerer(wxID_YES);
+    guitest::DialogDriver answerer(wxID_YES);
     EXPECT_TRUE(Start());
     EXPECT_TRUE(wxFileName::DirExists(dir.Path("a/resized")));
     EXPECT_TRUE(wxFileName::DirExists(dir.Path("b/resized")));
     EXPECT_FALSE(wxFileName::DirExists(dir.Path("resized")));
     // One question for all of them.
-    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(answerer.Records().size(), 1u);
     wxSetWorkingDirectory(working);
 
     EXPECT_EQ(ResolveOutputFolder("resized", "/photos/2024/x.jpg").GetPath(), "/photos/2024/resized");
@@ -269,8 +267,8 @@ TEST_F(BatchSettings, OkHandsBackTheChoicesAndKeepsTheCreateSubfoldersValueCance
         Values values{dir.Path("before"), createSubfolders, "tga", 0};
         // The user picks PNG and "Overwrite existing file", types the
         // folder and starts.
-        guitest::DialogAnswerer answerer([&](wxDialog* shown) {
-            auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(shown);
+        guitest::DialogDriver answerer([&](wxDialog& shown) {
+            auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(&shown);
             if (!settings)
                 return int(wxID_YES);
             settings->CallAfter([settings, out] {
@@ -292,7 +290,7 @@ TEST_F(BatchSettings, OkHandsBackTheChoicesAndKeepsTheCreateSubfoldersValueCance
     }
 
     Values values{out, true, "tga", 1};
-    guitest::DialogAnswerer cancel(wxID_CANCEL);
+    guitest::DialogDriver cancel(wxID_CANCEL);
     EXPECT_FALSE(ShowBatchSettingsDialog(values.folder, values.createSubfolders, values.format, values.action, true));
     EXPECT_EQ(values.folder, out);
     EXPECT_TRUE(values.createSubfolders);

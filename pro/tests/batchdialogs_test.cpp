@@ -1,56 +1,23 @@
 // The batch's own dialogs and message boxes as the toolkit shows them
-// (answered by a hook instead of a user). Needs a display: run under Xvfb.
+// (answered by the window tests' dialog driver instead of a user). Needs a display: run under Xvfb.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include <wx/filedlg.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include "batch.h"
 #include "common/filterdoc.h"
+#include "guitest/dialogdriver.h"
 #include "support/batchenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Shown {
-    wxString message;
-    wxString title;
-    long style = 0;
-    wxString wildcard;
-};
-
-// Records every modal dialog and answers it with answer(dialog).
-class DialogAnswerer : public wxModalDialogHook {
-public:
-    explicit DialogAnswerer(std::function<int(wxDialog*)> answer) : m_answer(std::move(answer)) { Register(); }
-    std::vector<Shown> shown;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        Shown s;
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
-            s.message = box->GetMessage();
-            s.title = box->GetTitle();
-            s.style = box->GetMessageDialogStyle();
-        } else if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-            s.message = files->GetMessage();
-            s.style = files->GetWindowStyleFlag();
-            s.wildcard = files->GetWildcard();
-        }
-        shown.push_back(s);
-        return m_answer(dialog);
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<int(wxDialog*)> m_answer;
-};
+using guitest::DialogDriver;
 
 class BatchDialogs : public ::testing::Test {
 protected:
@@ -67,14 +34,14 @@ protected:
 TEST_F(BatchDialogs, IncompatibleBatchIsAWarningBox)
 {
     protest::WriteFile(dir.Path("new.txb"), "Version=1.2\n");
-    DialogAnswerer answerer([](wxDialog*) { return wxID_OK; });
+    DialogDriver answerer(wxID_OK);
     BatchDoc batch;
     EXPECT_FALSE(batch.Open(dir.Path("new.txb")));
-    ASSERT_EQ(answerer.shown.size(), 1u);
-    EXPECT_EQ(answerer.shown[0].message,
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].message,
               "The batch format of '" + dir.Path("new.txb") + "' is incompatible with this format.");
-    EXPECT_EQ(answerer.shown[0].title, "Tarvex Batch Test - Warning");
-    EXPECT_TRUE(answerer.shown[0].style & wxICON_WARNING);
+    EXPECT_EQ(answerer.Records()[0].title, "Tarvex Batch Test - Warning");
+    EXPECT_TRUE(answerer.Records()[0].style & wxICON_WARNING);
 }
 
 TEST_F(BatchDialogs, QuestionsOfferYesNoAndCancel)
@@ -85,15 +52,15 @@ TEST_F(BatchDialogs, QuestionsOfferYesNoAndCancel)
         bool result;
     } cases[] = {{"cancel", wxID_CANCEL, false}, {"no", wxID_NO, true}};
     for (const auto& c : cases) {
-        DialogAnswerer answerer([&c](wxDialog*) { return c.answer; });
+        DialogDriver answerer(c.answer);
         BatchDoc batch;
         batch.SetBatchMode(true);
         batch.Modify(true);
         EXPECT_EQ(batch.AskSaveChanges(), c.result) << c.what;
-        ASSERT_EQ(answerer.shown.size(), 1u);
-        EXPECT_EQ(answerer.shown[0].title, "Tarvex Batch Test");
+        ASSERT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(answerer.Records()[0].title, "Tarvex Batch Test");
         const long expected = wxYES_NO | wxCANCEL | wxICON_QUESTION;
-        EXPECT_EQ(answerer.shown[0].style & expected, expected) << c.what;
+        EXPECT_EQ(answerer.Records()[0].style & expected, expected) << c.what;
     }
 }
 
@@ -101,16 +68,21 @@ TEST_F(BatchDialogs, QuestionsOfferYesNoAndCancel)
 // chooser gives no path back unless it was really shown.
 TEST_F(BatchDialogs, CancelledSaveDialogSavesNothing)
 {
-    DialogAnswerer answerer([](wxDialog*) { return wxID_CANCEL; });
+    wxString wildcard;
+    DialogDriver answerer([&](wxDialog& dialog) {
+        if (auto* files = dynamic_cast<wxFileDialog*>(&dialog))
+            wildcard = files->GetWildcard();
+        return wxID_CANCEL;
+    });
     BatchDoc batch;
     batch.SetBatchMode(true);
     batch.Modify(true);
     EXPECT_TRUE(batch.SaveAs());
-    ASSERT_EQ(answerer.shown.size(), 1u);
-    EXPECT_EQ(answerer.shown[0].message, "Save Batch As");
-    EXPECT_EQ(answerer.shown[0].wildcard, BatchDoc::GetFileWildcard());
-    EXPECT_TRUE(answerer.shown[0].style & wxFD_SAVE);
-    EXPECT_TRUE(answerer.shown[0].style & wxFD_OVERWRITE_PROMPT);
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].message, "Save Batch As");
+    EXPECT_EQ(wildcard, BatchDoc::GetFileWildcard());
+    EXPECT_TRUE(answerer.Records()[0].style & wxFD_SAVE);
+    EXPECT_TRUE(answerer.Records()[0].style & wxFD_OVERWRITE_PROMPT);
     EXPECT_TRUE(fs::is_empty(dir.Root()));
     EXPECT_TRUE(batch.IsModified());
     EXPECT_TRUE(services.recentBatches.empty());

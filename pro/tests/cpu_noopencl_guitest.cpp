@@ -46,8 +46,8 @@ TEST(NoOpenCL, StartUpOffersNothingAndThePageShowsGpuUseUnavailable)
     }
     commontest::ScopedConfigHome home;
     std::vector<wxString> shown;
-    guitest::DialogAnswerer hook([&](wxDialog* dialog) {
-        shown.push_back(dialog->GetTitle());
+    guitest::DialogDriver hook([&](wxDialog& dialog) {
+        shown.push_back(dialog.GetTitle());
         return wxID_OK;
     });
     protest::ProgramRun run([] { return new Txp2App; }, {});
@@ -75,8 +75,7 @@ TEST(NoOpenCL, StartUpOffersNothingAndThePageShowsGpuUseUnavailable)
     EXPECT_FALSE(page->GetDeviceLabel()->IsShownOnScreen());
 
     // The optimisation is not offered either: the card is not supported.
-    guitest::ClickOn(page->GetOptimizeButton());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !shown.empty(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return !shown.empty(); }, "click OptimizeButton"));
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
     page->SaveSettings();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <memory>
 
 #include <wx/button.h>
@@ -32,7 +35,7 @@
 
 namespace {
 
-using protest::ModalScript;
+using guitest::DialogStep;
 using protest::Wizard;
 
 const char kKey[] = "Test Platform-Test GPU";
@@ -80,7 +83,7 @@ void StoreRecord(int supported, bool use)
     record.Save();
 }
 
-ModalScript::Step Click(int page, wxWindowID id)
+DialogStep Click(int page, wxWindowID id)
 {
     return protest::ClickOnPage(page, id);
 }
@@ -93,7 +96,8 @@ struct FlowFixture : testing::Test {
     // What the modal dialogs were: the wizard's title, a plain dialog's text.
     std::vector<wxString> shown;
     int answer = 0;
-    std::unique_ptr<guitest::DialogAnswerer> hook;
+    std::unique_ptr<guitest::DialogDriver> hook;
+    std::vector<DialogStep> wizardSteps;  // for a shown wizard
 
     void SetUp() override { SetCurrentDeviceBenchmarkInfo(nullptr); }
     void TearDown() override
@@ -106,14 +110,16 @@ struct FlowFixture : testing::Test {
         SetBenchmarkMeasurementsMaker(nullptr);
     }
     // Records each modal dialog and ends it with the answer (wxID_NONE:
-    // shown, for a script to drive).
+    // shown, the wizard driven by wizardSteps).
     void Answer(int with)
     {
         answer = with;
-        hook = std::make_unique<guitest::DialogAnswerer>([this](wxDialog* d) {
-            if (auto* wizard = dynamic_cast<BenchmarkDialog*>(d)) {
+        hook = std::make_unique<guitest::DialogDriver>([this](wxDialog& d) -> guitest::DialogPlan {
+            if (auto* wizard = dynamic_cast<BenchmarkDialog*>(&d)) {
                 shown.push_back(wizard->GetTitle());
-            } else if (auto* text = dynamic_cast<wxStaticText*>(d->FindWindowByName("staticText", d))) {
+                if (answer == wxID_NONE)
+                    return guitest::DialogPlan::Show(std::exchange(wizardSteps, {}));
+            } else if (auto* text = dynamic_cast<wxStaticText*>(d.FindWindowByName("staticText", &d))) {
                 shown.push_back(text->GetLabel());
             }
             return answer;
@@ -153,8 +159,8 @@ TEST_F(FlowFixture, FasterDeviceShowsItsUseTheBadgeAndTheDevice)
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetDeviceKey(), kKey);
 
     // The user turns GPU use off; OK stores it.
-    guitest::ClickOn(page->GetUseGpuCheckBox());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !page->GetUseGpuCheckBox()->GetValue(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetUseGpuCheckBox(), [&] { return !page->GetUseGpuCheckBox()->GetValue(); },
+                                    "untick Use GPU"));
     EXPECT_TRUE(GpuBenchmarkInfo(kKey).GetUse());
     page->SaveSettings();
     GpuBenchmarkInfo stored(kKey);
@@ -191,8 +197,7 @@ TEST_F(FlowFixture, WithoutADeviceTheButtonTellsTheCardIsNotSupported)
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
 
     Answer(wxID_OK);
-    guitest::ClickOn(page->GetOptimizeButton());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !shown.empty(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return !shown.empty(); }, "click Optimize"));
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], GpuNotSupportedText());
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), nullptr);
@@ -207,8 +212,7 @@ TEST_F(FlowFixture, DecliningThePagesWizardKeepsThePreviousRecord)
     GpuBenchmarkInfo* before = GetCurrentDeviceBenchmarkInfo();
     ASSERT_NE(before, nullptr);
     Answer(0);
-    guitest::ClickOn(page->GetOptimizeButton());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !shown.empty(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return !shown.empty(); }, "click Optimize"));
     guitest::Pump(30);
     EXPECT_EQ(shown[0], "GPU Speed Optimization");
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo(), before);
@@ -231,16 +235,17 @@ TEST_F(FlowFixture, FinishedRunFromThePageThatFoundNoGainDisablesGpuUse)
     SetBenchmarkMeasurementsMaker([] { return std::make_unique<SlowDevice>(); });
     Answer(wxID_NONE);
     wxString lastPage;
-    ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] {
-                            if (!Wizard() || Wizard()->GetBook()->GetSelection() != BenchmarkDialog::kUnsupportedPage)
-                                return false;
-                            auto* panel = dynamic_cast<UnSupportedPanel*>(Wizard()->GetBook()->GetPage(3));
-                            lastPage = panel->GetText()->GetLabel();
-                            return true;
-                        },
-                        Click(3, wxID_OK)});
-    guitest::ClickOn(page->GetOptimizeButton());
-    ASSERT_TRUE(guitest::WaitFor([&] { return script.Done() && !Wizard(); }, 20000));
+    wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES), protest::WaitForPage(BenchmarkDialog::kUnsupportedPage),
+                   guitest::Do("read the last page",
+                               [&](wxDialog&) {
+                                   auto* panel = dynamic_cast<UnSupportedPanel*>(Wizard()->GetBook()->GetPage(3));
+                                   lastPage = panel->GetText()->GetLabel();
+                               }),
+                   Click(3, wxID_OK)};
+    // The wizard runs inside the click's handling, so its end is the state.
+    ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return hook->Shown() > 0 && !Wizard(); },
+                                    "click Optimize"));
+    EXPECT_TRUE(hook->Finished());
     guitest::Pump(30);
     EXPECT_EQ(lastPage, GpuNotSupportedText());
     EXPECT_FALSE(page->GetUseGpuCheckBox()->IsEnabled());

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -30,7 +33,7 @@
 
 namespace {
 
-using protest::ModalScript;
+using guitest::DialogStep;
 using protest::Wizard;
 
 // One start of the application.
@@ -53,7 +56,7 @@ public:
     }
 };
 
-ModalScript::Step Click(int page, wxWindowID id)
+DialogStep Click(int page, wxWindowID id)
 {
     return protest::ClickOnPage(page, id);
 }
@@ -71,12 +74,16 @@ wxString DeviceKey()
 struct PoclFixture : testing::Test {
     commontest::ScopedConfigHome home;
     int offers = 0;
-    guitest::DialogAnswerer hook{[this](wxDialog* dialog) {
-        if (dynamic_cast<BenchmarkDialog*>(dialog))
-            ++offers;
-        return m_answer;
+    guitest::DialogDriver hook{[this](wxDialog& dialog) -> guitest::DialogPlan {
+        if (!dynamic_cast<BenchmarkDialog*>(&dialog))
+            return m_answer;
+        ++offers;
+        if (m_answer != wxID_NONE)
+            return m_answer;
+        return guitest::DialogPlan::Show(std::exchange(wizardSteps, {}));
     }};
-    int m_answer = wxID_NONE;  // shown, for the script to drive
+    int m_answer = wxID_NONE;  // shown, for the steps to drive
+    std::vector<DialogStep> wizardSteps;
 
     void SetUp() override
     {
@@ -111,26 +118,19 @@ TEST_F(PoclFixture, FirstStartRunsTheOptimisationAndTheNextDoesNotAsk)
     wxString log;
     const auto started = std::chrono::steady_clock::now();
     {
-        ModalScript script({[&] {
-                                if (!Wizard())
-                                    return false;
-                                guitest::SaveShot(guitest::Screenshot(Wizard(), true), "startup_wizard_question");
-                                title = Wizard()->GetTitle();
-                                auto* page = dynamic_cast<QuestionPanel*>(Wizard()->GetBook()->GetPage(0));
-                                question = page->GetText()->GetLabel();
-                                return true;
-                            },
-                            Click(0, wxID_YES), Click(1, wxID_YES), [&] {
-                                BenchmarkDialog* wizard = Wizard();
-                                if (!wizard || wizard->GetBook()->GetSelection() != BenchmarkDialog::kBenchmarkPage)
-                                    return false;
-                                log = wizard->GetBenchmarkPage()->GetLogPage();
-                                guitest::SaveShot(guitest::Screenshot(wizard, true), "startup_wizard_running");
-                                return true;
-                            }});
+        wizardSteps = {guitest::WaitShown(), guitest::Screenshot("startup_wizard_question"),
+                       guitest::Do("read the question",
+                                   [&](wxDialog&) {
+                                       title = Wizard()->GetTitle();
+                                       auto* page = dynamic_cast<QuestionPanel*>(Wizard()->GetBook()->GetPage(0));
+                                       question = page->GetText()->GetLabel();
+                                   }),
+                       Click(0, wxID_YES), Click(1, wxID_YES), protest::WaitForPage(BenchmarkDialog::kBenchmarkPage),
+                       guitest::Do("read the log", [&](wxDialog&) { log = Wizard()->GetBenchmarkPage()->GetLogPage(); }),
+                       guitest::Screenshot("startup_wizard_running")};
         AppRun run;
         StartAndRunTasks(run);
-        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(hook.Finished());
         EXPECT_EQ(Wizard(), nullptr);
     }
     const double seconds =
@@ -190,14 +190,17 @@ TEST_F(PoclFixture, CancelledRunKeepsTheClassesMeasured)
     }
     const int firstClass = BenchmarkScaleClasses[0];
     {
-        ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] {
-                                const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
-                                return current && current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
-                            },
-                            Click(2, wxID_CANCEL)});
+        wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES),
+                       guitest::WaitUntil("the first class measured",
+                                          [&](wxDialog&) {
+                                              const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
+                                              return current &&
+                                                     current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
+                                          }),
+                       Click(2, wxID_CANCEL)};
         AppRun run;
         StartAndRunTasks(run);
-        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(hook.Finished());
         EXPECT_EQ(Wizard(), nullptr);
     }
     EXPECT_EQ(offers, 1);

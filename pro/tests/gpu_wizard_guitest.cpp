@@ -27,9 +27,9 @@
 
 namespace {
 
+using guitest::DialogDriver;
+using guitest::DialogStep;
 using protest::FindShownDialog;
-using protest::ModalScript;
-using protest::QueueClick;
 using protest::Wizard;
 
 // A task whose run the test writes; it remembers what it found.
@@ -75,15 +75,12 @@ wxButton* Button(int page, wxWindowID id)
     return protest::WizardButton(page, id);
 }
 
-ModalScript::Step Click(int page, wxWindowID id)
+DialogStep Click(int page, wxWindowID id)
 {
     return protest::ClickOnPage(page, id);
 }
 
-ModalScript::Step WaitForPage(int page)
-{
-    return [page] { return Page() == page; };
-}
+using protest::WaitForPage;
 
 bool RunWizard(BenchmarkTask& task, bool showLog = false, const wxString& notSupported = wxString(),
                const wxString& running = "Running now")
@@ -99,30 +96,27 @@ struct WizardFixture : testing::Test {
 TEST_F(WizardFixture, NoOnTheFirstPageRunsNothing)
 {
     ScriptedTask task;
-    ModalScript script({Click(0, wxID_NO)});
+    DialogDriver script({Click(0, wxID_NO)});
     EXPECT_FALSE(RunWizard(task));
-    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Finished());
     EXPECT_EQ(task.runs, 0);
 }
 
 TEST_F(WizardFixture, BackReturnsToTheQuestionAndStartRunsOnTheProgressPage)
 {
     ScriptedTask task;
-    ModalScript script({[] {
-                            if (Page() != 0)
-                                return false;
-                            guitest::SaveShot(guitest::Screenshot(Wizard(), false), "wizard_question");
-                            return true;
-                        },
-                        Click(0, wxID_YES), Click(1, wxID_NO), WaitForPage(0), Click(0, wxID_YES),
-                        [] {
-                            wxButton* start = Button(1, wxID_YES);
-                            wxButton* back = Button(1, wxID_NO);
-                            return start && back && start->GetLabelText() == "Start" && back->GetLabelText() == "Back";
-                        },
-                        Click(1, wxID_YES)});
+    DialogDriver script({WaitForPage(0), guitest::Screenshot("wizard_question"), Click(0, wxID_YES), Click(1, wxID_NO),
+                         WaitForPage(0), Click(0, wxID_YES),
+                         guitest::WaitUntil("Start and Back on the second page",
+                                            [](wxDialog&) {
+                                                wxButton* start = Button(1, wxID_YES);
+                                                wxButton* back = Button(1, wxID_NO);
+                                                return start && back && start->GetLabelText() == "Start" &&
+                                                       back->GetLabelText() == "Back";
+                                            }),
+                         Click(1, wxID_YES)});
     EXPECT_TRUE(RunWizard(task));
-    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Finished());
     EXPECT_EQ(task.runs, 1);
     EXPECT_EQ(task.pageAtStart, BenchmarkDialog::kBenchmarkPage);
 }
@@ -133,16 +127,9 @@ TEST_F(WizardFixture, CloseBoxOnTheFirstPageNeitherClosesNorCancelsTheRun)
 {
     ScriptedTask task;
     bool stillShown = false;
-    ModalScript script({[] { return Wizard() && Wizard()->IsShownOnScreen(); },
-                        [] {
-                            Wizard()->Close();
-                            return true;
-                        },
-                        [&] {
-                            stillShown = Wizard() != nullptr && Page() == 0;
-                            return true;
-                        },
-                        Click(0, wxID_YES), Click(1, wxID_YES)});
+    DialogDriver script({guitest::WaitShown(), guitest::Do("close box", [](wxDialog& wizard) { wizard.Close(); }),
+                         guitest::Do("look", [&](wxDialog&) { stillShown = Wizard() != nullptr && Page() == 0; }),
+                         Click(0, wxID_YES), Click(1, wxID_YES)});
     EXPECT_TRUE(RunWizard(task));
     EXPECT_TRUE(stillShown);
     EXPECT_EQ(task.runs, 1);
@@ -163,8 +150,9 @@ TEST_F(WizardFixture, CancelDuringTheRunStopsTheTask)
         });
         RunBenchmarkThread(worker, log);
     };
-    ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] { return measuring.load(); },
-                        Click(2, wxID_CANCEL)});
+    DialogDriver script({Click(0, wxID_YES), Click(1, wxID_YES),
+                         guitest::WaitUntil("measuring", [&](wxDialog&) { return measuring.load(); }),
+                         Click(2, wxID_CANCEL)});
     EXPECT_FALSE(RunWizard(task));
     EXPECT_TRUE(sawCancel);
 }
@@ -185,16 +173,19 @@ TEST_F(WizardFixture, NotFasterShowsTheNotSupportedPageOnlyWhenGiven)
         task.recommended = c.recommended;
         bool sawLastPage = false;
         wxString lastText;
-        ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES), [&] {
-                                if (Page() != BenchmarkDialog::kUnsupportedPage)
-                                    return false;
-                                sawLastPage = true;
-                                auto* page = dynamic_cast<UnSupportedPanel*>(Wizard()->GetBook()->GetPage(3));
-                                lastText = page->GetText()->GetLabel();
-                                return true;
-                            },
-                            Click(3, wxID_OK)});
+        std::vector<DialogStep> steps{Click(0, wxID_YES), Click(1, wxID_YES)};
+        if (c.lastPage) {
+            steps.push_back(WaitForPage(BenchmarkDialog::kUnsupportedPage));
+            steps.push_back(guitest::Do("read the last page", [&](wxDialog&) {
+                sawLastPage = true;
+                auto* page = dynamic_cast<UnSupportedPanel*>(Wizard()->GetBook()->GetPage(3));
+                lastText = page->GetText()->GetLabel();
+            }));
+            steps.push_back(Click(3, wxID_OK));
+        }
+        DialogDriver script(std::move(steps));
         EXPECT_TRUE(RunWizard(task, false, c.notSupported));
+        EXPECT_TRUE(script.Finished());
         EXPECT_EQ(sawLastPage, c.lastPage);
         if (c.lastPage) {
             EXPECT_EQ(lastText, c.notSupported);
@@ -274,17 +265,14 @@ TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
     bool atEnd = false;
     // The last page keeps the wizard open after the run, for a look.
     task.recommended = false;
-    ModalScript script({Click(0, wxID_YES), Click(1, wxID_YES),
-                        [] {
-                            if (Page() != BenchmarkDialog::kBenchmarkPage ||
-                                Wizard()->GetBenchmarkPage()->GetLogPage().Freq('p') < 40)
-                                return false;
-                            guitest::SaveShot(guitest::Screenshot(Wizard(), false), "wizard_running_log");
-                            return true;
-                        },
-                        [&] {
-                            if (Page() != BenchmarkDialog::kUnsupportedPage)
-                                return false;
+    DialogDriver script({Click(0, wxID_YES), Click(1, wxID_YES),
+                         guitest::WaitUntil("forty lines in the log",
+                                            [](wxDialog&) {
+                                                return Page() == BenchmarkDialog::kBenchmarkPage &&
+                                                       Wizard()->GetBenchmarkPage()->GetLogPage().Freq('p') >= 40;
+                                            }),
+                         guitest::Screenshot("wizard_running_log"), WaitForPage(BenchmarkDialog::kUnsupportedPage),
+                         guitest::Do("read the log at its end", [&](wxDialog&) {
                             BenchmarkPanel* log = Wizard()->GetBenchmarkPage();
                             page = log->GetLogPage();
                             buttonLabel = log->GetCancelButton()->GetLabelText();
@@ -297,9 +285,8 @@ TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
                             int unitY = 1;
                             window->GetScrollPixelsPerUnit(&unitX, &unitY);
                             atEnd = y > 0 && y * unitY + window->GetClientSize().y + unitY >= window->GetVirtualSize().y;
-                            return true;
-                        },
-                        Click(3, wxID_OK)});
+                         }),
+                         Click(3, wxID_OK)});
     EXPECT_TRUE(RunWizard(task, true, "Not faster."));
     EXPECT_TRUE(page.StartsWith("<h3>Checking the GPU Speed</h3><h3>Timing CPU calculations...</h3><p>Trying 16"))
         << page;
@@ -312,22 +299,15 @@ TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
 TEST_F(WizardFixture, NotSupportedDialogOnItsOwnClosesWithOK)
 {
     bool sawText = false;
-    ModalScript script({[&] {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxDialog*>(window);
-            if (!dialog || !dialog->IsModal())
-                continue;
-            auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindowByName("staticText", dialog));
-            sawText = text && text->GetLabel() == "Sorry.";
-            if (auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK)); ok && ok->IsShownOnScreen()) {
-                QueueClick(ok);
-                return true;
-            }
-        }
-        return false;
-    }});
+    DialogDriver script({guitest::Do("read the text",
+                                     [&](wxDialog& dialog) {
+                                         auto* text =
+                                             dynamic_cast<wxStaticText*>(dialog.FindWindowByName("staticText", &dialog));
+                                         sawText = text && text->GetLabel() == "Sorry.";
+                                     }),
+                         guitest::ClickId(wxID_OK)});
     ShowGpuNotSupportedDialog(nullptr, "Sorry.");
-    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(script.Finished());
     EXPECT_TRUE(sawText);
 }
 

@@ -132,7 +132,7 @@ TEST_F(LanguageMenuTest, ChoosingGermanStoresItAndTheNextStartShowsTheMenusInGer
 {
     {
         OptionsFrame ui;
-        guitest::DialogAnswerer answer(wxID_OK);
+        guitest::DialogDriver answer(wxID_OK);
         // Through the menus as a user goes: a click on the menu bar's
         // "Options", into "Languages" and down to "Deutsch" with the keys.
         wxUIActionSimulator sim;
@@ -140,14 +140,14 @@ TEST_F(LanguageMenuTest, ChoosingGermanStoresItAndTheNextStartShowsTheMenusInGer
         WalkToGerman();
         guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 560, 700)), "languages_submenu");
         sim.Char(WXK_RETURN);
-        ASSERT_TRUE(guitest::WaitFor([&] { return !answer.m_shown.empty(); }));
+        ASSERT_TRUE(guitest::WaitFor([&] { return !answer.Records().empty(); }));
         guitest::Pump(100);
-        ASSERT_EQ(answer.m_shown.size(), 1u);
+        ASSERT_EQ(answer.Records().size(), 1u);
         // Confirmed in the language chosen.
-        EXPECT_EQ(answer.m_shown[0].message,
+        EXPECT_EQ(answer.Records()[0].message,
                   basalt::TranslateToLanguage(
                       "This setting will be effective the next time the program is run.", 7));
-        EXPECT_NE(answer.m_shown[0].message,
+        EXPECT_NE(answer.Records()[0].message,
                   "This setting will be effective the next time the program is run.");
         EXPECT_NE(CommonSettings().find("Language=de_DE"), std::string::npos) << CommonSettings();
         // The running interface keeps its language.
@@ -156,12 +156,12 @@ TEST_F(LanguageMenuTest, ChoosingGermanStoresItAndTheNextStartShowsTheMenusInGer
         EXPECT_TRUE(ui.Languages()->FindItemByPosition(7)->IsChecked());
 
         // Choosing the running language's own item does nothing.
-        answer.m_shown.clear();
+        answer.ClearRecords();
         wxCommandEvent english(wxEVT_MENU, ui.Languages()->FindItemByPosition(0)->GetId());
         english.SetEventObject(ui.frame);
         ui.frame->ProcessWindowEvent(english);
         guitest::Pump(50);
-        EXPECT_TRUE(answer.m_shown.empty());
+        EXPECT_TRUE(answer.Records().empty());
         EXPECT_NE(CommonSettings().find("Language=de_DE"), std::string::npos);
     }
 
@@ -202,7 +202,7 @@ void OpenOptionsOfTheProgram(MainFrame* frame)
 
 TEST_F(LanguageMenuTest, TheProgramsOptionsMenuChoosesGermanAndItsNextRunIsInGerman)
 {
-    guitest::DialogAnswerer answer(wxID_OK);
+    guitest::DialogDriver answer(wxID_OK);
     {
         protest::ProgramRun run([] { return new Txp2App; }, {});
         ASSERT_TRUE(run.Start(true));
@@ -210,13 +210,13 @@ TEST_F(LanguageMenuTest, TheProgramsOptionsMenuChoosesGermanAndItsNextRunIsInGer
         wxMenuBar* bar = run.Frame()->GetMenuBar();
         ASSERT_NE(bar, nullptr);
         ASSERT_EQ(bar->GetMenuLabelText(3), "Options");
-        answer.m_shown.clear();
+        answer.ClearRecords();
         OpenOptionsOfTheProgram(run.Frame());
         wxUIActionSimulator sim;
         WalkToGerman();
         sim.Char(WXK_RETURN);
-        ASSERT_TRUE(guitest::WaitFor([&] { return !answer.m_shown.empty(); }));
-        EXPECT_EQ(answer.m_shown.back().message,
+        ASSERT_TRUE(guitest::WaitFor([&] { return !answer.Records().empty(); }));
+        EXPECT_EQ(answer.Records().back().message,
                   basalt::TranslateToLanguage(
                       "This setting will be effective the next time the program is run.", 7));
         EXPECT_NE(CommonSettings().find("Language=de_DE"), std::string::npos) << CommonSettings();

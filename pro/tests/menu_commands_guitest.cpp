@@ -175,8 +175,7 @@ TEST_F(MenuFrameTest, TheSelectShortcutNeverTakesALetterFromATextField)
     qvEditDimension* width = frame->m_destSizeView->GetPanel()->GetWidthEdit();
     wxTextCtrl* field = width->GetEdit();
     ASSERT_TRUE(field->IsEnabled());
-    guitest::ClickOn(field);
-    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == field; }));
+    ASSERT_TRUE(guitest::ClickUntil(field, [&] { return wxWindow::FindFocus() == field; }, "click field"));
     field->SelectAll();
     wxUIActionSimulator sim;
     sim.Text("12mm");
@@ -190,8 +189,7 @@ TEST_F(MenuFrameTest, TheSelectShortcutNeverTakesALetterFromATextField)
 
     // Away from text fields the letter chooses the selection tool.
     PreviewWindow* preview = navigator->GetPreviewWindow();
-    guitest::ClickOn(preview);
-    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == preview; }));
+    ASSERT_TRUE(guitest::ClickUntil(preview, [&] { return wxWindow::FindFocus() == preview; }, "click preview"));
     navigator->SetToolMode(wxImageNavigator::kNavigationTool);
     sim.Char('m');
     EXPECT_TRUE(

@@ -116,9 +116,9 @@ bool SaveDialogOpen()
 int FilterOf(const char* extension) { return codec::FindWritableCodecIndex(extension); }
 
 // The save dialog runs; anything else (save options, messages) is OKed.
-int LetSavesRun(wxDialog* dialog)
+int LetSavesRun(wxDialog& dialog)
 {
-    return dynamic_cast<SaveDialog*>(dialog) ? int(wxID_NONE) : int(wxID_OK);
+    return dynamic_cast<SaveDialog*>(&dialog) ? int(wxID_NONE) : int(wxID_OK);
 }
 
 TEST_F(ProgramMenus, MenusHoldTheirCommandsInOrder)
@@ -210,10 +210,10 @@ TEST_F(ProgramMenus, RecentBatchesFillClearAndOpenFromTheFileMenu)
     // current batch stays.
     BatchDoc* before = App()->GetCurrentBatch();
     {
-        guitest::DialogAnswerer answers(wxID_OK);
+        guitest::DialogDriver answers(wxID_OK);
         Command(6259);
-        ASSERT_EQ(answers.m_shown.size(), 1u);
-        EXPECT_TRUE(answers.m_shown[0].message.Contains(gone)) << answers.m_shown[0].message;
+        ASSERT_EQ(answers.Records().size(), 1u);
+        EXPECT_TRUE(answers.Records()[0].message.Contains(gone)) << answers.Records()[0].message;
     }
     EXPECT_EQ(App()->GetCurrentBatch(), before);
 

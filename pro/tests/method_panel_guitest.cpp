@@ -297,8 +297,7 @@ TEST_F(MethodPanelFixture, SwitchDisablesItsGroupAndGivesTheShownValuesBack)
     ASSERT_NE(sw, nullptr);
     EXPECT_EQ(sw->GetCheckBox()->Get3StateValue(), wxCHK_CHECKED);
 
-    guitest::ClickOn(sw->GetCheckBox());
-    ASSERT_TRUE(guitest::WaitFor([&] { return a->GetMethod()->GetSettingState(kUnsharpRow) == 0; }));
+    ASSERT_TRUE(guitest::ClickUntil(sw->GetCheckBox(), [&] { return a->GetMethod()->GetSettingState(kUnsharpRow) == 0; }, "click CheckBox"));
     for (FilterDoc* job : {a, b}) {
         EXPECT_EQ(job->GetMethod()->GetSettingState(kIntensityRow), 0);
         EXPECT_EQ(job->GetMethod()->GetSettingState(kRadiusRow), 0);
@@ -309,8 +308,7 @@ TEST_F(MethodPanelFixture, SwitchDisablesItsGroupAndGivesTheShownValuesBack)
     // Off equals the built-in "Without Unsharp masking".
     EXPECT_EQ(Page()->GetPresetChooser()->GetSelection(), 1);
 
-    guitest::ClickOn(sw->GetCheckBox());
-    ASSERT_TRUE(guitest::WaitFor([&] { return a->GetMethod()->GetSettingState(kUnsharpRow) == 1; }));
+    ASSERT_TRUE(guitest::ClickUntil(sw->GetCheckBox(), [&] { return a->GetMethod()->GetSettingState(kUnsharpRow) == 1; }, "click CheckBox"));
     // Both jobs take the values shown, which are the first job's.
     EXPECT_EQ(b->GetMethod()->GetSettingState(kRadiusRow), 1);
     EXPECT_FLOAT_EQ(b->GetMethod()->GetSettingValue(kRadiusRow),

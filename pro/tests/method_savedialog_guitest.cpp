@@ -8,13 +8,14 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "basalt/settings.h"
@@ -48,22 +49,7 @@ std::set<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
-// Runs steps one after the other from inside the dialog's modal loop; a
-// step returns true when it is done.
-class ModalScript : public wxTimer {
-public:
-    void Add(std::function<bool()> step) { m_steps.push_back(std::move(step)); }
-    void Notify() override
-    {
-        while (m_next < m_steps.size() && m_steps[m_next]())
-            ++m_next;
-    }
-    bool Finished() const { return m_next == m_steps.size(); }
-
-private:
-    std::vector<std::function<bool()>> m_steps;
-    size_t m_next = 0;
-};
+using guitest::DialogStep;
 
 struct SaveFixture : testing::Test {
     commontest::ScopedConfigHome home;
@@ -75,8 +61,9 @@ struct SaveFixture : testing::Test {
     std::string totalAtStart;
     int questions = 0;
     int answer = wxID_YES;
-    std::unique_ptr<guitest::DialogAnswerer> answerer;
-    ModalScript script;
+    std::unique_ptr<guitest::DialogDriver> answerer;
+    // The save dialog's script, run while it is up.
+    std::vector<DialogStep> steps;
 
     void SetUp() override
     {
@@ -84,22 +71,20 @@ struct SaveFixture : testing::Test {
         frame->Show();
         ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
         // The save dialog shows; the question is answered from the test.
-        answerer = std::make_unique<guitest::DialogAnswerer>([this](wxDialog* shown) {
-            if (auto* save = dynamic_cast<SaveDialog*>(shown)) {
+        answerer = std::make_unique<guitest::DialogDriver>([this](wxDialog& shown) -> guitest::DialogPlan {
+            if (auto* save = dynamic_cast<SaveDialog*>(&shown)) {
                 dialog = save;
                 elapsedAtStart = save->GetElapsedValue()->GetLabelText().utf8_string();
                 if (save->GetTotalElapsedValue())
                     totalAtStart = save->GetTotalElapsedValue()->GetLabelText().utf8_string();
-                return static_cast<int>(wxID_NONE);
+                return guitest::DialogPlan::Show(std::exchange(steps, {}));
             }
             ++questions;
             return answer;
         });
-        script.Start(30);
     }
     void TearDown() override
     {
-        script.Stop();
         answerer.reset();
         frame->Destroy();
         guitest::Pump(20);
@@ -123,18 +108,31 @@ struct SaveFixture : testing::Test {
         SetProcessingPreferences(slow);
         return Job(name, 600, 400, 2400, "tga");
     }
-    void Click(wxWindow* window) { guitest::ClickOn(window); }
+    void WaitUntilFinished()
+    {
+        steps.push_back(guitest::WaitUntil("wait until finished", [this](wxDialog&) { return dialog->IsFinished(); }));
+    }
     void WaitUntilRunning()
     {
-        script.Add([this] { return dialog && dialog->IsRunning() && dialog->IsShownOnScreen(); });
+        steps.push_back(guitest::WaitUntil("wait until running", [this](wxDialog&) { return dialog->IsRunning(); }));
     }
+    // A click on a button of the dialog, again until the state comes (or,
+    // without one, until the dialog ends).
+    void ClickButton(const std::string& name, std::function<wxWindow*()> button, std::function<bool()> state)
+    {
+        steps.push_back(guitest::ClickWindow(
+            "click " + name, [button](wxDialog&) { return button(); }, [state](wxDialog&) { return state(); }));
+    }
+    // Done, once the run is finished; the dialog may close by itself.
     void ClickDoneWhenFinished()
     {
-        script.Add([this] { return dialog && dialog->IsFinished(); });
-        script.Add([this] {
-            Click(dialog->GetAbortButton());
-            return true;
-        });
+        steps.push_back(guitest::ClickWindow("click Done when finished", [this](wxDialog&) {
+            return dialog->IsFinished() ? static_cast<wxWindow*>(dialog->GetAbortButton()) : nullptr;
+        }));
+    }
+    void Do(const std::string& name, std::function<void()> action)
+    {
+        steps.push_back(guitest::Do(name, [action](wxDialog&) { action(); }));
     }
 };
 
@@ -144,16 +142,15 @@ TEST_F(SaveFixture, SavesOneJobWithItsSizeAndMethod)
     jobs.Select({job});
     std::string doneLabel, browseLabel;
     bool browseShown = false, pauseShown = true;
-    script.Add([&] { return dialog && dialog->IsFinished(); });
-    script.Add([&] {
+    WaitUntilFinished();
+    Do("read the buttons", [&] {
         doneLabel = dialog->GetAbortButton()->GetLabelText().utf8_string();
         browseLabel = dialog->GetBrowseButton()->GetLabelText().utf8_string();
         browseShown = dialog->GetBrowseButton()->IsShown();
         pauseShown = dialog->GetPauseButton()->IsShown();
-        guitest::SaveShot(guitest::Screenshot(dialog, false), "single_done");
-        Click(dialog->GetAbortButton());
-        return true;
     });
+    steps.push_back(guitest::Screenshot("single_done"));
+    ClickDoneWhenFinished();
     EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
     EXPECT_EQ(elapsedAtStart, "00:00:00");
     EXPECT_EQ(doneLabel, "Done");
@@ -206,15 +203,14 @@ TEST_F(SaveFixture, BatchSavesEveryJobAndLogsEachItem)
         all.push_back(Job(name, 32, 24, 64));
     std::string browseLabel, log;
     int totalGauge = 0;
-    script.Add([&] { return dialog && dialog->IsFinished(); });
-    script.Add([&] {
+    WaitUntilFinished();
+    Do("read the log", [&] {
         browseLabel = dialog->GetBrowseButton()->GetLabelText().utf8_string();
         log = dialog->GetLog()->GetValue().utf8_string();
         totalGauge = dialog->GetTotalGauge()->GetValue();
-        guitest::SaveShot(guitest::Screenshot(dialog, false), "batch_done");
-        Click(dialog->GetAbortButton());
-        return true;
     });
+    steps.push_back(guitest::Screenshot("batch_done"));
+    ClickDoneWhenFinished();
     EXPECT_TRUE(RunBatchSaveDialog(frame, &jobs.Batch()));
     EXPECT_EQ(elapsedAtStart, "00:00:00");
     EXPECT_EQ(totalAtStart, "00:00:00");
@@ -241,15 +237,14 @@ TEST_F(SaveFixture, FailedItemMakesTheBatchFailAndIsNamed)
     std::string label, log;
     bool browseShown = true;
     std::vector<size_t> failed;
-    script.Add([&] { return dialog && dialog->IsFinished(); });
-    script.Add([&] {
+    WaitUntilFinished();
+    Do("read the failures", [&] {
         failed = dialog->GetFailedItems();
         label = dialog->GetAbortButton()->GetLabelText().utf8_string();
         browseShown = dialog->GetBrowseButton()->IsShown();
         log = dialog->GetLog()->GetValue().utf8_string();
-        Click(dialog->GetAbortButton());
-        return true;
     });
+    ClickDoneWhenFinished();
     // The last item succeeds, yet the batch failed.
     EXPECT_FALSE(RunBatchSaveDialog(frame, &jobs.Batch()));
     EXPECT_EQ(label, "Close");
@@ -266,13 +261,12 @@ TEST_F(SaveFixture, EmptyBatchEndsAtOnce)
 {
     std::string label;
     int totalGauge = -1;
-    script.Add([&] { return dialog && dialog->IsFinished(); });
-    script.Add([&] {
+    WaitUntilFinished();
+    Do("read the gauge", [&] {
         label = dialog->GetAbortButton()->GetLabelText().utf8_string();
         totalGauge = dialog->GetTotalGauge()->GetValue();
-        Click(dialog->GetAbortButton());
-        return true;
     });
+    ClickDoneWhenFinished();
     EXPECT_TRUE(RunBatchSaveDialog(frame, &jobs.Batch()));
     EXPECT_EQ(label, "Done");
     EXPECT_EQ(totalGauge, 1000);
@@ -287,27 +281,21 @@ TEST_F(SaveFixture, PauseStopsTheRunAndContinueFinishesIt)
     bool finishedWhilePaused = true;
     wxStopWatch wait;
     WaitUntilRunning();
-    script.Add([&] {
-        Click(dialog->GetPauseButton());
-        return true;
-    });
-    script.Add([&] {
-        if (dialog->GetPauseButton()->GetLabelText() != "Continue")
-            return false;
+    auto paused = [&] { return dialog->GetPauseButton()->GetLabelText() == "Continue"; };
+    ClickButton("Pause", [&] { return dialog->GetPauseButton(); }, paused);
+    Do("read the paused run", [&] {
         pausedAt = dialog->GetResizer()->GetElapsedTime();
         gaugePaused = dialog->GetItemGauge()->GetValue();
         wait.Start();
-        return true;
     });
-    script.Add([&] {
-        if (wait.Time() < 700)
-            return false;
+    // Paused for a while, the run stays where it was.
+    steps.push_back(guitest::WaitUntil("stay paused", [&](wxDialog&) { return wait.Time() >= 700; }));
+    Do("read the run again", [&] {
         finishedWhilePaused = !dialog->IsRunning() || dialog->GetResizer()->IsFinished();
         pausedLater = dialog->GetResizer() ? dialog->GetResizer()->GetElapsedTime() : -3;
         gaugeLater = dialog->GetItemGauge()->GetValue();
-        Click(dialog->GetPauseButton());
-        return true;
     });
+    ClickButton("Continue", [&] { return dialog->GetPauseButton(); }, [&] { return !paused(); });
     ClickDoneWhenFinished();
     EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
     EXPECT_FALSE(finishedWhilePaused);
@@ -328,7 +316,7 @@ protected:
     {
         switch (by) {
         case AbortBy::Button:
-            Click(dialog->GetAbortButton());
+            guitest::SendClick(dialog->GetAbortButton());
             break;
         case AbortBy::Escape:
             dialog->GetPauseButton()->SetFocus();
@@ -356,22 +344,22 @@ TEST_P(AbortTest, AsksFirstAndLeavesTheTargetAsItWas)
     bool stillRunningAfterNo = false;
     answer = wxID_NO;
     WaitUntilRunning();
-    script.Add([&] {
-        Ask(GetParam());
-        return true;
-    });
-    script.Add([&] {
-        if (questions < 1)
-            return false;
+    steps.push_back(guitest::Repeat(
+        "ask to abort", [&](wxDialog&) { Ask(GetParam()); }, [&](wxDialog&) { return questions >= 1; }));
+    Do("read the run after No", [&] {
         stillRunningAfterNo = dialog->IsRunning() && !dialog->GetResizer()->IsPaused();
         answer = wxID_YES;
-        Ask(GetParam());
-        return true;
     });
+    // Yes ends the run; the dialog closes by itself, maybe before the
+    // question is counted here.
+    DialogStep again = guitest::Repeat(
+        "ask to abort again", [&](wxDialog&) { Ask(GetParam()); }, [&](wxDialog&) { return questions >= 2; });
+    again.endsDialog = true;
+    steps.push_back(again);
     EXPECT_FALSE(RunSaveDialog(frame, &jobs.Batch(), false));
     EXPECT_EQ(questions, 2);
     EXPECT_TRUE(stillRunningAfterNo);
-    EXPECT_EQ(answerer->m_shown.back().message, "Are you sure you want to abort?");
+    EXPECT_EQ(answerer->Records().back().message, "Are you sure you want to abort?");
     EXPECT_EQ(ReadBytes(target), original);
     // No temporary file is left beside it.
     EXPECT_EQ(FolderEntries(jobs.Path("")), before);
@@ -384,11 +372,8 @@ TEST_F(SaveFixture, EscapeWhenAllIsDoneClosesWithoutQuestion)
 {
     FilterDoc* job = Job("quick", 20, 20, 40);
     jobs.Select({job});
-    script.Add([&] { return dialog && dialog->IsFinished(); });
-    script.Add([&] {
-        wxUIActionSimulator().Char(WXK_ESCAPE);
-        return true;
-    });
+    WaitUntilFinished();
+    steps.push_back(guitest::Repeat("press Escape", [](wxDialog&) { wxUIActionSimulator().Char(WXK_ESCAPE); }));
     EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
     EXPECT_EQ(questions, 0);
 }
@@ -397,11 +382,9 @@ TEST_F(SaveFixture, CloseWhenFinishedIsRememberedAndCloses)
 {
     FilterDoc* job = Job("first", 20, 20, 40);
     jobs.Select({job});
-    script.Add([&] { return dialog != nullptr; });
-    script.Add([&] {
-        Click(dialog->GetCloseCheck());
-        return true;
-    });
+    steps.push_back(guitest::ClickWindow(
+        "tick Close when finished", [&](wxDialog&) { return dialog->GetCloseCheck(); },
+        [&](wxDialog&) { return dialog->GetCloseCheck()->GetValue(); }));
     ClickDoneWhenFinished();
     EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
     int stored = 0;
@@ -446,16 +429,11 @@ TEST_F(SaveFixture, BrowseHandsTheFileOrItsFolderToTheOpenerAsOneArgument)
         fs::remove(record);
         dialog = nullptr;
         jobs.Select({job});
-        script.Add([&] { return dialog && dialog->IsFinished(); });
-        script.Add([&] {
-            Click(dialog->GetBrowseButton());
-            return true;
-        });
-        script.Add([&] { return fs::exists(record); });
-        script.Add([&] {
-            Click(dialog->GetAbortButton());
-            return true;
-        });
+        WaitUntilFinished();
+        steps.push_back(guitest::ClickWindow(
+            "click Browse", [&](wxDialog&) { return dialog->GetBrowseButton(); },
+            [&](wxDialog&) { return fs::exists(record); }));
+        ClickDoneWhenFinished();
         EXPECT_TRUE(c.batch ? RunBatchSaveDialog(frame, &jobs.Batch()) : RunSaveDialog(frame, &jobs.Batch(), false));
         guitest::WaitFor([&] { return !ReadBytes(record).empty(); });
         EXPECT_EQ(ReadBytes(record), c.opened);

@@ -52,7 +52,7 @@ struct OpenRun : testing::Test {
     Txp2App* app = nullptr;
     std::unique_ptr<protest::ProgramRun> run;
     // No box ever waits for a user.
-    guitest::DialogAnswerer answerer{wxID_OK};
+    guitest::DialogDriver answerer{wxID_OK};
 
     void Start(std::vector<std::string> arguments = {})
     {

@@ -28,37 +28,59 @@
 #include "support/guijobs.h"
 #include "support/testenv.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace {
 
-using Step = guitest::DialogScript::Step;
+using guitest::ClickId;
+using guitest::DialogDriver;
+using guitest::DialogPlan;
+using Step = guitest::DialogStep;
 
 wxNotebook* NotebookOf(wxDialog* dialog)
 {
     return wxDynamicCast(dialog->FindWindow("notebook"), wxNotebook);
 }
 
-// Clicks a notebook tab where the notebook says the tab is.
-void ClickTab(wxNotebook* notebook, size_t page)
-{
-    for (int y = 2; y < 48; y += 3) {
-        for (int x = 2; x < notebook->GetClientSize().x; x += 4) {
-            if (notebook->HitTest(wxPoint(x, y)) == static_cast<int>(page)) {
-                guitest::ClickAt(notebook, wxPoint(x + 6, y + 3));
-                return;
-            }
-        }
-    }
-    ADD_FAILURE() << "no tab " << page;
-}
-
+// Clicks a notebook tab where the notebook says the tab is, again until
+// the tab is chosen.
 Step ClickTabStep(size_t page)
 {
-    return [page](wxDialog* dialog) { ClickTab(NotebookOf(dialog), page); };
+    return guitest::Repeat(
+        "click tab " + std::to_string(page),
+        [page](wxDialog& dialog) {
+            wxNotebook* notebook = NotebookOf(&dialog);
+            for (int y = 2; y < 48; y += 3) {
+                for (int x = 2; x < notebook->GetClientSize().x; x += 4) {
+                    if (notebook->HitTest(wxPoint(x, y)) == static_cast<int>(page)) {
+                        wxUIActionSimulator sim;
+                        sim.MouseMove(notebook->ClientToScreen(wxPoint(x + 6, y + 3)));
+                        sim.MouseClick();
+                        return;
+                    }
+                }
+            }
+        },
+        [page](wxDialog& dialog) { return NotebookOf(&dialog)->GetSelection() == static_cast<int>(page); });
 }
 
-Step ClickId(int id)
+// Focuses a window and presses a key on it, again until the state comes.
+Step KeyOn(const std::string& name, std::function<wxWindow*(wxDialog&)> find, int key,
+           std::function<bool(wxDialog&)> state)
 {
-    return [id](wxDialog* dialog) { guitest::ClickOn(dialog->FindWindow(id)); };
+    auto repeater = std::make_shared<guitest::Repeater>();
+    return {name, [find, key, state, repeater](wxDialog& dialog) {
+                if (state(dialog))
+                    return true;
+                wxWindow* target = find(dialog);
+                if (wxWindow::FindFocus() != target)
+                    target->SetFocus();
+                else if (repeater->Due())
+                    wxUIActionSimulator().Char(key);
+                return false;
+            }};
 }
 
 struct Opened {
@@ -71,8 +93,8 @@ struct Opened {
 
 Step ReadDialog(Opened& opened)
 {
-    return [&opened](wxDialog* dialog) {
-        wxNotebook* notebook = NotebookOf(dialog);
+    return guitest::Do("read the dialog", [&opened](wxDialog& dialog) {
+        wxNotebook* notebook = NotebookOf(&dialog);
         opened.page = notebook->GetSelection();
         opened.width = notebook->GetSize().x;
         opened.titles.clear();
@@ -83,7 +105,7 @@ Step ReadDialog(Opened& opened)
             opened.formatPage = formats->GetBook()->GetSelection();
             opened.formatTitle = formats->GetBook()->GetPageText(opened.formatPage);
         }
-    };
+    });
 }
 
 struct PrefsDialogTest : testing::Test {
@@ -125,18 +147,11 @@ TEST_F(PrefsDialogTest, FourPagesInAWideNotebookOpeningOnPresetsAndTiff)
 {
     Opened opened;
     wxString title;
-    guitest::DialogScript script({ReadDialog(opened),
-                                  [&](wxDialog* dialog) {
-                                      title = dialog->GetTitle();
-                                      guitest::SaveShot(guitest::Screenshot(dialog, false), "prefs_first_opening");
-                                  },
-                                  ClickTabStep(1),
-                                  [](wxDialog* dialog) {
-                                      guitest::SaveShot(guitest::Screenshot(dialog, false), "prefs_image_formats");
-                                  },
-                                  ClickId(wxID_CANCEL)});
+    DialogDriver script({ReadDialog(opened), guitest::Do("read the title", [&](wxDialog& d) { title = d.GetTitle(); }),
+                         guitest::Screenshot("prefs_first_opening"), ClickTabStep(1),
+                         guitest::Screenshot("prefs_image_formats"), ClickId(wxID_CANCEL)});
     ShowPreferencesDialog(frame);
-    EXPECT_EQ(script.m_entered, 1);
+    EXPECT_EQ(script.Shown(), 1u);
     EXPECT_EQ(title, "Preferences");
     EXPECT_EQ(opened.titles, (std::vector<wxString>{"Presets", "Image Formats", "Processing", "Check for Updates"}));
     EXPECT_EQ(opened.page, 0);
@@ -148,13 +163,14 @@ TEST_F(PrefsDialogTest, FourPagesInAWideNotebookOpeningOnPresetsAndTiff)
 TEST_F(PrefsDialogTest, TheLastPageIsRememberedOnlyOnOk)
 {
     Opened first, second, third;
-    guitest::DialogScript script({ReadDialog(first), ClickTabStep(2), ClickId(wxID_OK),
-                                  ReadDialog(second), ClickTabStep(3), ClickId(wxID_CANCEL),
-                                  ReadDialog(third), ClickId(wxID_CANCEL)});
+    DialogDriver script({DialogPlan::Show({ReadDialog(first), ClickTabStep(2), ClickId(wxID_OK)}),
+                         DialogPlan::Show({ReadDialog(second), ClickTabStep(3), ClickId(wxID_CANCEL)}),
+                         DialogPlan::Show({ReadDialog(third), ClickId(wxID_CANCEL)})});
     ShowPreferencesDialog(frame);
     ShowPreferencesDialog(frame);
     ShowPreferencesDialog(frame);
-    EXPECT_EQ(script.m_entered, 3);
+    EXPECT_EQ(script.Shown(), 3u);
+    EXPECT_TRUE(script.Finished());
     EXPECT_EQ(first.page, 0);
     EXPECT_EQ(second.page, 2);
     EXPECT_EQ(second.titles.at(2), "Processing");
@@ -163,28 +179,27 @@ TEST_F(PrefsDialogTest, TheLastPageIsRememberedOnlyOnOk)
 
 TEST_F(PrefsDialogTest, TheImageFormatPageSavesItsPanelsOnOkOnly)
 {
-    auto chooseJpegAndLower = [](wxDialog* dialog) {
-        auto* formats = dynamic_cast<txFormatPrefsPanel*>(NotebookOf(dialog)->GetPage(1));
-        wxChoice* choice = formats->GetBook()->GetChoiceCtrl();
-        choice->SetFocus();
-        guitest::WaitFor([&] { return wxWindow::FindFocus() == choice; }, 1000);
-        wxUIActionSimulator().Char(WXK_HOME);
+    auto formats = [](wxDialog& dialog) {
+        return dynamic_cast<txFormatPrefsPanel*>(NotebookOf(&dialog)->GetPage(1));
     };
-    auto lowerQuality = [](wxDialog* dialog) {
-        auto* formats = dynamic_cast<txFormatPrefsPanel*>(NotebookOf(dialog)->GetPage(1));
-        auto* slider = wxDynamicCast(formats->GetBook()->GetPage(0)->FindWindow("slider"), wxSlider);
-        slider->SetFocus();
-        guitest::WaitFor([&] { return wxWindow::FindFocus() == slider; }, 1000);
-        wxUIActionSimulator().Char(WXK_LEFT);
+    auto chooseJpeg = [formats] {
+        return KeyOn(
+            "choose JPEG", [formats](wxDialog& d) { return formats(d)->GetBook()->GetChoiceCtrl(); }, WXK_HOME,
+            [formats](wxDialog& d) { return formats(d)->GetBook()->GetSelection() == 0; });
+    };
+    auto quality = [formats](wxDialog& d) {
+        return wxDynamicCast(formats(d)->GetBook()->GetPage(0)->FindWindow("slider"), wxSlider);
+    };
+    // The JPEG quality starts at 100 in each opening.
+    auto lowerQuality = [quality] {
+        return KeyOn("lower the quality", quality, WXK_LEFT,
+                     [quality](wxDialog& d) { return quality(d)->GetValue() == 99; });
     };
     Opened afterOk;
-    guitest::DialogScript script({ClickTabStep(1), chooseJpegAndLower, lowerQuality, ClickId(wxID_CANCEL),
-                                  ClickTabStep(1), chooseJpegAndLower, lowerQuality,
-                                  [](wxDialog* dialog) {
-                                      guitest::SaveShot(guitest::Screenshot(dialog, false), "prefs_jpeg");
-                                  },
-                                  ClickId(wxID_OK),
-                                  ReadDialog(afterOk), ClickId(wxID_CANCEL)});
+    DialogDriver script({DialogPlan::Show({ClickTabStep(1), chooseJpeg(), lowerQuality(), ClickId(wxID_CANCEL)}),
+                         DialogPlan::Show({ClickTabStep(1), chooseJpeg(), lowerQuality(),
+                                           guitest::Screenshot("prefs_jpeg"), ClickId(wxID_OK)}),
+                         DialogPlan::Show({ReadDialog(afterOk), ClickId(wxID_CANCEL)})});
     ShowPreferencesDialog(frame);
     EXPECT_FALSE(Common()->HasEntry("/Image Formats/JPEG/Quality"));
     EXPECT_EQ(codec::GetJpegQuality(), 100);
@@ -201,7 +216,8 @@ TEST_F(PrefsDialogTest, TheImageFormatPageSavesItsPanelsOnOkOnly)
     ShowPreferencesDialog(frame);
     EXPECT_EQ(afterOk.page, 1);
     EXPECT_EQ(afterOk.formatTitle, "JPEG");
-    EXPECT_EQ(script.m_entered, 3);
+    EXPECT_EQ(script.Shown(), 3u);
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(PrefsDialogTest, OkRefillsThePresetChoosersOfTheMethodPanel)
@@ -219,12 +235,12 @@ TEST_F(PrefsDialogTest, OkRefillsThePresetChoosersOfTheMethodPanel)
     hidden->SetFlags(flags & ~PRESET_ENABLED);
 
     {
-        guitest::DialogScript script({ClickId(wxID_CANCEL)});
+        DialogDriver script({ClickId(wxID_CANCEL)});
         ShowPreferencesDialog(frame);
     }
     EXPECT_EQ(chooser->GetCount(), before);
     {
-        guitest::DialogScript script({ClickId(wxID_OK)});
+        DialogDriver script({ClickId(wxID_OK)});
         ShowPreferencesDialog(frame);
     }
     EXPECT_EQ(chooser->GetCount(), before - 1);

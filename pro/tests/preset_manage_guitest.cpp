@@ -75,8 +75,8 @@ TEST_F(ManagePresetsTest, TheChoosersCommandShowsOnlyTheUsersPresets)
     std::vector<wxString> listed;
     wxString title;
     bool moveShown = true;
-    guitest::DialogAnswerer answer([&](wxDialog* shown) {
-        auto* manage = dynamic_cast<txManageCustomPresetsDialog*>(shown);
+    guitest::DialogDriver answer([&](wxDialog& shown) {
+        auto* manage = dynamic_cast<txManageCustomPresetsDialog*>(&shown);
         if (!manage)
             return wxID_CANCEL;
         title = manage->GetTitle();

@@ -28,7 +28,7 @@ struct ProgramPresetsTest : testing::Test {
                                                          std::vector<std::string>{});
         {
             // Start-up may ask things; no box waits for a user.
-            guitest::DialogAnswerer answer(wxID_OK);
+            guitest::DialogDriver answer(wxID_OK);
             EXPECT_TRUE(run->Start(true));
             EXPECT_TRUE(guitest::WaitFor(
                 [] { return GetMethodView() && GetMethodView()->GetCurrentJobMethod(); }, 20000));

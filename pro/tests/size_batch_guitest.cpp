@@ -141,8 +141,7 @@ TEST_F(BatchListFixture, ClickedRowsBecomeTheSelectedJobsOncePerIdle)
 
     // Select All through the button: three rows, one document update.
     watcher->hints.clear();
-    guitest::ClickOn(view->GetPanel()->GetButton(kBatchSelectAll));
-    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 3; }));
+    ASSERT_TRUE(guitest::ClickUntil(view->GetPanel()->GetButton(kBatchSelectAll), [&] { return batch->GetSelectedCount() == 3; }, "click BatchSelectAll"));
     guitest::Pump(50);
     EXPECT_EQ(EverythingHints(), 1u);
     EXPECT_TRUE(view->GetPanel()->GetButton(kBatchRemoveSelected)->IsEnabled());
@@ -155,16 +154,16 @@ TEST_F(BatchListFixture, RemovingTwoAsksOnceAndNoKeepsBoth)
     view->SelectAllRows(true);
     ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 2; }));
     {
-        guitest::DialogAnswerer no(wxID_NO);
+        guitest::DialogDriver no(wxID_NO);
         view->RemoveSelected();
-        EXPECT_EQ(no.m_shown.size(), 1u);
+        EXPECT_EQ(no.Records().size(), 1u);
     }
     EXPECT_EQ(batch->GetJobCount(), 2u);
     EXPECT_EQ(List()->GetItemCount(), 2);
 
-    guitest::DialogAnswerer yes(wxID_YES);
+    guitest::DialogDriver yes(wxID_YES);
     view->RemoveSelected();
-    EXPECT_EQ(yes.m_shown.size(), 1u);
+    EXPECT_EQ(yes.Records().size(), 1u);
     EXPECT_EQ(batch->GetJobCount(), 0u);
     EXPECT_EQ(List()->GetItemCount(), 0);
     EXPECT_EQ(batch->GetSelectedCount(), 0u);
@@ -177,10 +176,9 @@ TEST_F(BatchListFixture, RemovingOneAsksNothing)
     FilterDoc* kept = AddJob("b.trw", 50, 30);
     ClickRow(0);
     ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 1; }));
-    guitest::DialogAnswerer answerer(wxID_NO);
-    guitest::ClickOn(view->GetPanel()->GetButton(kBatchRemoveSelected));
-    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetJobCount() == 1; }));
-    EXPECT_TRUE(answerer.m_shown.empty());
+    guitest::DialogDriver answerer(wxID_NO);
+    ASSERT_TRUE(guitest::ClickUntil(view->GetPanel()->GetButton(kBatchRemoveSelected), [&] { return batch->GetJobCount() == 1; }, "click BatchRemoveSelected"));
+    EXPECT_TRUE(answerer.Records().empty());
     EXPECT_EQ(List()->GetJob(0), kept);
 }
 
@@ -261,8 +259,7 @@ TEST_F(BatchListFixture, SelectedRowsShowTheirSharedOrMixedSize)
     ClickRow(2, true);
     ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 3; }));
     EXPECT_EQ(width->GetText(), "");     // mixed
-    guitest::ClickOn(view->GetPanel()->GetButton(kBatchSelectNone));
-    ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 0; }));
+    ASSERT_TRUE(guitest::ClickUntil(view->GetPanel()->GetButton(kBatchSelectNone), [&] { return batch->GetSelectedCount() == 0; }, "click BatchSelectNone"));
     EXPECT_FALSE(sizeView->GetPanel()->IsEnabled());
     ClickRow(2);
     ASSERT_TRUE(guitest::WaitFor([&] { return batch->GetSelectedCount() == 1; }));

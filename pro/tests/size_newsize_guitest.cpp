@@ -429,13 +429,12 @@ TEST_F(NewSizeFixture, AdjustShownForOneCroppingJobAndCancelKeepsTheCrop)
     const basalt::ImageRect before = a->GetImage().GetTransform().m_crop;
     const double aspect = a->GetImage().GetTransform().m_cropAspect;
     {
-        guitest::DialogAnswerer cancel([](wxDialog* dialog) {
-            EXPECT_GE(dialog->GetSize().x, 400);
+        guitest::DialogDriver cancel([](wxDialog& dialog) {
+            EXPECT_GE(dialog.GetSize().x, 400);
             return wxID_CANCEL;
         });
-        guitest::ClickOn(Panel()->GetAdjustButton());
-        ASSERT_TRUE(guitest::WaitFor([&] { return !cancel.m_shown.empty(); }));
-        EXPECT_EQ(cancel.m_shown[0].title, "Adjust Crop");
+        ASSERT_TRUE(guitest::ClickUntil(Panel()->GetAdjustButton(), [&] { return !cancel.Records().empty(); }, "click AdjustButton"));
+        EXPECT_EQ(cancel.Records()[0].title, "Adjust Crop");
     }
     const basalt::ImageRect after = a->GetImage().GetTransform().m_crop;
     EXPECT_EQ(after.x, before.x);
@@ -455,10 +454,10 @@ TEST_F(NewSizeFixture, TooLargeASizeIsRefusedWithAMessage)
     FilterDoc* job = Job(400, 300);
     job->SetValueAt(SF_PRINT_WIDTH, SU_INCH, 10);
     Select({job});
-    guitest::DialogAnswerer ok(wxID_OK);
+    guitest::DialogDriver ok(wxID_OK);
     Type(Panel()->GetResolutionEdit(), "38400");  // 384000 pixels wide
-    ASSERT_EQ(ok.m_shown.size(), 1u);
-    EXPECT_TRUE(ok.m_shown[0].message.Contains("largest output"));
+    ASSERT_EQ(ok.Records().size(), 1u);
+    EXPECT_TRUE(ok.Records()[0].message.Contains("largest output"));
     // The job keeps a size within the limits, and the field shows the
     // job's resolution again.
     EXPECT_EQ(job->GetValueAt(SF_PRINT_WIDTH), 10);

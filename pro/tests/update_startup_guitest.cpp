@@ -57,13 +57,13 @@ struct StartupReminder : testing::Test {
     // Runs the task with the question answered; the number of dialogs shown.
     size_t RunTask(int answer)
     {
-        guitest::DialogAnswerer answerer([answer](wxDialog* dialog) {
-            return dynamic_cast<qvAskUpdateDialog*>(dialog) ? answer : int(wxID_CANCEL);
+        guitest::DialogDriver answerer([answer](wxDialog& dialog) {
+            return dynamic_cast<qvAskUpdateDialog*>(&dialog) ? answer : int(wxID_CANCEL);
         });
         FrameServices services(frame);
         ShowCheckForUpdatesTask().Run(services);
         guitest::Pump(50);
-        return answerer.m_shown.size();
+        return answerer.Records().size();
     }
 };
 
@@ -103,12 +103,12 @@ TEST(StartupReminderInTheProgram, FirstStartAsksAndYesAsksTheService)
 
     int asked = 0;
     std::vector<wxString> messages;
-    guitest::DialogAnswerer answerer([&](wxDialog* dialog) {
-        if (dynamic_cast<qvAskUpdateDialog*>(dialog)) {
+    guitest::DialogDriver answerer([&](wxDialog& dialog) {
+        if (dynamic_cast<qvAskUpdateDialog*>(&dialog)) {
             ++asked;
             return int(wxID_YES);
         }
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(&dialog))
             messages.push_back(box->GetMessage());
         // Anything else the start offers is declined.
         return int(wxID_CANCEL);

@@ -17,12 +17,13 @@
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "support/app_services_double.h"
+#include "guitest/dialogdriver.h"
 #include "support/wx_gui_app.h"
 
 namespace basalt {
 namespace {
 
-using test::MessageBoxAnswerer;
+using guitest::DialogDriver;
 
 class DialogsTest : public ::testing::Test {
 protected:
@@ -108,7 +109,7 @@ TEST_F(DialogsTest, NoMnemonicsInComplexScriptLanguages)
 
 TEST_F(DialogsTest, WarningAndErrorBoxes)
 {
-    MessageBoxAnswerer answerer(wxID_OK);
+    DialogDriver answerer(wxID_OK);
     ShowWarningMessage("Disk is full", nullptr);
     ShowMessageBox(kErrorMessage, "Broken", nullptr, "");
     ShowWarningMessageAlt("Plain", nullptr, "Own caption");
@@ -116,53 +117,53 @@ TEST_F(DialogsTest, WarningAndErrorBoxes)
     ShowWarningMessage("Voll", nullptr);
     ShowWarningMessage("Captioned", nullptr, "Caption");
     ShowMessageBox(kErrorMessage, "Captioned error", nullptr, "Caption");
-    ASSERT_EQ(answerer.m_shown.size(), 6u);
+    ASSERT_EQ(answerer.Records().size(), 6u);
 
-    EXPECT_EQ(answerer.m_shown[0].message, "Disk is full");
-    EXPECT_EQ(answerer.m_shown[0].title, "Basalt Test - Warning");
-    EXPECT_TRUE(answerer.m_shown[0].style & wxICON_WARNING);
-    EXPECT_TRUE(answerer.m_shown[0].style & wxOK);
+    EXPECT_EQ(answerer.Records()[0].message, "Disk is full");
+    EXPECT_EQ(answerer.Records()[0].title, "Basalt Test - Warning");
+    EXPECT_TRUE(answerer.Records()[0].style & wxICON_WARNING);
+    EXPECT_TRUE(answerer.Records()[0].style & wxOK);
 
-    EXPECT_EQ(answerer.m_shown[1].title, "Basalt Test - Error");
-    EXPECT_TRUE(answerer.m_shown[1].style & wxICON_ERROR);
+    EXPECT_EQ(answerer.Records()[1].title, "Basalt Test - Error");
+    EXPECT_TRUE(answerer.Records()[1].style & wxICON_ERROR);
 
     // A caption of its own replaces the title; the box still warns.
-    EXPECT_EQ(answerer.m_shown[2].title, "Own caption");
-    EXPECT_TRUE(answerer.m_shown[2].style & wxICON_WARNING);
+    EXPECT_EQ(answerer.Records()[2].title, "Own caption");
+    EXPECT_TRUE(answerer.Records()[2].style & wxICON_WARNING);
 
-    EXPECT_EQ(answerer.m_shown[3].title, "Basalt Test - Warnung");
-    EXPECT_EQ(answerer.m_shown[4].title, "Caption");
-    EXPECT_TRUE(answerer.m_shown[4].style & wxICON_WARNING);
-    EXPECT_TRUE(answerer.m_shown[5].style & wxICON_ERROR);
+    EXPECT_EQ(answerer.Records()[3].title, "Basalt Test - Warnung");
+    EXPECT_EQ(answerer.Records()[4].title, "Caption");
+    EXPECT_TRUE(answerer.Records()[4].style & wxICON_WARNING);
+    EXPECT_TRUE(answerer.Records()[5].style & wxICON_ERROR);
 }
 
 TEST_F(DialogsTest, AskYesNo)
 {
     {
-        MessageBoxAnswerer yes(wxID_YES);
+        DialogDriver yes(wxID_YES);
         EXPECT_TRUE(AskYesNo("Continue?", nullptr, ""));
-        ASSERT_EQ(yes.m_shown.size(), 1u);
-        EXPECT_EQ(yes.m_shown[0].title, "Basalt Test");
-        EXPECT_TRUE(yes.m_shown[0].style & wxYES_NO);
-        EXPECT_TRUE(yes.m_shown[0].style & wxICON_QUESTION);
+        ASSERT_EQ(yes.Records().size(), 1u);
+        EXPECT_EQ(yes.Records()[0].title, "Basalt Test");
+        EXPECT_TRUE(yes.Records()[0].style & wxYES_NO);
+        EXPECT_TRUE(yes.Records()[0].style & wxICON_QUESTION);
     }
-    MessageBoxAnswerer no(wxID_NO);
+    DialogDriver no(wxID_NO);
     EXPECT_FALSE(AskYesNo("Continue?", nullptr, "Question"));
-    EXPECT_EQ(no.m_shown.at(0).title, "Question");
+    EXPECT_EQ(no.Records().at(0).title, "Question");
 }
 
 TEST_F(DialogsTest, OpenFileErrorShowsTheFullPathInTheCurrentLanguage)
 {
     test::FakeAppServices services;
     test::ScopedAppServices installed(&services);
-    MessageBoxAnswerer answerer(wxID_OK);
+    DialogDriver answerer(wxID_OK);
     GetAppServices()->ShowOpenFileError("/data/batches/list.txb");
     SetCurrentLanguage(7);
     GetAppServices()->ShowOpenFileError("relative.txb");
-    ASSERT_EQ(answerer.m_shown.size(), 2u);
-    EXPECT_EQ(answerer.m_shown[0].message, "Could not open file '/data/batches/list.txb'.");
-    EXPECT_EQ(answerer.m_shown[0].title, "Basalt Test - Warning");
-    EXPECT_EQ(answerer.m_shown[1].message,
+    ASSERT_EQ(answerer.Records().size(), 2u);
+    EXPECT_EQ(answerer.Records()[0].message, "Could not open file '/data/batches/list.txb'.");
+    EXPECT_EQ(answerer.Records()[0].title, "Basalt Test - Warning");
+    EXPECT_EQ(answerer.Records()[1].message,
               wxString::FromUTF8("Die Datei '") + wxGetCwd() + "/relative.txb" +
                   wxString::FromUTF8("' konnte nicht geöffnet werden."));
 }

@@ -9,12 +9,13 @@
 #include "basalt/settings.h"
 #include "support/app_services_double.h"
 #include "support/config_home.h"
+#include "guitest/dialogdriver.h"
 #include "support/wx_gui_app.h"
 
 namespace basalt {
 namespace {
 
-using test::MessageBoxAnswerer;
+using guitest::DialogDriver;
 
 class LanguageChoiceTest : public ::testing::Test {
 protected:
@@ -30,14 +31,14 @@ protected:
 
 TEST_F(LanguageChoiceTest, ChosenLanguageIsStoredAndTakesEffectAtTheNextStart)
 {
-    MessageBoxAnswerer answerer(wxID_OK);
+    DialogDriver answerer(wxID_OK);
     EXPECT_TRUE(SelectLanguage("de_DE"));
 
-    ASSERT_EQ(answerer.m_shown.size(), 1u);
-    EXPECT_EQ(answerer.m_shown[0].message,
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].message,
               wxString::FromUTF8("Diese Einstellung wird beim nächsten Programmstart wirksam."));
-    EXPECT_EQ(answerer.m_shown[0].title, "Basalt Test");
-    EXPECT_TRUE(answerer.m_shown[0].style & wxICON_INFORMATION);
+    EXPECT_EQ(answerer.Records()[0].title, "Basalt Test");
+    EXPECT_TRUE(answerer.Records()[0].style & wxICON_INFORMATION);
 
     EXPECT_EQ(GetCurrentLanguage(), 0);  // the running interface keeps English
     EXPECT_EQ(ReadLanguageSetting("EN_US"), "de_DE");
@@ -50,9 +51,9 @@ TEST_F(LanguageChoiceTest, ChosenLanguageIsStoredAndTakesEffectAtTheNextStart)
 
 TEST_F(LanguageChoiceTest, CurrentLanguageNeedsNoConfirmation)
 {
-    MessageBoxAnswerer answerer(wxID_OK);
+    DialogDriver answerer(wxID_OK);
     EXPECT_TRUE(SelectLanguage("en_GB"));
-    EXPECT_TRUE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.Records().empty());
     EXPECT_EQ(ReadLanguageSetting("none"), "none");
 }
 
@@ -75,7 +76,7 @@ TEST_F(LanguageChoiceTest, TheLastChoiceIsStoredEvenWhenItIsTheRunningLanguage)
 
 TEST_F(LanguageChoiceTest, ClosingTheInformationStillStoresTheChoice)
 {
-    MessageBoxAnswerer answerer(wxID_CANCEL);
+    DialogDriver answerer(wxID_CANCEL);
     EXPECT_TRUE(SelectLanguage("fr_FR"));
     EXPECT_EQ(ReadLanguageSetting("EN_US"), "fr_FR");
 }
@@ -94,14 +95,14 @@ TEST_F(LanguageChoiceTest, LanguageMenu)
     EXPECT_TRUE(menu.IsChecked(kFirstId));
     CheckLanguageMenuItem(40);  // no such item: nothing happens
 
-    MessageBoxAnswerer answerer(wxID_OK);
+    DialogDriver answerer(wxID_OK);
     wxCommandEvent pick(wxEVT_MENU, kFirstId + 11);
     OnLanguageMenu(pick);
     EXPECT_EQ(ReadLanguageSetting("EN_US"), "fr_FR");
 
     wxCommandEvent outside(wxEVT_MENU, kFirstId + kLanguageCount);
     OnLanguageMenu(outside);
-    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(answerer.Records().size(), 1u);
     SetLanguageMenu(nullptr, 0);
 }
 

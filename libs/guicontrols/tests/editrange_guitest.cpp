@@ -50,8 +50,7 @@ struct EditFixture : testing::Test {
         frame->Show();
         ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
         guitest::Pump(100);
-        guitest::ClickOn(edit->GetEdit());
-        ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == edit->GetEdit(); }));
+        ASSERT_TRUE(guitest::ClickUntil(edit->GetEdit(), [&] { return wxWindow::FindFocus() == edit->GetEdit(); }, "click Edit"));
         guitest::Pump(30);
         changes = 0;
     }

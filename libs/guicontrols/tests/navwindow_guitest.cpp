@@ -172,10 +172,10 @@ TEST_F(NavigatorWindow, TheZoomNoteIsShownOncePerRunAndNeverOnceTicked)
     wxChoice* choice = nav->GetZoomChoice();
     int shown = 0;
     bool tick = false;
-    guitest::DialogAnswerer answer([&](wxDialog* dialog) {
+    guitest::DialogDriver answer([&](wxDialog& dialog) {
         ++shown;
         if (tick)
-            if (auto* check = wxDynamicCast(dialog->FindWindow("check"), wxCheckBox))
+            if (auto* check = wxDynamicCast(dialog.FindWindow("check"), wxCheckBox))
                 check->SetValue(true);
         return int(wxOK);
     });

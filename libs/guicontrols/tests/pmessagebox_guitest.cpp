@@ -11,68 +11,21 @@
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "guicontrols/pmessagebox.h"
 #include "guitest/guitest.h"
 
 namespace {
 
-// Shows the dialogs for real and runs the given steps on them, one step
-// every 150 ms while the dialog is modal.
-class DialogDriver : public wxModalDialogHook {
-public:
-    using Step = std::function<void(wxDialog*)>;
-    explicit DialogDriver(std::vector<Step> steps) : m_steps(std::move(steps)) { Register(); }
-    ~DialogDriver() override { Unregister(); }
-    int shown = 0;
+using guitest::DialogDriver;
+using guitest::DialogStep;
+using guitest::ClickId;
 
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        ++shown;
-        m_dialog = dialog;
-        m_next = 0;
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunStep(); });
-        m_timer.Start(150);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override
-    {
-        m_timer.Stop();
-        m_dialog = nullptr;
-    }
-
-private:
-    void RunStep()
-    {
-        if (!m_dialog || m_next >= m_steps.size())
-            return;
-        m_steps[m_next++](m_dialog);
-    }
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    wxDialog* m_dialog = nullptr;
-    wxTimer m_timer;
-};
-
-void Click(wxWindow* window)
+DialogStep ClickCheck()
 {
-    wxUIActionSimulator sim;
-    const wxSize size = window->GetSize();
-    sim.MouseMove(window->GetScreenPosition() + wxPoint(size.x / 2, size.y / 2));
-    sim.MouseClick();
-}
-
-DialogDriver::Step ClickId(int id)
-{
-    return [id](wxDialog* d) { Click(d->FindWindow(id)); };
-}
-
-DialogDriver::Step ClickCheck()
-{
-    return [](wxDialog* d) { Click(d->FindWindow("check")); };
+    return guitest::ClickUntilChanged(
+        "tick the box", [](wxDialog& d) { return d.FindWindow("check"); },
+        [](wxDialog& d) { return long(wxDynamicCast(d.FindWindow("check"), wxCheckBox)->GetValue()); });
 }
 
 struct MessageBox : testing::Test {
@@ -99,12 +52,12 @@ TEST_F(MessageBox, AStoredAnswerIsGivenWithoutShowing)
         long stored;
         int answer;
     };
-    guitest::DialogAnswerer answerer(wxCANCEL);
+    DialogDriver answerer(wxCANCEL);
     for (const Case c : {Case{2, wxYES}, Case{32, wxYES}, Case{8, wxNO}, Case{64, wxNO}, Case{4, wxOK}, Case{7, 7}}) {
         config->Write("/HiddenDialogs/PreviewZoomWarning", c.stored);
         EXPECT_EQ(Ask(wxYES_NO | wxICON_QUESTION), c.answer) << c.stored;
     }
-    EXPECT_TRUE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.Records().empty());
 }
 
 TEST_F(MessageBox, OkWithTheBoxTickedIsRememberedAndWithoutItIsNot)
@@ -112,7 +65,7 @@ TEST_F(MessageBox, OkWithTheBoxTickedIsRememberedAndWithoutItIsNot)
     {
         DialogDriver driver({ClickId(wxID_OK)});
         EXPECT_EQ(Ask(wxOK | wxICON_WARNING), wxOK);
-        EXPECT_EQ(driver.shown, 1);
+        EXPECT_EQ(driver.Shown(), 1u);
     }
     EXPECT_EQ(Stored("/HiddenDialogs/PreviewZoomWarning"), -1);
     {
@@ -121,16 +74,19 @@ TEST_F(MessageBox, OkWithTheBoxTickedIsRememberedAndWithoutItIsNot)
         options.checkText = "Don't display this message again";
         options.selection = 0;
         bool wasTicked = true;
-        DialogDriver driver({[&](wxDialog* d) { wasTicked = wxDynamicCast(d->FindWindow("check"), wxCheckBox)->GetValue(); },
+        DialogDriver driver({guitest::Do("read the tick",
+                                         [&](wxDialog& d) {
+                                             wasTicked = wxDynamicCast(d.FindWindow("check"), wxCheckBox)->GetValue();
+                                         }),
                              ClickCheck(), ClickId(wxID_OK)});
         EXPECT_EQ(Ask(wxOK | wxICON_WARNING, &options), wxOK);
         EXPECT_FALSE(wasTicked);
         EXPECT_EQ(options.selection, 0);
     }
     EXPECT_EQ(Stored("/HiddenDialogs/PreviewZoomWarning"), wxOK);
-    guitest::DialogAnswerer answerer(wxCANCEL);
+    DialogDriver answerer(wxCANCEL);
     EXPECT_EQ(Ask(wxOK | wxICON_WARNING), wxOK);
-    EXPECT_TRUE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.Records().empty());
 }
 
 TEST_F(MessageBox, CancelStoresNothing)
@@ -143,11 +99,12 @@ TEST_F(MessageBox, CancelStoresNothing)
 TEST_F(MessageBox, AYesNoQuestionWithoutCancelIgnoresOtherButtons)
 {
     bool stillShown = false;
-    DialogDriver driver({[](wxDialog* d) {
-                             wxCommandEvent other(wxEVT_BUTTON, wxID_HELP);
-                             d->ProcessWindowEvent(other);
-                         },
-                         [&](wxDialog* d) { stillShown = d->IsShown(); }, ClickId(wxID_YES)});
+    DialogDriver driver({guitest::Do("press another button",
+                                     [](wxDialog& d) {
+                                         wxCommandEvent other(wxEVT_BUTTON, wxID_HELP);
+                                         d.ProcessWindowEvent(other);
+                                     }),
+                         guitest::Do("look", [&](wxDialog& d) { stillShown = d.IsShown(); }), ClickId(wxID_YES)});
     EXPECT_EQ(Ask(wxYES_NO | wxICON_QUESTION), wxYES);
     EXPECT_TRUE(stillShown);
 }
@@ -158,7 +115,9 @@ TEST_F(MessageBox, ANoIsNotRememberedWhenTheCallerSaysSo)
     options.checkText = "Remember";
     options.dontRememberNo = true;
     bool noEnabledWhenTicked = true;
-    DialogDriver driver({ClickCheck(), [&](wxDialog* d) { noEnabledWhenTicked = d->FindWindow(wxID_NO)->IsEnabled(); },
+    DialogDriver driver({ClickCheck(),
+                         guitest::Do("look at No",
+                                     [&](wxDialog& d) { noEnabledWhenTicked = d.FindWindow(wxID_NO)->IsEnabled(); }),
                          ClickCheck(), ClickId(wxID_NO)});
     EXPECT_EQ(Ask(wxYES_NO, &options), wxNO);
     EXPECT_FALSE(noEnabledWhenTicked);
@@ -179,8 +138,8 @@ TEST_F(MessageBox, AtMostSixChoicesAndNoneForASingleOne)
             options.choices.Add(wxString::Format("choice %d", i));
         options.selection = c.selection;
         unsigned radios = 99;
-        guitest::DialogAnswerer answerer([&](wxDialog* d) {
-            radios = static_cast<wxPMessageDialog*>(d)->GetChoiceCount();
+        DialogDriver answerer([&](wxDialog& d) {
+            radios = static_cast<wxPMessageDialog&>(d).GetChoiceCount();
             return int(wxOK);
         });
         config->DeleteAll();
@@ -193,8 +152,8 @@ TEST_F(MessageBox, AtMostSixChoicesAndNoneForASingleOne)
 
 TEST_F(MessageBox, KeysNameSubgroupsOrAbsolutePaths)
 {
-    guitest::DialogAnswerer answerer([](wxDialog* d) {
-        wxDynamicCast(d->FindWindow("check"), wxCheckBox)->SetValue(true);
+    DialogDriver answerer([](wxDialog& d) {
+        wxDynamicCast(d.FindWindow("check"), wxCheckBox)->SetValue(true);
         return int(wxYES);
     });
     config->SetPath("/Somewhere/Else");
@@ -212,10 +171,10 @@ TEST_F(MessageBox, WithoutAKeyItIsAnOrdinaryMessageBox)
         int answer;
     };
     for (const Case c : {Case{wxID_YES, wxYES}, Case{wxID_NO, wxNO}, Case{wxID_OK, wxOK}, Case{wxID_CANCEL, wxCANCEL}}) {
-        guitest::DialogAnswerer answerer(c.button);
+        DialogDriver answerer(c.button);
         EXPECT_EQ(Ask(wxYES_NO | wxCANCEL, nullptr, ""), c.answer);
-        ASSERT_EQ(answerer.m_shown.size(), 1u);
-        EXPECT_EQ(answerer.m_shown[0].message, "Something to note.");
+        ASSERT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(answerer.Records()[0].message, "Something to note.");
     }
     EXPECT_FALSE(config->HasGroup("/HiddenDialogs"));
 }

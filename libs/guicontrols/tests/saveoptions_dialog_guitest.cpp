@@ -1,6 +1,7 @@
 // The save-option dialog as the user meets it before a save: which formats
 // ask, the hidden dialog that Shift brings back, and what OK and Cancel
 // leave in the common settings file and in the encoders' settings.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@
 
 namespace {
 
-using Step = guitest::DialogScript::Step;
+using guitest::DialogDriver;
+using Step = guitest::DialogStep;
 
 template <typename T>
 std::vector<T*> Find(wxWindow* root, const wxString& name)
@@ -61,30 +63,53 @@ wxStaticText* LabelWithText(wxWindow* root, const wxString& text)
     return nullptr;
 }
 
-Step Click(const wxString& name)
-{
-    return [name](wxDialog* dialog) { guitest::ClickOn(dialog->FindWindow(name)); };
-}
+using guitest::ClickId;
 
-Step ClickId(int id)
+Step TickTheBox()
 {
-    return [id](wxDialog* dialog) { guitest::ClickOn(dialog->FindWindow(id)); };
+    return guitest::ClickUntilChanged(
+        "tick the box", [](wxDialog& dialog) { return dialog.FindWindow("check"); },
+        [](wxDialog& dialog) { return long(wxDynamicCast(dialog.FindWindow("check"), wxCheckBox)->GetValue()); });
 }
 
 Step ClickButton(int index)
 {
-    return [index](wxDialog* dialog) { guitest::ClickOn(CompressionButtons(dialog).at(index)); };
+    return guitest::ClickWindow(
+        "choose compression " + std::to_string(index),
+        [index](wxDialog& dialog) { return CompressionButtons(&dialog).at(index); },
+        [index](wxDialog& dialog) { return CompressionButtons(&dialog).at(index)->GetValue(); });
 }
 
-// Focuses the slider and presses a key on it.
+// Focuses the slider and presses a key on it, again until the slider is
+// where that key takes it. A disabled slider takes no focus: the key goes
+// where the focus is, once.
 Step SliderKey(int key)
 {
-    return [key](wxDialog* dialog) {
-        wxSlider* slider = SliderOf(dialog);
-        slider->SetFocus();
-        guitest::WaitFor([&] { return wxWindow::FindFocus() == slider; }, 1000);
-        wxUIActionSimulator().Char(key);
-    };
+    auto target = std::make_shared<int>(-1);
+    auto repeater = std::make_shared<guitest::Repeater>();
+    return {"press key " + std::to_string(key) + " on the slider", [key, target, repeater](wxDialog& dialog) {
+                wxSlider* slider = SliderOf(&dialog);
+                if (!slider->IsEnabled()) {
+                    wxUIActionSimulator().Char(key);
+                    return true;
+                }
+                if (*target < 0) {
+                    const int value = slider->GetValue();
+                    *target = key == WXK_HOME  ? slider->GetMin()
+                              : key == WXK_END ? slider->GetMax()
+                              : key == WXK_LEFT ? std::max(slider->GetMin(), value - 1)
+                                                : std::min(slider->GetMax(), value + 1);
+                }
+                if (slider->GetValue() == *target)
+                    return true;
+                if (wxWindow::FindFocus() != slider) {
+                    slider->SetFocus();
+                    return false;
+                }
+                if (repeater->Due())
+                    wxUIActionSimulator().Char(key);
+                return false;
+            }};
 }
 
 struct SaveOptionsTest : testing::Test {
@@ -122,14 +147,14 @@ TEST_F(SaveOptionsTest, OnlyJpegPngAndTiffAskWhateverTheCase)
                           {"Png", "PNG Options"},  {"tif", "TIFF Options"}, {"bmp", nullptr},
                           {"tga", nullptr},        {"tiff", nullptr},       {"", nullptr}};
     for (const Case& c : cases) {
-        guitest::DialogAnswerer answerer(wxID_CANCEL);
+        DialogDriver answerer(wxID_CANCEL);
         const bool goesOn = ShowSaveOptionsDialog(nullptr, c.extension, false, nullptr);
         if (c.title) {
-            ASSERT_EQ(answerer.m_shown.size(), 1u) << c.extension;
-            EXPECT_EQ(answerer.m_shown[0].title, c.title);
+            ASSERT_EQ(answerer.Records().size(), 1u) << c.extension;
+            EXPECT_EQ(answerer.Records()[0].title, c.title);
             EXPECT_FALSE(goesOn) << c.extension;
         } else {
-            EXPECT_TRUE(answerer.m_shown.empty()) << c.extension;
+            EXPECT_TRUE(answerer.Records().empty()) << c.extension;
             EXPECT_TRUE(goesOn) << c.extension;
         }
     }
@@ -140,9 +165,9 @@ TEST_F(SaveOptionsTest, OnlyJpegPngAndTiffAskWhateverTheCase)
 
 TEST_F(SaveOptionsTest, CancelAnswersFalseAndWritesNothing)
 {
-    guitest::DialogScript script({SliderKey(WXK_HOME), Click("check"), ClickId(wxID_CANCEL)});
+    DialogDriver script({SliderKey(WXK_HOME), TickTheBox(), ClickId(wxID_CANCEL)});
     EXPECT_FALSE(ShowSaveOptionsDialog(nullptr, "jpg", false, nullptr));
-    EXPECT_EQ(script.m_entered, 1);
+    EXPECT_EQ(script.Shown(), 1u);
     EXPECT_EQ(StoredCount(), 0);
     EXPECT_EQ(codec::GetJpegQuality(), 100);
     EXPECT_EQ(qvSavePrefsDialog::m_saveOptionsHidden, 0);
@@ -151,13 +176,13 @@ TEST_F(SaveOptionsTest, CancelAnswersFalseAndWritesNothing)
 TEST_F(SaveOptionsTest, OkWritesTheJpegQualityOnlyWhenItChanged)
 {
     {
-        guitest::DialogScript script({ClickId(wxID_OK)});
+        DialogDriver script({ClickId(wxID_OK)});
         EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "jpg", false, nullptr));
     }
     EXPECT_FALSE(HasStored("/Image Formats/JPEG/Quality"));
     EXPECT_FALSE(HasStored("/HiddenDialogs/SaveOptions"));
     {
-        guitest::DialogScript script({SliderKey(WXK_LEFT), SliderKey(WXK_LEFT), ClickId(wxID_OK)});
+        DialogDriver script({SliderKey(WXK_LEFT), SliderKey(WXK_LEFT), ClickId(wxID_OK)});
         EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "jpg", false, nullptr));
     }
     EXPECT_EQ(StoredInt("/Image Formats/JPEG/Quality"), 98);
@@ -173,7 +198,7 @@ TEST_F(SaveOptionsTest, AHiddenDialogShowsOnlyWithShiftAndAlwaysWhenForced)
 {
     // Ticking the box and OK hides the dialog from then on.
     {
-        guitest::DialogScript script({Click("check"), ClickId(wxID_OK)});
+        DialogDriver script({TickTheBox(), ClickId(wxID_OK)});
         EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "png", false, nullptr));
     }
     EXPECT_EQ(StoredInt("/HiddenDialogs/SaveOptions"), 1);
@@ -181,24 +206,25 @@ TEST_F(SaveOptionsTest, AHiddenDialogShowsOnlyWithShiftAndAlwaysWhenForced)
 
     qvSavePrefsDialog::m_saveOptionsHidden = -1;  // as at the next start
     {
-        guitest::DialogAnswerer answerer(wxID_CANCEL);
+        DialogDriver answerer(wxID_CANCEL);
         EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "png", false, nullptr));
-        EXPECT_TRUE(answerer.m_shown.empty());
+        EXPECT_TRUE(answerer.Records().empty());
     }
 
     // With Shift held it shows, the box ticked.
     bool ticked = false;
     {
-        guitest::DialogScript script({[&](wxDialog* dialog) {
-                                          wxUIActionSimulator().KeyUp(WXK_SHIFT);
-                                          auto* check = wxDynamicCast(dialog->FindWindow("check"), wxCheckBox);
-                                          ticked = check && check->GetValue();
-                                      },
-                                      ClickId(wxID_CANCEL)});
+        DialogDriver script({guitest::Do("read the tick",
+                                         [&](wxDialog& dialog) {
+                                             wxUIActionSimulator().KeyUp(WXK_SHIFT);
+                                             auto* check = wxDynamicCast(dialog.FindWindow("check"), wxCheckBox);
+                                             ticked = check && check->GetValue();
+                                         }),
+                             ClickId(wxID_CANCEL)});
         wxUIActionSimulator().KeyDown(WXK_SHIFT);
         guitest::Pump(100);
         EXPECT_FALSE(ShowSaveOptionsDialog(nullptr, "png", false, nullptr));
-        EXPECT_EQ(script.m_entered, 1);
+        EXPECT_EQ(script.Shown(), 1u);
     }
     wxUIActionSimulator().KeyUp(WXK_SHIFT);
     EXPECT_TRUE(ticked);
@@ -206,10 +232,11 @@ TEST_F(SaveOptionsTest, AHiddenDialogShowsOnlyWithShiftAndAlwaysWhenForced)
     // Forced (the batch settings' "Options..."): always, without the box.
     bool hasCheck = true;
     {
-        guitest::DialogScript script({[&](wxDialog* dialog) { hasCheck = dialog->FindWindow("check") != nullptr; },
-                                      ClickId(wxID_OK)});
+        DialogDriver script(
+            {guitest::Do("look for the box", [&](wxDialog& dialog) { hasCheck = dialog.FindWindow("check") != nullptr; }),
+             ClickId(wxID_OK)});
         EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "png", true, nullptr));
-        EXPECT_EQ(script.m_entered, 1);
+        EXPECT_EQ(script.Shown(), 1u);
     }
     EXPECT_FALSE(hasCheck);
     EXPECT_EQ(StoredInt("/HiddenDialogs/SaveOptions"), 1);
@@ -220,7 +247,8 @@ TEST_F(SaveOptionsTest, PngSliderAtNineShowsNineBetweenItsLabels)
     wxString shown;
     bool between = false;
     int pngTicks = 0;
-    guitest::DialogScript script({SliderKey(WXK_END), [&](wxDialog* dialog) {
+    DialogDriver script({SliderKey(WXK_END), guitest::Do("read the labels", [&](wxDialog& d) {
+                                      wxDialog* dialog = &d;
                                       wxSlider* slider = SliderOf(dialog);
                                       pngTicks = slider->GetTickFreq();
                                       wxStaticText* low = LabelWithText(dialog, "None");
@@ -231,9 +259,8 @@ TEST_F(SaveOptionsTest, PngSliderAtNineShowsNineBetweenItsLabels)
                                       between = low && value && high &&
                                                 low->GetScreenRect().GetRight() < value->GetScreenPosition().x &&
                                                 value->GetScreenRect().GetRight() < high->GetScreenPosition().x;
-                                      guitest::SaveShot(guitest::Screenshot(dialog, false), "png_options_at_9");
-                                  },
-                                  ClickId(wxID_OK)});
+                                  }),
+                         guitest::Screenshot("png_options_at_9"), ClickId(wxID_OK)});
     EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "png", true, nullptr));
     EXPECT_EQ(shown, "9");
     EXPECT_TRUE(between);
@@ -242,8 +269,9 @@ TEST_F(SaveOptionsTest, PngSliderAtNineShowsNineBetweenItsLabels)
     EXPECT_EQ(codec::GetPngCompression(), 9);
 
     int jpegTicks = 0;
-    guitest::DialogScript jpeg({[&](wxDialog* dialog) { jpegTicks = SliderOf(dialog)->GetTickFreq(); },
-                                ClickId(wxID_CANCEL)});
+    DialogDriver jpeg(
+        {guitest::Do("read the ticks", [&](wxDialog& dialog) { jpegTicks = SliderOf(&dialog)->GetTickFreq(); }),
+         ClickId(wxID_CANCEL)});
     ShowSaveOptionsDialog(nullptr, "jpg", true, nullptr);
     EXPECT_EQ(jpegTicks, 5);
 }
@@ -258,7 +286,8 @@ struct TiffState {
 
 Step ReadTiff(TiffState& state)
 {
-    return [&state](wxDialog* dialog) {
+    return guitest::Do("read the TIFF options", [&state](wxDialog& d) {
+        wxDialog* dialog = &d;
         state = TiffState();
         for (wxRadioButton* button : CompressionButtons(dialog)) {
             state.ticked.push_back(button->GetValue());
@@ -268,16 +297,13 @@ Step ReadTiff(TiffState& state)
         auto* box = wxDynamicCast(dialog->FindWindow("radioBox"), wxRadioBox);
         state.byteOrder = box->GetSelection();
         state.byteOrderLabel = box->GetString(box->GetSelection());
-    };
+    });
 }
 
 TEST_F(SaveOptionsTest, TiffWithoutStoredSettingsOpensOnNoneAndMacintoshAndOkWritesTheWord)
 {
     TiffState state;
-    guitest::DialogScript script({ReadTiff(state), [](wxDialog* dialog) {
-                                      guitest::SaveShot(guitest::Screenshot(dialog, false), "tiff_options");
-                                  },
-                                  ClickId(wxID_OK)});
+    DialogDriver script({ReadTiff(state), guitest::Screenshot("tiff_options"), ClickId(wxID_OK)});
     EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "tif", false, nullptr));
     EXPECT_EQ(state.ticked, (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(state.enabled, (std::vector<bool>{true, true, true, true}));
@@ -299,7 +325,7 @@ TEST_F(SaveOptionsTest, AnImageWithAlphaAndStoredJpegCompressionSelectsZip)
     withAlpha.SetPixelFormat(basalt::PixelFormat(basalt::PixelFormatArgb32));
 
     TiffState state;
-    guitest::DialogScript script({ReadTiff(state), ClickId(wxID_OK)});
+    DialogDriver script({ReadTiff(state), ClickId(wxID_OK)});
     EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "tif", false, &withAlpha));
     EXPECT_EQ(state.ticked, (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(state.enabled, (std::vector<bool>{true, true, true, false}));
@@ -318,7 +344,7 @@ TEST_F(SaveOptionsTest, TiffJpegQualityCountsOnlyForJpegAndNoneDisablesIt)
     // JPEG is shown with its quality; lowering it and OK stores it.
     TiffState opened;
     {
-        guitest::DialogScript script({ReadTiff(opened), SliderKey(WXK_LEFT), ClickId(wxID_OK)});
+        DialogDriver script({ReadTiff(opened), SliderKey(WXK_LEFT), ClickId(wxID_OK)});
         EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "tif", false, &rgb));
     }
     EXPECT_EQ(opened.ticked, (std::vector<bool>{false, false, false, true}));
@@ -329,7 +355,7 @@ TEST_F(SaveOptionsTest, TiffJpegQualityCountsOnlyForJpegAndNoneDisablesIt)
     // "None" disables the quality; the slider moved then is not stored.
     TiffState afterNone;
     {
-        guitest::DialogScript script({ClickButton(0), ReadTiff(afterNone), SliderKey(WXK_HOME), ClickId(wxID_OK)});
+        DialogDriver script({ClickButton(0), ReadTiff(afterNone), SliderKey(WXK_HOME), ClickId(wxID_OK)});
         EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "tif", false, &rgb));
     }
     EXPECT_EQ(afterNone.ticked, (std::vector<bool>{true, false, false, false}));
@@ -342,12 +368,29 @@ TEST_F(SaveOptionsTest, TiffJpegQualityCountsOnlyForJpegAndNoneDisablesIt)
 TEST_F(SaveOptionsTest, ChoosingIntelStoresLittleEndianAndLzw)
 {
     TiffState state;
-    guitest::DialogScript script({ClickButton(1),
+    DialogDriver script({ClickButton(1),
                                   // From LZW the tab key reaches the byte order (the
                                   // quality is off); the arrow moves the focus, space chooses.
-                                  [](wxDialog*) { wxUIActionSimulator().Char(WXK_TAB); },
-                                  [](wxDialog*) { wxUIActionSimulator().Char(WXK_UP); },
-                                  [](wxDialog*) { wxUIActionSimulator().Char(WXK_SPACE); },
+                                  guitest::Repeat(
+                                      "tab to the byte order",
+                                      [](wxDialog&) { wxUIActionSimulator().Char(WXK_TAB); },
+                                      [](wxDialog& dialog) {
+                                          wxWindow* box = dialog.FindWindow("radioBox");
+                                          for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent())
+                                              if (w == box)
+                                                  return true;
+                                          return false;
+                                      }),
+                                  guitest::Repeat(
+                                      "choose Intel by keys",
+                                      [](wxDialog&) {
+                                          wxUIActionSimulator().Char(WXK_UP);
+                                          wxUIActionSimulator().Char(WXK_SPACE);
+                                      },
+                                      [](wxDialog& dialog) {
+                                          auto* box = wxDynamicCast(dialog.FindWindow("radioBox"), wxRadioBox);
+                                          return box->GetString(box->GetSelection()) == "IBM PC (Intel)";
+                                      }),
                                   ReadTiff(state), ClickId(wxID_OK)});
     EXPECT_TRUE(ShowSaveOptionsDialog(nullptr, "tif", false, nullptr));
     EXPECT_EQ(state.ticked, (std::vector<bool>{false, true, false, false}));

@@ -12,7 +12,7 @@
 
 #include "basalt/settings.h"
 #include "guitest/guitest.h"
-#include "support/dialogscript.h"
+#include "support/photographed.h"
 #include "support/testhttpserver.h"
 #include "support/updatetesthost.h"
 #include "update/updatecheck.h"
@@ -28,14 +28,15 @@ struct CheckDialogFixture : testing::Test {
     TestUpdateHost host;
 
     // Runs the check command against a server answering body.
-    std::vector<ScriptedDialog> RunCheck(TestHttpServer& server, const std::string& shot,
-                                         DialogScript::Script script = nullptr)
+    std::vector<guitest::DialogRecord> RunCheck(TestHttpServer& server, const std::string& shot,
+                                                OwnSteps steps = nullptr)
     {
         UseService(server.BaseAddress());
-        DialogScript dialogs(shot, std::move(script));
+        guitest::DialogDriver dialogs(Photographed(shot, std::move(steps)));
         DoCheckForUpdatesDialog("Tarvex Pro 5", "5.1.2", "");
         guitest::Pump(50);
-        return dialogs.m_dialogs;
+        EXPECT_TRUE(dialogs.Finished());
+        return dialogs.Records();
     }
 };
 
@@ -91,10 +92,10 @@ TEST_F(CheckDialogFixture, NoServerIsAnErrorAndKeepsTheLastCheck)
     StoreTime("LastCheckForUpdate", 1000);
     basalt::WriteUpgradeInfo("^kept");
     UseService("http://127.0.0.1:" + std::to_string(port) + "/");
-    DialogScript dialogs("no-server");
+    guitest::DialogDriver dialogs(Photographed("no-server"));
     DoCheckForUpdatesDialog("Tarvex Pro 5", "5.1.2", "");
-    ASSERT_EQ(dialogs.m_dialogs.size(), 1u);
-    EXPECT_EQ(dialogs.m_dialogs[0].message, "Unable to connect to the server.");
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(dialogs.Records()[0].message, "Unable to connect to the server.");
     EXPECT_EQ(StoredTime("LastCheckForUpdate"), 1000);
     EXPECT_STREQ(basalt::ReadUpgradeInfo().c_str(), "^kept");
 }
@@ -144,22 +145,25 @@ TEST_F(CheckDialogFixture, NewerVersionOffersTheDownloadPageWithDetails)
                                      "upgrade=?Try Tarvex Pro 6\r\n"));
     wxString detailsLabelHidden, detailsLabelShown, detailsText;
     wxSize hiddenSize, shownSize;
-    const auto shown = RunCheck(server, "update-found", [&](wxDialog* dialog) {
-        auto* update = dynamic_cast<qvUpdateDialog*>(dialog);
-        if (!update)
-            return int(wxID_CANCEL);
-        detailsLabelHidden = update->GetDetailsButton()->GetLabel();
-        hiddenSize = update->GetSize();
-        guitest::ClickOn(update->GetDetailsButton());
-        guitest::WaitFor([&] { return update->AreDetailsShown(); });
-        guitest::Pump(200);
-        guitest::SaveShot(ScreenImage(), "update-found-details");
-        detailsLabelShown = update->GetDetailsButton()->GetLabel();
-        detailsText = update->GetDetailsText()->GetValue();
-        shownSize = update->GetSize();
-        guitest::ClickOn(update->FindWindow(wxID_YES));
-        guitest::WaitFor([&] { return !update->IsModal(); }, 2000);
-        return int(wxID_YES);
+    auto update = [](wxDialog& dialog) { return dynamic_cast<qvUpdateDialog*>(&dialog); };
+    const auto shown = RunCheck(server, "update-found", [&] {
+        return std::vector<guitest::DialogStep>{
+            guitest::Do("read the hidden details",
+                        [&](wxDialog& dialog) {
+                            detailsLabelHidden = update(dialog)->GetDetailsButton()->GetLabel();
+                            hiddenSize = update(dialog)->GetSize();
+                        }),
+            guitest::ClickWindow(
+                "show the details", [&](wxDialog& dialog) { return update(dialog)->GetDetailsButton(); },
+                [&](wxDialog& dialog) { return update(dialog)->AreDetailsShown(); }),
+            guitest::Screenshot("update-found-details"),
+            guitest::Do("read the details",
+                        [&](wxDialog& dialog) {
+                            detailsLabelShown = update(dialog)->GetDetailsButton()->GetLabel();
+                            detailsText = update(dialog)->GetDetailsText()->GetValue();
+                            shownSize = update(dialog)->GetSize();
+                        }),
+            guitest::ClickId(wxID_YES)};
     });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "TarvexTest");
@@ -190,7 +194,7 @@ TEST_F(CheckDialogFixture, PageOfAnotherHostIsReplacedByTheMakersDownloadPage)
 TEST_F(CheckDialogFixture, DeclinedUpdateOpensNothing)
 {
     TestHttpServer server(AnswerWith("latestversion=6.0\ninfo=x\npage=https://www.quorvane.example/6\n"));
-    RunCheck(server, "declined", [](wxDialog*) { return int(wxID_NO); });
+    RunCheck(server, "declined", [] { return std::vector{guitest::EndWith(wxID_NO)}; });
     EXPECT_TRUE(TakeOpenedPages().empty());
 }
 

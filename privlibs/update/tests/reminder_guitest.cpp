@@ -13,7 +13,7 @@
 
 #include "basalt/settings.h"
 #include "guitest/guitest.h"
-#include "support/dialogscript.h"
+#include "support/photographed.h"
 #include "support/testhttpserver.h"
 #include "support/updatetesthost.h"
 #include "update/updateprefspanel.h"
@@ -42,54 +42,43 @@ TEST_F(ReminderFixture, AsksOnlyWhenTheLastCheckIsOlderThanTheInterval)
     StoreTime("LastCheckForUpdate", NowSeconds() - 29 * kDay);
     StoreTime("LastAskedCheckForUpdate", NowSeconds() - 29 * kDay);
     {
-        DialogScript dialogs("ask-29");
+        guitest::DialogDriver dialogs(Photographed("ask-29"));
         EXPECT_FALSE(RunStartupUpdateCheck());
-        EXPECT_TRUE(dialogs.m_dialogs.empty());
+        EXPECT_TRUE(dialogs.Records().empty());
     }
     StoreTime("LastCheckForUpdate", NowSeconds() - 31 * kDay);
     StoreTime("LastAskedCheckForUpdate", NowSeconds() - 31 * kDay);
-    DialogScript dialogs("ask-31", [](wxDialog* dialog) {
-        return dynamic_cast<qvAskUpdateDialog*>(dialog) ? int(wxID_YES) : int(wxID_CANCEL);
-    });
+    guitest::DialogDriver dialogs(Photographed("ask-31", [] { return std::vector{guitest::EndWith(wxID_YES)}; }));
     EXPECT_TRUE(RunStartupUpdateCheck());
-    ASSERT_EQ(dialogs.m_dialogs.size(), 1u);
-    EXPECT_EQ(dialogs.m_dialogs[0].title, "TarvexTest");
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(dialogs.Records()[0].title, "TarvexTest");
     EXPECT_NEAR(StoredTime("LastAskedCheckForUpdate"), NowSeconds(), 5);
 }
 
 TEST_F(ReminderFixture, AnsweringNoHoldsTheQuestionBackForADay)
 {
-    DialogScript dialogs("ask-no", [](wxDialog* dialog) {
-        auto* ask = dynamic_cast<qvAskUpdateDialog*>(dialog);
-        if (!ask)
-            return int(wxID_CANCEL);
-        guitest::ClickOn(ask->FindWindow(wxID_NO));
-        guitest::WaitFor([&] { return !ask->IsModal(); }, 2000);
-        return int(wxID_NO);
-    });
+    guitest::DialogDriver dialogs(Photographed("ask-no", [] { return std::vector{guitest::ClickId(wxID_NO)}; }));
     // Nothing stored: the first start asks.
     EXPECT_FALSE(RunStartupUpdateCheck());
-    EXPECT_EQ(dialogs.m_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.Records().size(), 1u);
     EXPECT_FALSE(RunStartupUpdateCheck());
-    EXPECT_EQ(dialogs.m_dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.Records().size(), 1u);
     // A stored time in the future (a clock set back) holds nothing back.
     StoreTime("LastAskedCheckForUpdate", NowSeconds() + 5 * kDay);
     EXPECT_FALSE(RunStartupUpdateCheck());
-    EXPECT_EQ(dialogs.m_dialogs.size(), 2u);
+    EXPECT_EQ(dialogs.Records().size(), 2u);
 }
 
 TEST_F(ReminderFixture, IntervalChosenInTheQuestionIsStoredWhateverTheAnswer)
 {
-    DialogScript dialogs("ask-interval", [](wxDialog* dialog) {
-        auto* ask = dynamic_cast<qvAskUpdateDialog*>(dialog);
-        if (!ask)
-            return int(wxID_CANCEL);
-        guitest::ClickOn(ask->GetReminderPanel()->GetRemindCheck());
-        guitest::WaitFor([&] { return !ask->GetReminderPanel()->GetRemindCheck()->GetValue(); });
-        guitest::ClickOn(ask->FindWindow(wxID_NO));
-        guitest::WaitFor([&] { return !ask->IsModal(); }, 2000);
-        return int(wxID_NO);
-    });
+    auto remind = [](wxDialog& dialog) {
+        return dynamic_cast<qvAskUpdateDialog&>(dialog).GetReminderPanel()->GetRemindCheck();
+    };
+    guitest::DialogDriver dialogs(Photographed("ask-interval", [remind] {
+        return std::vector{guitest::ClickWindow("untick the reminder", remind,
+                                                [remind](wxDialog& dialog) { return !remind(dialog)->GetValue(); }),
+                           guitest::ClickId(wxID_NO)};
+    }));
     EXPECT_FALSE(RunStartupUpdateCheck());
     int stored = -1;
     basalt::ReadProductInt("CheckForUpdateReminderFreq", stored);
@@ -101,9 +90,9 @@ TEST_F(ReminderFixture, FrequencyZeroNeverAsks)
 {
     basalt::WriteProductInt("CheckForUpdateReminderFreq", 0);
     ForgetReminderFrequency();
-    DialogScript dialogs("never");
+    guitest::DialogDriver dialogs(Photographed("never"));
     EXPECT_FALSE(RunStartupUpdateCheck());
-    EXPECT_TRUE(dialogs.m_dialogs.empty());
+    EXPECT_TRUE(dialogs.Records().empty());
     EXPECT_EQ(StoredTime("LastAskedCheckForUpdate"), 0);
 }
 
@@ -128,17 +117,17 @@ TEST_F(ReminderFixture, UpgradeReminderCycle)
     StoreTime("LastAskedCheckForUpdate", NowSeconds() - 3600);
     StoreTime("UpgradeData", 0);
     basalt::WriteUpgradeInfo("?Tarvex Pro 6 is out. Have a look?");
-    DialogScript dialogs("upgrade", [](wxDialog*) { return int(wxID_YES); });
+    guitest::DialogDriver dialogs(Photographed("upgrade", [] { return std::vector{guitest::EndWith(wxID_YES)}; }));
     EXPECT_FALSE(RunStartupUpdateCheck());
-    EXPECT_TRUE(dialogs.m_dialogs.empty());
+    EXPECT_TRUE(dialogs.Records().empty());
     EXPECT_NEAR(StoredTime("UpgradeData"), NowSeconds() + 950400, 5);
 
     StoreTime("UpgradeData", NowSeconds() - 10);
     EXPECT_FALSE(RunStartupUpdateCheck());
-    ASSERT_EQ(dialogs.m_dialogs.size(), 1u);
-    EXPECT_EQ(dialogs.m_dialogs[0].title, "TarvexTest Upgrade Information");
-    EXPECT_EQ(dialogs.m_dialogs[0].message, "Tarvex Pro 6 is out. Have a look?");
-    EXPECT_TRUE(dialogs.m_dialogs[0].style & wxYES_NO);
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(dialogs.Records()[0].title, "TarvexTest Upgrade Information");
+    EXPECT_EQ(dialogs.Records()[0].message, "Tarvex Pro 6 is out. Have a look?");
+    EXPECT_TRUE(dialogs.Records()[0].style & wxYES_NO);
     EXPECT_NEAR(StoredTime("UpgradeData"), NowSeconds() + 9417600, 5);
     const auto pages = TakeOpenedPages();
     ASSERT_EQ(pages.size(), 1u);
@@ -169,13 +158,13 @@ TEST_F(ReminderFixture, UpgradeAnnouncementKinds)
     for (const Case& c : cases) {
         basalt::WriteUpgradeInfo(c.stored);
         StoreTime("UpgradeData", 123);
-        DialogScript dialogs("kinds");
+        guitest::DialogDriver dialogs(Photographed("kinds"));
         EXPECT_EQ(ShowUpgradeInformation(), c.shown) << c.stored;
-        ASSERT_EQ(dialogs.m_dialogs.size(), c.shown ? 1u : 0u) << c.stored;
+        ASSERT_EQ(dialogs.Records().size(), c.shown ? 1u : 0u) << c.stored;
         EXPECT_EQ(StoredTime("UpgradeData") != 123, c.shown) << c.stored;
         if (c.shown) {
-            EXPECT_EQ(dialogs.m_dialogs[0].message, c.message);
-            EXPECT_TRUE(dialogs.m_dialogs[0].style & c.style) << c.stored;
+            EXPECT_EQ(dialogs.Records()[0].message, c.message);
+            EXPECT_TRUE(dialogs.Records()[0].style & c.style) << c.stored;
         }
         EXPECT_EQ(TakeOpenedPages().size(), c.opens ? 1u : 0u) << c.stored;
     }
@@ -219,14 +208,12 @@ TEST_F(PageFixture, ShowsTheStoredIntervalAndSavesWhatTheUserSets)
     EXPECT_EQ(page->GetDaysLabel()->GetLabel(), "days");
     guitest::SaveShot(guitest::Screenshot(frame), "update-page");
 
-    guitest::ClickOn(page->GetRemindCheck());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !page->GetDaysSpin()->IsEnabled(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetRemindCheck(), [&] { return !page->GetDaysSpin()->IsEnabled(); }, "click RemindCheck"));
     EXPECT_FALSE(page->GetDaysLabel()->IsEnabled());
     page->SaveSettings();
     EXPECT_EQ(Stored(), 0);
 
-    guitest::ClickOn(page->GetRemindCheck());
-    ASSERT_TRUE(guitest::WaitFor([&] { return page->GetDaysSpin()->IsEnabled(); }));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetRemindCheck(), [&] { return page->GetDaysSpin()->IsEnabled(); }, "click RemindCheck"));
     // Typed as a user does: select the number and type another.
     guitest::ClickOn(page->GetDaysSpin());
     wxUIActionSimulator simulator;
@@ -254,10 +241,10 @@ TEST_F(PageFixture, CheckNowRunsTheCheck)
     TestHttpServer server(AnswerWith("latestversion=5.1.2\n"));
     UseService(server.BaseAddress());
     Open();
-    DialogScript dialogs("check-now");
-    guitest::ClickOn(page->GetCheckNowButton());
-    ASSERT_TRUE(guitest::WaitFor([&] { return !dialogs.m_dialogs.empty(); }, 8000));
-    EXPECT_EQ(dialogs.m_dialogs[0].message, "There are no updates.");
+    guitest::DialogDriver dialogs(Photographed("check-now"));
+    ASSERT_TRUE(guitest::ClickUntil(page->GetCheckNowButton(), [&] { return !dialogs.Records().empty(); },
+                                    "click Check now"));
+    EXPECT_EQ(dialogs.Records()[0].message, "There are no updates.");
     ASSERT_EQ(server.Targets().size(), 1u);
     EXPECT_EQ(server.Targets()[0].rfind("/check.php?product=TarvexTest&version=5.1.2&build=&platform=", 0), 0u);
 }

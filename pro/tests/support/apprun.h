@@ -31,39 +31,45 @@ inline wxArrayString Strings(std::initializer_list<wxString> texts)
     return array;
 }
 
-// The folder the desktop's folder dialog shows (once it is on the screen).
-inline wxString FolderDialogStart(wxDirDialog* dialog)
+// A text the desktop's folder dialog gives (g_free'd).
+inline wxString FolderDialogText(wxDialog& dialog, const char* getter)
 {
-    using CurrentFolder = char* (*)(void*);
+    using Get = char* (*)(void*);
     using Free = void (*)(void*);
-    auto current = reinterpret_cast<CurrentFolder>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder"));
+    auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, getter));
     auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
-    char* folder = current ? current(dialog->GetHandle()) : nullptr;
-    const wxString text = folder ? wxString(folder, *wxConvFileName) : wxString();
-    if (folder && release)
-        release(folder);
-    return text;
+    char* text = get ? get(dialog.GetHandle()) : nullptr;
+    const wxString result = text ? wxString(text, *wxConvFileName) : wxString();
+    if (text && release)
+        release(text);
+    return result;
+}
+
+// The folder the desktop's folder dialog shows (once it is on the screen).
+inline wxString FolderDialogStart(wxDialog& dialog)
+{
+    return FolderDialogText(dialog, "gtk_file_chooser_get_current_folder");
 }
 
 // The folder dialog is the desktop's own: once shown it is turned to the
-// folder and accepted as the user's "Select" does (the toolkit takes the
-// chosen folder from the desktop's dialog only then). For a modal-dialog
-// hook; startedIn receives the folder it first showed.
-inline int AnswerFolderDialog(wxDirDialog* dialog, const wxString& folder, wxString* startedIn = nullptr)
+// folder and accepted as the user's "Select" does. startedIn receives the
+// folder it first showed.
+inline guitest::DialogPlan AnswerFolderDialog(const wxString& folder, wxString* startedIn = nullptr)
 {
-    dialog->CallAfter([dialog, folder, startedIn] {
-        guitest::WaitFor([dialog] { return dialog->IsShownOnScreen(); }, 3000);
-        guitest::Pump(200);
-        if (startedIn)
-            *startedIn = FolderDialogStart(dialog);
-        dialog->SetPath(folder);
-        guitest::Pump(200);
-        using Respond = void (*)(void*, int);
-        constexpr int kAccept = -3;
-        if (auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
-            respond(dialog->GetHandle(), kAccept);
-    });
-    return wxID_NONE;
+    return guitest::DialogPlan::Show(
+        {guitest::WaitShown(),
+         guitest::Do("note the first folder",
+                     [startedIn](wxDialog& d) {
+                         if (startedIn)
+                             *startedIn = FolderDialogStart(d);
+                     }),
+         guitest::Repeat(
+             "turn to the folder", [folder](wxDialog& d) { static_cast<wxDirDialog&>(d).SetPath(folder); },
+             [folder](wxDialog& d) {
+                 return FolderDialogText(d, "gtk_file_chooser_get_filename") == folder ||
+                        FolderDialogStart(d) == folder;
+             }),
+         guitest::EndWith(wxID_OK)});
 }
 
 // The application started, stopped and started again on the same settings,
@@ -77,7 +83,7 @@ public:
         m_run = std::make_unique<protest::ProgramRun>([] { return new Txp2App; }, std::move(arguments));
         // What start-up shows (a reopened batch's errors, offers) is answered
         // and kept for the test.
-        guitest::DialogAnswerer answerer(wxID_OK);
+        guitest::DialogDriver answerer(wxID_OK);
         if (!m_run->Start(true))
             return false;
         // The start-up tasks run once the loop runs; the example image opens
@@ -85,7 +91,7 @@ public:
         if (!App().IsBatchMode() && !Frame()->GetExampleImagePath().empty())
             guitest::WaitFor([&] { return Batch() && Batch()->GetCurrentImage(); }, 10000);
         guitest::Pump(200);
-        startDialogs = answerer.m_shown;
+        startDialogs = answerer.Records();
         return true;
     }
 
@@ -93,7 +99,7 @@ public:
     // settings stay).
     void Stop() { m_run.reset(); }
 
-    std::vector<guitest::ShownDialog> startDialogs;
+    std::vector<guitest::DialogRecord> startDialogs;
 
     LattixApp& App() const { return *m_run->App(); }
     MainFrame* Frame() const { return m_run ? m_run->Frame() : nullptr; }

@@ -73,11 +73,10 @@ struct Answer {
 
 // Answers modal boxes in order from the script; what each box showed is
 // kept. A box beyond the script is cancelled.
-class ScriptedDialogs : public guitest::DialogAnswerer {
+class ScriptedDialogs {
 public:
     explicit ScriptedDialogs(std::deque<Answer> script)
-        : guitest::DialogAnswerer([this](wxDialog* dialog) { return Respond(dialog); }),
-          m_script(std::move(script))
+        : m_script(std::move(script)), m_driver([this](wxDialog& dialog) { return Respond(&dialog); })
     {
     }
     std::vector<wxString> prompts;   // text entries: the proposed text
@@ -105,6 +104,7 @@ private:
         return next.button;
     }
     std::deque<Answer> m_script;
+    guitest::DialogDriver m_driver;
 };
 
 // The method panel in a frame of its own, on a batch whose jobs the test

@@ -2,7 +2,6 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
-#include <wx/msgdlg.h>
 
 namespace basalt::test {
 
@@ -29,20 +28,6 @@ bool InitWxGui()
         return wxTheApp->CallOnInit();
     }();
     return started;
-}
-
-int MessageBoxAnswerer::Enter(wxDialog* dialog)
-{
-    ShownMessage shown;
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-        shown.message = box->GetMessage();
-        shown.title = box->GetTitle();
-        shown.style = box->GetMessageDialogStyle();
-    } else {
-        shown.title = dialog->GetTitle();
-    }
-    m_shown.push_back(shown);
-    return m_answer;
 }
 
 } // namespace basalt::test

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -94,65 +95,20 @@ void ClickOn(wxWindow* window)
     ClickAt(window, wxPoint(size.x / 2, size.y / 2));
 }
 
-DialogAnswerer::DialogAnswerer(int answer) : m_answer(answer)
+bool ClickUntil(wxWindow* window, const std::function<bool()>& state, const std::string& step, int boundMs)
 {
-    Register();
-}
-
-DialogAnswerer::DialogAnswerer(std::function<int(wxDialog*)> handler)
-    : m_handler(std::move(handler))
-{
-    Register();
-}
-
-DialogAnswerer::~DialogAnswerer()
-{
-    Unregister();
-}
-
-int DialogAnswerer::Enter(wxDialog* dialog)
-{
-    ShownDialog shown;
-    shown.title = dialog->GetTitle();
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-        shown.message = box->GetMessage();
-        shown.style = box->GetMessageDialogStyle();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    Repeater repeater;
+    while (!state()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            ADD_FAILURE() << "step \"" << step << "\" did not reach its state within " << boundMs / 1000 << " s";
+            return false;
+        }
+        if (window->IsShownOnScreen() && window->IsEnabled() && repeater.Due())
+            SendClick(window);
+        Pump(10);
     }
-    m_shown.push_back(shown);
-    return m_handler ? m_handler(dialog) : m_answer;
-}
-
-DialogScript::DialogScript(std::vector<Step> steps, int stepMs) : m_steps(std::move(steps)), m_stepMs(stepMs)
-{
-    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunStep(); });
-    Register();
-}
-
-DialogScript::~DialogScript()
-{
-    m_timer.Stop();
-    Unregister();
-}
-
-int DialogScript::Enter(wxDialog* dialog)
-{
-    ++m_entered;
-    m_titles.push_back(dialog->GetTitle());
-    m_dialog = dialog;
-    m_timer.Start(m_stepMs);
-    return wxID_NONE;
-}
-
-void DialogScript::Exit(wxDialog*)
-{
-    m_timer.Stop();
-    m_dialog = nullptr;
-}
-
-void DialogScript::RunStep()
-{
-    if (m_dialog && m_dialog->IsShownOnScreen() && m_next < m_steps.size())
-        m_steps[m_next++](m_dialog);
+    return true;
 }
 
 } // namespace guitest
