@@ -129,17 +129,30 @@ uint8_t* TargetRow(const OpenerState& state, int32_t y)
     return state.image ? state.image->GetRow(y) : state.lineImage->GetRow(y);
 }
 
-bool DecodeRows(OpenerState& state, int32_t height)
+// One rule for damaged sources in every format: rows that cannot be read
+// are left empty and the rest is read; a source with damage opens with a
+// warning that names the file and the damage, and one of which no row can
+// be read fails.
+bool DecodeRows(OpenerState& state, basalt::IxaFile* file, int32_t height)
 {
     BeginProgress(basalt::Translate("Opening image..."), true);
+    int32_t rowsRead = 0;
     for (int32_t y = 0; y < height; ++y) {
         state.scanLine->AttachData(TargetRow(state, y));
-        if (!UpdateProgress(float(y + 1) / float(height)) || !state.decoder->ReadNextLine(*state.scanLine)) {
+        if (!UpdateProgress(float(y + 1) / float(height))) {
             EndProgress();
             return false;
         }
+        rowsRead += state.decoder->ReadNextLine(*state.scanLine) ? 1 : 0;
     }
     EndProgress();
+    if (rowsRead == 0)
+        return false;
+    const std::string& damage = state.decoder->GetDamage();
+    if (!damage.empty() && wxLog::IsLevelEnabled(wxLOG_Warning, wxLOG_COMPONENT))
+        wxLogger(wxLOG_Warning, __FILE__, __LINE__, "_DoOpen", wxLOG_COMPONENT)
+            .Log(basalt::Translate("The file '%s' is damaged (%s); what could not be read is left empty."),
+                 wxString::FromUTF8(file->GetName().c_str()), wxString::FromUTF8(damage));
     return true;
 }
 
@@ -174,7 +187,7 @@ bool DoOpen(OpenerState& state, basalt::IxaFile* file, bool whole)
     }
     state.scanLine = new codec::ScanLine(width, target, TargetRow(state, 0),
                                          info.GetPixelFormat().IsPaletted() ? info.GetPalette() : nullptr);
-    if (!DecodeRows(state, height)) {
+    if (!DecodeRows(state, file, height)) {
         basalt::DeleteIxaImage(state.image);
         delete state.lineImage;
         state.lineImage = nullptr;

@@ -76,30 +76,30 @@ bool ResizeSaveBase::Prepare()
 basalt::IxaFile* ResizeSaveBase::CreateOutputFile(uint32_t typeCode)
 {
     const std::string target(m_job->GetOutputFilePath().utf8_str());
-    // Each run writes under a name of its own, claimed exclusively: a
-    // leftover of a run that was killed never blocks this one, and is
-    // neither overwritten nor removed (nothing proves whose it is).
+    // Temporary files of this target whose run died (their lock is free)
+    // go; a live run's is locked and stays, and so does every other file.
+    codec::RemoveDeadRunLeftovers(target);
+    // This run's own file is locked for as long as it writes.
     basalt::IxaFile* file = nullptr;
-    const std::string temporary = codec::CreateUniqueTemporaryFile(target);
-    if (!temporary.empty()) {
-        m_temporaryPath = temporary;
+    if (m_partFile.Create(target)) {
+        m_temporaryPath = m_partFile.GetPath();
         m_targetPath = target;
-        file = m_fileSys->Create(temporary.c_str(), kCreatorCode, typeCode);
+        file = m_fileSys->Create(m_temporaryPath.c_str(), kCreatorCode, typeCode);
         if (!file)
             RemoveTemporary();
     }
     if (!file)
         wxLogError(basalt::Translate("Unable to create the file '%s'."),
-                   wxString::FromUTF8(temporary.empty() ? target : temporary));
+                   wxString::FromUTF8(m_temporaryPath.empty() ? target : m_temporaryPath));
     return file;
 }
 
 void ResizeSaveBase::RemoveTemporary()
 {
-    if (m_temporaryPath.empty())
-        return;
-    ::unlink(m_temporaryPath.c_str());
+    if (!m_temporaryPath.empty())
+        ::unlink(m_temporaryPath.c_str());
     m_temporaryPath.clear();
+    m_partFile.Release();
 }
 
 void ResizeSaveBase::DoProcessCleanUp()
@@ -114,6 +114,7 @@ void ResizeSaveBase::DoProcessCleanUp()
     // removed first, so a failed rename leaves it as it was.
     if (::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) == 0) {
         m_temporaryPath.clear();
+        m_partFile.Release();
         return;
     }
     m_result.store(false);
@@ -122,6 +123,7 @@ void ResizeSaveBase::DoProcessCleanUp()
         // protected entry): the finished result stays beside it.
         wxLogError(basalt::Translate("Unable to remove the file '%s'."), wxString::FromUTF8(m_targetPath));
         m_temporaryPath.clear();
+        m_partFile.Release();
     } else {
         wxLogError(basalt::Translate("Unable to rename '%s' to '%s'."), wxString::FromUTF8(m_temporaryPath),
                    wxString::FromUTF8(m_targetPath));

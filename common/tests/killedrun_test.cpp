@@ -1,7 +1,9 @@
 // A run killed while it writes its output (SIGKILL here; a crash or a power
-// cut leave the same) leaves its temporary file behind. The same job run
-// again must succeed with a complete target, and the leftover stays as it
-// was: nothing proves it is a dead run's and not a live one's.
+// cut leave the same) leaves its temporary file behind. A run holds an
+// advisory lock on its temporary file while it writes, so the same job run
+// again succeeds with a complete target and removes the leftover, whose
+// lock died with its run; a live run's temporary file, still locked, is
+// never touched, and neither is any other file.
 //
 // The killed run is this test program itself, started again to run only
 // the disabled writer test below.
@@ -13,9 +15,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,7 +111,8 @@ fs::path WaitForPartialOutput(const std::string& folder)
     for (int waited = 0; waited < 60000; waited += 10) {
         for (const auto& e : fs::directory_iterator(folder)) {
             std::error_code error;
-            if (e.path().extension() == ".part" && fs::file_size(e.path(), error) > kKillAfterBytes)
+            if (e.path().extension() == ".part" && fs::is_regular_file(e.symlink_status()) &&
+                fs::file_size(e.path(), error) > kKillAfterBytes)
                 return e.path();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -126,21 +131,59 @@ TEST_F(KilledRun, DISABLED_WriterToBeKilled)
     run.Start(Job(folder), false);
 }
 
-TEST_F(KilledRun, TheSameJobSucceedsAfterAKilledRunAndItsLeftoverStays)
+namespace {
+
+// Files beside the target that look like leftovers but are not this
+// target's run's: never touched.
+const char* const kLookalikes[] = {"photo.bmp.abcdef.part.txt", "other.bmp.abcdef.part", "photo.bmp.ab.part",
+                                   "photo.bmp.abc-ef.part", "xphoto.bmp.abcdef.part"};
+
+void WriteLookalikes(const std::string& folder)
+{
+    for (const char* name : kLookalikes)
+        std::ofstream(folder + "/" + name) << name;
+    fs::create_directory(folder + "/photo.bmp.dirdir.part");
+    fs::create_symlink(folder + "/src.trw", folder + "/photo.bmp.linkkk.part");
+}
+
+void ExpectLookalikesUntouched(const std::string& folder)
+{
+    for (const char* name : kLookalikes)
+        EXPECT_EQ(commontest::ReadWholeFile(folder + "/" + name), name) << name;
+    EXPECT_TRUE(fs::is_directory(folder + "/photo.bmp.dirdir.part"));
+    EXPECT_TRUE(fs::is_symlink(folder + "/photo.bmp.linkkk.part"));
+    EXPECT_TRUE(fs::exists(folder + "/src.trw"));
+}
+
+}  // namespace
+
+TEST_F(KilledRun, TheSameJobRemovesAKilledRunsLeftoverAndNeverALiveOne)
 {
     const std::string folder = f.dir.Root().string();
     Job(folder);  // writes the source
-    const pid_t writer = StartWriter(folder);
-    ASSERT_GT(writer, 0);
-    const fs::path leftover = WaitForPartialOutput(folder);
-    ::kill(writer, SIGKILL);
+    WriteLookalikes(folder);
+
+    // A live run: its temporary file survives a whole other run of the job.
+    const pid_t live = StartWriter(folder);
+    ASSERT_GT(live, 0);
+    const fs::path livePart = WaitForPartialOutput(folder);
+    ASSERT_FALSE(livePart.empty()) << "the writer never wrote its output";
+    {
+        ResizeSaveBase run;
+        commontest::LogCapture log;
+        run.Start(Job(folder), false);
+        EXPECT_TRUE(run.GetResult()) << log.Joined();
+    }
+    EXPECT_TRUE(fs::exists(livePart)) << "a live run's temporary file was removed";
+    struct stat before = {};
+    ASSERT_EQ(::stat(livePart.c_str(), &before), 0);
+
+    // Killed: the same file is now a leftover.
+    ::kill(live, SIGKILL);
     int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    ASSERT_FALSE(leftover.empty()) << "the writer never wrote its output";
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended before the kill";
-    ASSERT_FALSE(fs::exists(f.dir.Path("photo.bmp")));
-    const std::string leftoverBytes = commontest::ReadWholeFile(leftover.string());
-    ASSERT_GT(leftoverBytes.size(), kKillAfterBytes);
+    fs::remove(f.dir.Path("photo.bmp"));
 
     ResizeSaveBase run;
     commontest::LogCapture log;
@@ -159,11 +202,11 @@ TEST_F(KilledRun, TheSameJobSucceedsAfterAKilledRunAndItsLeftoverStays)
     EXPECT_EQ(image->GetHeight(), kHeight);
     EXPECT_EQ(fs::file_size(f.dir.Path("photo.bmp")), 54u + uint64_t(kWidth) * 3 * kHeight);
 
-    // The leftover is still there, byte for byte, and nothing else was added.
-    EXPECT_EQ(commontest::ReadWholeFile(leftover.string()), leftoverBytes);
-    std::vector<std::string> names;
+    // The leftover is gone; nothing else was touched or added.
+    EXPECT_FALSE(fs::exists(livePart)) << livePart;
+    ExpectLookalikesUntouched(folder);
+    size_t parts = 0;
     for (const auto& e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"photo.bmp", leftover.filename().string(), "src.trw"}));
+        parts += e.path().filename().string().rfind("photo.bmp.", 0) == 0 && e.path().extension() == ".part";
+    EXPECT_EQ(parts, 4u);  // the look-alikes only
 }

@@ -16,6 +16,7 @@
 #include <wx/wfstream.h>
 
 #include "basalt/translate.h"
+#include "batchlines.h"
 #include "batchtext.h"
 #include "basalt/sizeunits.h"
 
@@ -154,7 +155,7 @@ int FileExistsActionFromWord(const wxString& word)
 BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
 {
     *this = BatchFileFormat();
-    std::vector<char> bytes;
+    std::string bytes;
     {
         wxLogNull quiet;  // the caller reports the file
         wxFile input;
@@ -164,18 +165,18 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
         if (size == wxInvalidOffset || size > kMaxBatchFileSize)
             return ReadStatus::kUnreadable;
         bytes.resize(static_cast<size_t>(size));
-        if (size > 0 && input.Read(bytes.data(), bytes.size()) != static_cast<ssize_t>(size))
+        if (size > 0 && input.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(size))
             return ReadStatus::kUnreadable;
     }
     // Read from memory, the configuration knows no file to write back to.
     bool damagedText = false;
-    const std::string decoded = DecodeBatchText(bytes, damagedText).utf8_string();
-    wxMemoryInputStream stream(decoded.data(), decoded.size());
+    const BatchLines lines = KeepIntactLines(DecodeBatchText(bytes, damagedText));
+    wxMemoryInputStream stream(lines.text.data(), lines.text.size());
     std::optional<wxFileConfig> parsed;
     {
         ParseProblemCounter counter;
         parsed.emplace(stream, wxConvUTF8);
-        damagedLines = damagedText || counter.problems > 0;
+        damagedLines = damagedText || lines.damaged || counter.problems > 0;
     }
     wxFileConfig& config = *parsed;
     // Paths may hold "$HOME" or "${x}" as they are.
@@ -199,6 +200,12 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
         pathFormat = wxPATH_UNIX;
 
     ReadItems(config, items);
+    // Items whose header was damaged are kept by name, without a command
+    // line, so the caller says which were dropped.
+    for (const wxString& name : lines.droppedItems)
+        if (std::none_of(items.begin(), items.end(), [&](const BatchFileItem& item) { return item.name == name; }))
+            items.push_back(BatchFileItem{name, wxString(), false});
+    std::sort(items.begin(), items.end(), ItemNumberLess);
 
     wxString text;
     if (config.Read("/Settings/Output Folder", &text))

@@ -5,7 +5,7 @@
 
 namespace {
 
-bool IsUtf8(const std::vector<char>& bytes, size_t offset, size_t size)
+bool IsUtf8(const std::string& bytes, size_t offset, size_t size)
 {
     return size == offset || wxConvUTF8.ToWChar(nullptr, 0, bytes.data() + offset, size - offset) != wxCONV_FAILED;
 }
@@ -18,7 +18,7 @@ bool IsContinuation(char byte)
 // The length of a file cut inside its last character, without that
 // character: such a file is UTF-8 up to the cut, and reading it as another
 // encoding would garble every path in it.
-size_t LengthWithoutCutCharacter(const std::vector<char>& bytes, size_t offset)
+size_t LengthWithoutCutCharacter(const std::string& bytes, size_t offset)
 {
     size_t lead = bytes.size();
     size_t continuation = 0;
@@ -37,7 +37,7 @@ size_t LengthWithoutCutCharacter(const std::vector<char>& bytes, size_t offset)
 
 // UTF-16 after its byte-order mark; unpaired surrogates and an odd last
 // byte are damage, replaced or dropped.
-wxString DecodeUtf16(const std::vector<char>& bytes, bool bigEndian, bool& damaged)
+wxString DecodeUtf16(const std::string& bytes, bool bigEndian, bool& damaged)
 {
     auto unit = [&](size_t at) {
         const unsigned a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
@@ -67,7 +67,7 @@ wxString DecodeUtf16(const std::vector<char>& bytes, bool bigEndian, bool& damag
     return text;
 }
 
-bool StartsWith(const std::vector<char>& bytes, const char* mark)
+bool StartsWith(const std::string& bytes, const char* mark)
 {
     const size_t length = std::strlen(mark);
     return bytes.size() >= length && std::equal(mark, mark + length, bytes.begin());
@@ -75,27 +75,29 @@ bool StartsWith(const std::vector<char>& bytes, const char* mark)
 
 }  // namespace
 
-wxString DecodeBatchText(const std::vector<char>& bytes, bool& damaged)
+std::string DecodeBatchText(std::string& bytes, bool& damaged)
 {
     damaged = false;
-    wxString text;
+    std::string text;
     if (StartsWith(bytes, "\xFF\xFE")) {
-        text = DecodeUtf16(bytes, false, damaged);
+        text = DecodeUtf16(bytes, false, damaged).utf8_string();
     } else if (StartsWith(bytes, "\xFE\xFF")) {
-        text = DecodeUtf16(bytes, true, damaged);
+        text = DecodeUtf16(bytes, true, damaged).utf8_string();
     } else {
         const size_t offset = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
         const size_t length = LengthWithoutCutCharacter(bytes, offset);
-        if (IsUtf8(bytes, offset, length))
-            text = wxString::FromUTF8(bytes.data() + offset, length - offset);
-        else
-            text = wxString(bytes.data() + offset, wxConvISO8859_1, bytes.size() - offset);
+        if (IsUtf8(bytes, offset, length)) {
+            // Already what the reader takes: no conversion, no copy.
+            bytes.resize(length);
+            bytes.erase(0, offset);
+            text = std::move(bytes);
+        } else {
+            text = wxString(bytes.data() + offset, wxConvISO8859_1, bytes.size() - offset).utf8_string();
+        }
     }
-    // A NUL ends the reader's text: as a line end, every line after it
-    // is still read.
-    if (text.find(wxUniChar(0)) != wxString::npos) {
+    std::string().swap(bytes);
+    // NULs stay: the line sorting decides what each one damaged.
+    if (text.find('\0') != std::string::npos)
         damaged = true;
-        text.Replace(wxString(wxUniChar(0)), "\n");
-    }
     return text;
 }

@@ -291,16 +291,21 @@ TEST_F(Batch, DamagedFilesAreReportedAndMarkTheBatchModified)
     const std::string item0 = "[Items/Item0]\nCmd=-i \"" + photos[0] + "\"\n";
     const std::string item1 = "[Items/Item1]\nCmd=-i \"" + photos[1] + "\"\n";
     const std::string damaged = "Some lines of the batch file '" + Path("d.txb") + "' could not be read.";
+    auto dropped = [](const char* name) {
+        return std::string("Could not read the batch item '") + name + "'. The item has been removed from the batch.";
+    };
     const struct {
         const char* what;
         std::string body;
         size_t jobs;
-        std::string message;
+        std::vector<std::string> messages;
     } cases[] = {
-        {"an item without its line", item0 + "[Items/Item1]\nCommand=-i \"" + photos[1] + "\"\n", 1,
-         "Could not read the batch item 'Item1'. The item has been removed from the batch."},
-        {"a line without a value", item0 + "garbage\n" + item1, 2, damaged},
-        {"an unclosed group", item0 + "[Items/Item2\n" + item1, 2, damaged},
+        {"an item without its line", item0 + "[Items/Item1]\nCommand=-i \"" + photos[1] + "\"\n", 1, {dropped("Item1")}},
+        {"a line without a value", item0 + "garbage\n" + item1, 2, {damaged}},
+        // A damaged header drops its own item, named, and nothing else.
+        {"an unclosed group", item0 + "[Items/Item2\n" + item1, 2, {damaged, dropped("Item2")}},
+        {"a NUL inside a group header", item0 + std::string("[\0Items/Item1]\nCmd=-i \"", 23) + photos[1] + "\"\n",
+         1, {damaged, dropped("Item1")}},
     };
     for (const auto& c : cases) {
         WriteFile(Path("d.txb"), "Version=1.1\nPathFormat=unix\n" + c.body);
@@ -308,7 +313,8 @@ TEST_F(Batch, DamagedFilesAreReportedAndMarkTheBatchModified)
         ScriptedBatch batch;
         ASSERT_TRUE(batch.Open(Path("d.txb"))) << c.what;
         EXPECT_EQ(batch.GetJobCount(), c.jobs) << c.what;
-        EXPECT_EQ(log.errors, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), photos[0]) << c.what;
+        EXPECT_EQ(log.errors, c.messages) << c.what;
         EXPECT_TRUE(batch.IsModified()) << c.what;
     }
 }

@@ -385,3 +385,72 @@ TEST_F(BatchFile, EveryCutOfAFileReadsAsAnErrorOrAPrefixOfItsItems)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Damage stays where it is: a damaged section header drops only its own
+// item (named, so the caller can say which), and no byte anywhere moves a
+// line into another item.
+
+TEST_F(BatchFile, ADamagedHeaderDropsOnlyItsOwnItem)
+{
+    const std::string item0 = "[Items/Item0]\nWidth=10\nCmd=-i \"/p/a.jpg\"\n";
+    const std::string item2 = "[Items/Item2]\nCmd=-i \"/p/c.jpg\"\n[Settings]\nOutput Format=png\n";
+    const std::string body1 = "Width=20\nCmd=-i \"/p/b.jpg\"\n";
+    const struct {
+        const char* what;
+        std::string header1;
+    } cases[] = {
+        {"a NUL after the bracket", std::string("[\0Items/Item1]\n", 15)},
+        {"a NUL inside the name", std::string("[Items/It\0em1]\n", 15)},
+        {"a NUL before the closing bracket", std::string("[Items/Item1\0]\n", 15)},
+        {"no closing bracket", "[Items/Item1\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(ReadText("Version=1.1\n" + item0 + c.header1 + body1 + item2), BatchFileFormat::ReadStatus::kRead)
+            << c.what;
+        ASSERT_EQ(file.items.size(), 3u) << c.what;
+        EXPECT_EQ(file.items[0].name, "Item0") << c.what;
+        EXPECT_EQ(file.items[0].command, "-i \"/p/a.jpg\"") << c.what;
+        // The dropped item is kept by name, without a command line.
+        EXPECT_EQ(file.items[1].name, "Item1") << c.what;
+        EXPECT_FALSE(file.items[1].hasCommand) << c.what;
+        EXPECT_EQ(file.items[2].command, "-i \"/p/c.jpg\"") << c.what;
+        EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
+        EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+}
+
+// Lines longer than any batch writes are damaged lines: left out, with the
+// lines around them read, in time and memory that follow the file's size.
+// A 60 MB line once took minutes and gigabytes; the reader now passes
+// over it in one scan (measured by hand; no timing here).
+TEST_F(BatchFile, OverlongLinesAreDamagedLines)
+{
+    const std::string item0 = "[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n";
+    const std::string item1 = "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n";
+    const std::string huge(60 << 20, 'x');
+    const struct {
+        const char* what;
+        std::string middle;
+        size_t items;
+    } cases[] = {
+        {"an entry line of 60 MB", "Cmd=" + huge + "\n", 2},
+        {"a line without a value of 60 MB", huge + "\n", 2},
+        {"a header of 60 MB", "[Items/Item7" + huge + "]\nCmd=-i \"/p/z.jpg\"\n", 2},
+        {"just over 1 MiB", "Note=" + std::string((1 << 20) + 1, 'y') + "\n", 2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(ReadText("Version=1.1\n" + item0 + c.middle + item1), BatchFileFormat::ReadStatus::kRead) << c.what;
+        ASSERT_EQ(file.items.size(), c.items) << c.what;
+        EXPECT_EQ(file.items[0].command, "-i \"/p/a.jpg\"") << c.what;
+        EXPECT_EQ(file.items[1].command, "-i \"/p/b.jpg\"") << c.what;
+        EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+    // A long line within the limit is a line like any other.
+    const std::string longPath = "/p/" + std::string(100000, 'q') + ".jpg";
+    ASSERT_EQ(ReadText("Version=1.1\n[Items/Item0]\nCmd=-i \"" + longPath + "\"\n"), BatchFileFormat::ReadStatus::kRead);
+    ASSERT_EQ(file.items.size(), 1u);
+    EXPECT_EQ(file.items[0].command, "-i \"" + longPath + "\"");
+    EXPECT_FALSE(file.damagedLines);
+}
+

@@ -1,15 +1,17 @@
 #pragma once
 // A resize run into the job's output file. The output is written to a
-// ".part" file beside the target under a name unique to this run, created
-// exclusively, and replaces the target in one rename only when the encoder
-// closed without error; any failure removes that file and leaves the target
-// untouched. Other ".part" files (another run's, or a killed run's
-// leftover) are never touched. The worker threads and priorities come from
-// the save preferences.
+// ".part" file beside the target under a name unique to this run, locked
+// (flock) while the run writes, and replaces the target in one rename only
+// when the encoder closed without error; any failure removes that file and
+// leaves the target untouched. Before it writes, a run removes the target's
+// ".part" files whose lock it can take (a killed run's leftovers); a live
+// run's, and every other file, are never touched. The worker threads and
+// priorities come from the save preferences.
 
 #include <string>
 
 #include "common/resizebase.h"
+#include "imagecodec/outputfile.h"
 
 namespace basalt {
 class FileSys;
@@ -32,6 +34,7 @@ private:
     void RemoveTemporary();
 
     basalt::FileSys* m_fileSys = nullptr;
+    codec::LockedPartFile m_partFile;
     std::string m_temporaryPath;  // empty while this run owns no ".part" file
     std::string m_targetPath;
 };

@@ -91,6 +91,7 @@ void FormatBase::AdoptImageInfo(ImageInfo* info) {
 }
 
 bool FormatBase::Report(int32_t code, const char* text) {
+    if (code == kCodecError && text) m_lastError = text;
     if (m_reportErrors) return ReportCodecMessage(code, text);
     return code != kCodecError;
 }

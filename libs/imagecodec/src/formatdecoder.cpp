@@ -39,6 +39,7 @@ bool FormatDecoder::Open() {
     m_imageInfo = new (std::nothrow) ImageInfo;
     m_currentRow = 0;
     m_partial = false;
+    m_damage.clear();
     bool ok = m_imageInfo && Guarded(*this, [&] { return ReadHeader(kHeaderPrepare) && BeginRead(); });
     if (ok) {
         // Every format checks its own header; this keeps a size that slipped
@@ -97,9 +98,22 @@ bool FormatDecoder::ReadNextLine(ScanLine& line) {
         // Never hand out what a failed read left behind.
         line.Clear();
         m_partial = true;
+        if (m_damage.empty()) NoteDamage(DescribeRowFailure().c_str());
     }
     ++m_currentRow;
     return ok;
+}
+
+void FormatDecoder::NoteDamage(const char* reason) {
+    if (m_damage.empty() && reason && *reason) m_damage = reason;
+}
+
+std::string FormatDecoder::DescribeRowFailure() {
+    if (m_lastError.empty() || m_lastError == kMsgFileTruncated) {
+        const int64_t length = m_file ? m_file->Length() : -1;
+        if (length >= 0) return std::string(kMsgFileTruncated) + " at byte " + std::to_string(length);
+    }
+    return m_lastError.empty() ? std::string(kMsgReadError) : m_lastError;
 }
 
 void FormatDecoder::Close() {

@@ -33,6 +33,9 @@ void OutputMessage(j_common_ptr info) {
     char text[JMSG_LENGTH_MAX];
     FormatLastMessage(info, text);
     manager->owner->Report(kCodecWarning, text);
+    // A decoder's warnings are about its data ("Corrupt JPEG data: premature
+    // end of data segment"): the rows it still gives are not the picture.
+    if (auto* decoder = dynamic_cast<FormatDecoder*>(manager->owner)) decoder->NoteDamage(text);
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ bool PngDecoder::ReadInfo(basalt::PixelFormat& format) {
     // them can claim memory.
     static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0hIST\0eXIf\0pCAL\0sCAL\0tIME\0bKGD\0sBIT\0oFFs\0";
     png_set_keep_unknown_chunks(m_png, PNG_HANDLE_CHUNK_NEVER, kSkipped, int(sizeof kSkipped / 5));
+    // Image data is taken in small pieces: a file cut short still gives
+    // every row whose data it holds, instead of failing at the first
+    // large read past its end.
+    png_set_compression_buffer_size(m_png, 512);
     png_set_sig_bytes(m_png, int(kSignatureSize));
     png_set_read_fn(m_png, m_file, ReadFromFile);
     png_read_info(m_png, m_info);

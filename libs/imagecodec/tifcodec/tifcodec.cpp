@@ -125,7 +125,12 @@ int Handle(void* user, bool isError, const char* format, va_list args) {
     TiffHandleContext& context = *static_cast<TiffHandleContext*>(user);
     if (!context.reporting) return 1;
     const basalt::string text = FormatTiffMessage(isError, format, args);
-    if (!text.IsEmpty()) context.owner->Report(isError ? kCodecError : kCodecWarning, text.c_str());
+    if (text.IsEmpty()) return 1;
+    context.owner->Report(isError ? kCodecError : kCodecWarning, text.c_str());
+    // An error while rows are read ("Bad code word") is damage, also when
+    // the library still hands out the row.
+    auto* decoder = dynamic_cast<FormatDecoder*>(context.owner);
+    if (isError && decoder && decoder->GetState() == kFormatOpen) decoder->NoteDamage(text.c_str());
     return 1;  // handled: the library's process-wide handlers stay out of it
 }
 

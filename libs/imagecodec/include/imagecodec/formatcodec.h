@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "basalt/pixelformat.h"
 #include "basalt/strings.h"
@@ -81,6 +82,8 @@ public:
     int32_t GetState() const { return m_state; }
     basalt::IxaFile* GetFile() const { return m_file; }
     void SetFile(basalt::IxaFile* file) { m_file = file; }
+    // The text of the last error this object reported; empty when none.
+    const std::string& GetLastError() const { return m_lastError; }
     ImageInfo* GetImageInfo() const { return m_imageInfo; }
     int32_t GetCurrentRow() const { return m_currentRow; }
     void SetState(int32_t state) { m_state = state; }
@@ -94,6 +97,7 @@ protected:
     bool SeekTo(int64_t offset);
 
     int32_t m_state;
+    std::string m_lastError;
     basalt::IxaFile* m_file;
     bool m_reportErrors;
     ImageInfo* m_imageInfo;
@@ -132,10 +136,21 @@ public:
     ScanLine* GetLineBuffer() const { return m_lineBuffer; }
     // True once a row could not be read.
     bool IsPartial() const { return m_partial; }
+    // Damage found after the header was read: rows that could not be read,
+    // or data the format's library reported as corrupt while still giving
+    // rows. The first reason is kept ("File truncated at byte 5120"), so
+    // the caller can name it; empty while the file reads clean.
+    void NoteDamage(const char* reason);
+    const std::string& GetDamage() const { return m_damage; }
 
 protected:
+    // What a failed row read names: the format's last error, a cut-off file
+    // with its length.
+    std::string DescribeRowFailure();
+
     ScanLine* m_lineBuffer;
     bool m_partial;
+    std::string m_damage;
 };
 
 class FormatEncoder : public FormatBase {

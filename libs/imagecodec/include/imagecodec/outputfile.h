@@ -23,6 +23,35 @@ class FormatEncoder;
 // that already exists is never taken over.
 std::string CreateUniqueTemporaryFile(const std::string& targetPath);
 
+// A run's temporary file ("<target>.<six letters or digits>.part") under an
+// advisory lock (flock) that the run holds for as long as it writes: the
+// file appears under its name already locked, so a lock that can be taken
+// means the run that made the file is gone. The lock ends when the object
+// is released or destroyed, or when the process dies.
+class LockedPartFile {
+public:
+    LockedPartFile() = default;
+    LockedPartFile(const LockedPartFile&) = delete;
+    LockedPartFile& operator=(const LockedPartFile&) = delete;
+    ~LockedPartFile() { Release(); }
+
+    // Creates and locks a new file beside the target; false when none can be made.
+    bool Create(const std::string& targetPath);
+    const std::string& GetPath() const { return m_path; }
+    // Gives up the lock (the file stays as it is).
+    void Release();
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// Removes the temporary files of the target's earlier runs whose lock can
+// be taken (runs that died while writing); a locked one, anything that is
+// not a plain file, and every other name are left alone. Returns how many
+// were removed.
+int RemoveDeadRunLeftovers(const std::string& targetPath);
+
 class TemporaryOutputFile {
 public:
     // The temporary file gets its unique name when it is created.

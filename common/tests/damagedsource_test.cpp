@@ -1,0 +1,114 @@
+// One rule for damaged sources, whatever their format: a file cut in half
+// (a TIFF with half its data broken: its directory comes last) opens with what could be read and a warning that names the file and the
+// damage; a file of which nothing can be read fails with its reason. Never
+// a silent success. Fixtures are made here by ImageMagick and cut.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "basalt/file.h"
+#include "basalt/filesys.h"
+#include "common/openimage.h"
+#include "imagecodec/bmpcodec.h"
+#include "imagecodec/codecregistry.h"
+#include "imagecodec/gifcodec.h"
+#include "imagecodec/jpegcodec.h"
+#include "imagecodec/pngcodec.h"
+#include "imagecodec/tiffcodec.h"
+#include "support/logcapture.h"
+#include "support/tempdir.h"
+#include "support/testenv.h"
+
+namespace {
+
+const char* const kImageMagick = "/usr/bin/convert";
+
+class DamagedSource : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        commontest::EnsureToolkit();
+        static const bool registered = [] {
+            codec::RegisterCodec(codec::CreateTifCodec);
+            codec::RegisterCodec(codec::CreatePngCodec);
+            codec::RegisterCodec(codec::CreateJpgCodec);
+            codec::RegisterCodec(codec::CreateBmpCodec);
+            codec::RegisterCodec(codec::CreateGifCodec);
+            return true;
+        }();
+        (void)registered;
+    }
+    // A 64 x 48 noisy picture (so that no format squeezes it into a few
+    // bytes) in the given format, cut to `keep` of its length.
+    std::string Make(const std::string& name, double keep)
+    {
+        const std::string whole = m_dir.Path("whole-" + name);
+        const std::string command = std::string(kImageMagick) + " -seed 7 -size 64x48 plasma:fractal -depth 8 +noise Random -compress LZW '" +
+                                    whole + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::string bytes = commontest::ReadWholeFile(whole);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tif") == 0 && keep < 1.0) {
+            // ImageMagick writes the directory last, so a cut TIFF holds no
+            // image at all: here the second half of its compressed strips is
+            // garbage instead, the directory intact.
+            for (size_t i = bytes.size() / 2; i < bytes.size() * 9 / 10; ++i)
+                bytes[i] = char(0xFF);
+        } else {
+            bytes.resize(size_t(double(bytes.size()) * keep));
+        }
+        const std::string cut = m_dir.Path(name);
+        std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+        basalt::IxaFile* file = disk->Create(cut.c_str(), 0, 0);
+        EXPECT_NE(file, nullptr);
+        if (file) {
+            file->Write(bytes.data(), uint32_t(bytes.size()));
+            file->Close();
+        }
+        return cut;
+    }
+    basalt::IxaImage* Open(const std::string& path)
+    {
+        basalt::IxaFile* file = OpenSourceFile(wxString::FromUTF8(path), wxString());
+        if (!file)
+            return nullptr;
+        basalt::IxaImage* image = OpenWholeImage(file, wxString());
+        file->Close();
+        return image;
+    }
+    commontest::TempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(DamagedSource, EveryFormatCutInHalfOpensWithAWarningNamingTheDamage)
+{
+    for (const char* name : {"half.jpg", "half.png", "half.gif", "broken.tif", "half.bmp"}) {
+        const std::string path = Make(name, 0.5);
+        commontest::LogCapture log;
+        std::unique_ptr<basalt::IxaImage> image(Open(path));
+        wxLog::FlushActive();
+        ASSERT_NE(image, nullptr) << name << ": " << log.Joined();
+        EXPECT_EQ(image->GetWidth(), 64) << name;
+        EXPECT_EQ(image->GetHeight(), 48) << name;
+        size_t warnings = 0;
+        for (const auto& record : log.records)
+            if (record.level == wxLOG_Warning && record.text.find("is damaged") != std::string::npos &&
+                record.text.find(path) != std::string::npos)
+                ++warnings;
+        EXPECT_EQ(warnings, 1u) << name << ": " << log.Joined();
+    }
+}
+
+TEST_F(DamagedSource, WholeFilesOpenWithoutAWord)
+{
+    for (const char* name : {"whole.jpg", "whole.png", "whole.gif", "whole.tif", "whole.bmp"}) {
+        const std::string path = Make(name, 1.0);
+        commontest::LogCapture log;
+        std::unique_ptr<basalt::IxaImage> image(Open(path));
+        wxLog::FlushActive();
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_TRUE(log.records.empty()) << name << ": " << log.Joined();
+    }
+}

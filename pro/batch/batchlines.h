@@ -1,0 +1,27 @@
+#pragma once
+// The lines of a batch file's text, sorted before the configuration reader
+// sees them, so that damage stays where it is. The reader itself would put
+// every entry after a broken section header into the section before it (a
+// NUL inside "[Items/Item1]" gave Item0 the width of Item1), and it slows
+// down badly on very long lines. Here, in one pass over the text:
+// - a line longer than any batch writes is a damaged line and left out;
+// - a section header that does not close (a NUL or a line end inside it,
+//   or cut off) is damaged: its section's lines are left out up to the next
+//   intact header, and an item's section is named, so the caller can say
+//   which item was dropped;
+// - a NUL elsewhere ends a line, and what follows it is a line of its own.
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+// Longer lines are damaged lines; a job command line is far shorter.
+constexpr size_t kMaxBatchLineBytes = 1 << 20;
+
+struct BatchLines {
+    std::string text;                  // the intact lines, UTF-8
+    std::vector<wxString> droppedItems;  // "Item3" for each item whose header was damaged
+    bool damaged = false;               // some line was left out or split
+};
+
+BatchLines KeepIntactLines(const std::string& utf8);
