@@ -374,4 +374,24 @@ void SettingKeyTable::WriteString(size_t index, const char* text) const
     WriteScopeString(kProductScope, m_keys[index], text, false);
 }
 
+wxArrayString GetGroupNames(const wxConfigBase& store)
+{
+    wxArrayString names;
+    wxString name;
+    long cookie = 0;
+    for (bool more = store.GetFirstGroup(name, cookie); more; more = store.GetNextGroup(name, cookie))
+        names.Add(name);
+    return names;
+}
+
+wxArrayString GetEntryNames(const wxConfigBase& store)
+{
+    wxArrayString names;
+    wxString name;
+    long cookie = 0;
+    for (bool more = store.GetFirstEntry(name, cookie); more; more = store.GetNextEntry(name, cookie))
+        names.Add(name);
+    return names;
+}
+
 } // namespace basalt
