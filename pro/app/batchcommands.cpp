@@ -182,31 +182,9 @@ bool LattixApp::StartBatch()
         return false;
     }
 
-    // A relative folder is kept as typed: it names a folder beside each
-    // source, also when the batch file is opened elsewhere.
-    const bool relative = IsRelativeFolder(folder);
-    batch->SetOutputFolder(relative ? folder : ResolveOutputFolder(folder, wxString()).GetPath(wxPATH_GET_VOLUME));
-    if (createSubfolders != batch->m_createSubfolders) {
-        batch->m_createSubfolders = createSubfolders;
-        batch->Modify(true);
-    }
-    if (action != batch->m_fileExistsAction) {
-        batch->m_fileExistsAction = action;
-        batch->Modify(true);
-    }
-    batch->SetOutputFormat(format);
-
+    // The preview stops first: the jobs' output settings change under it.
     BeginLongOperation();
-    for (size_t i = 0; i < jobs.Count(); ++i) {
-        FilterDoc* job = jobs.Get(i);
-        job->SetOutputFolder(ResolveOutputFolder(folder, job->GetFilename()));
-        job->SetOutputFormat(format);
-        job->SetCreateSubfolders(createSubfolders);
-        wxFileName output = job->GetOutputFileName();
-        output.SetExt(format);
-        job->SetOutputFileName(output);
-        job->SetFileExistsAction(action);
-    }
+    batch->ApplyOutputSettings(folder, format, action, createSubfolders);
     const bool result = RunBatchSaveDialog(m_mainFrame, batch);
     EndLongOperation();
     return result;
