@@ -76,6 +76,11 @@ inline TxAppServices& GetTxAppServices()
 {
     if (auto* services = dynamic_cast<TxAppServices*>(basalt::GetAppServices()))
         return *services;
-    static TxAppServices fallback;
+    static TxAppServices& fallback = [] () -> TxAppServices& {
+        static TxAppServices plain;
+        // The views' plain services are these same ones.
+        SetPlainPanelApp(&plain);
+        return plain;
+    }();
     return fallback;
 }
