@@ -79,7 +79,8 @@ def header_folder(root, source, name, folder_layer, prefix_folder):
     for prefix, folder in prefix_folder.items():
         if prefix.endswith("/") and name.startswith(prefix):
             return folder
-        if not prefix.endswith("/") and name == prefix:
+        # "*.h": the folder's headers are included by their plain names.
+        if prefix == "*.h" and "/" not in name and os.path.exists(os.path.join(root, folder, name)):
             return folder
     return None
 

@@ -22,6 +22,7 @@
 #include "common/rowworkers.h"
 #include "gfxlib/imageaccessor.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/filecodecs.h"
 #include "imagecodec/imageloader.h"
 #include "imagecodec/jpegcodec.h"
 
@@ -128,8 +129,7 @@ void RunResize(benchmark::State& state, const Factory& make, bool enlarge)
 
 void Register()
 {
-    if (codec::FindCodecByExtension("jpg") == nullptr)
-        codec::RegisterCodec(codec::CreateJpgCodec);
+    codec::RegisterFileCodecs();
     struct Method {
         const char* name;
         Factory make;

@@ -36,7 +36,7 @@
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
 #include "imagecodec/codecregistry.h"
-#include "imagecodec/jpegcodec.h"
+#include "imagecodec/filecodecs.h"
 
 extern char** environ;
 
@@ -104,7 +104,7 @@ Figures RunCaseHere(const Case& c)
     wxInitialize();
     BenchServices services;
     basalt::SetAppServices(&services);
-    codec::RegisterCodec(codec::CreateJpgCodec);
+    codec::RegisterFileCodecs();
     CreateResizeMethods(nullptr);
 
     auto* job = new ResampleJobMain;

@@ -116,13 +116,7 @@ void Filter::LoadConfig(wxConfigBase* store)
         SetDefaultPresetName(defaultName);
 
     store->SetPath("/Custom presets/" + key);
-    wxArrayString groups;
-    wxString group;
-    long cookie = 0;
-    for (bool more = store->GetFirstGroup(group, cookie); more;
-         more = store->GetNextGroup(group, cookie))
-        groups.Add(group);
-    for (const wxString& g : groups) {
+    for (const wxString& g : basalt::GetGroupNames(*store)) {
         wxString text;
         if (!store->Read(g + "/Settings", &text))
             continue;

@@ -47,7 +47,7 @@ void LattixApp::AttachBatchToViews(BatchDoc* batch)
 
 txBatchView* LattixApp::GetBatchView() const
 {
-    return m_mainFrame ? m_mainFrame->m_batchView : nullptr;
+    return m_mainFrame ? m_mainFrame->GetBatchView() : nullptr;
 }
 
 void LattixApp::SetBatchDoc(BatchDoc* batch, bool force)
@@ -67,7 +67,7 @@ void LattixApp::SetBatchDoc(BatchDoc* batch, bool force)
         }
         delete old;
     }
-    BatchDoc* current = batch ? batch : new BatchDoc(m_mainFrame->m_views[MainFrame::kBatchSlot]);
+    BatchDoc* current = batch ? batch : new BatchDoc(m_mainFrame->GetView(MainFrame::kBatchSlot));
     AttachBatchToViews(current);
     current->SetBatchMode(m_batchMode);
     UpdateFrameTitle();
@@ -97,7 +97,7 @@ bool LattixApp::CloseBatch()
 void LattixApp::NewBatch()
 {
     if (m_mainFrame && CloseBatch())
-        SetBatchDoc(new BatchDoc(m_mainFrame->m_views[MainFrame::kBatchSlot]), false);
+        SetBatchDoc(new BatchDoc(m_mainFrame->GetView(MainFrame::kBatchSlot)), false);
 }
 
 void LattixApp::SetStartMode(int mode)
@@ -109,7 +109,7 @@ void LattixApp::SetStartMode(int mode)
     if (mode == kNormalStartMode)
         app->SetBatchDoc(nullptr, false);
     else if (mode == kBatchStartMode)
-        app->SetBatchDoc(new BatchDoc(app->m_mainFrame->m_views[MainFrame::kBatchSlot]), false);
+        app->SetBatchDoc(new BatchDoc(app->m_mainFrame->GetView(MainFrame::kBatchSlot)), false);
 }
 
 // ------------------------------------------------------------ batch files
@@ -124,7 +124,7 @@ bool LattixApp::OpenBatch(const wxString& path, bool askToClose)
     }
     if (askToClose && IsBatchCloseRefused())
         return false;
-    auto* batch = new BatchDoc(m_mainFrame->m_views[MainFrame::kBatchSlot]);
+    auto* batch = new BatchDoc(m_mainFrame->GetView(MainFrame::kBatchSlot));
     if (!batch->Open(path)) {
         delete batch;
         return false;
@@ -182,31 +182,9 @@ bool LattixApp::StartBatch()
         return false;
     }
 
-    // A relative folder is kept as typed: it names a folder beside each
-    // source, also when the batch file is opened elsewhere.
-    const bool relative = IsRelativeFolder(folder);
-    batch->SetOutputFolder(relative ? folder : ResolveOutputFolder(folder, wxString()).GetPath(wxPATH_GET_VOLUME));
-    if (createSubfolders != batch->m_createSubfolders) {
-        batch->m_createSubfolders = createSubfolders;
-        batch->Modify(true);
-    }
-    if (action != batch->m_fileExistsAction) {
-        batch->m_fileExistsAction = action;
-        batch->Modify(true);
-    }
-    batch->SetOutputFormat(format);
-
+    // The preview stops first: the jobs' output settings change under it.
     BeginLongOperation();
-    for (size_t i = 0; i < jobs.Count(); ++i) {
-        FilterDoc* job = jobs.Get(i);
-        job->SetOutputFolder(ResolveOutputFolder(folder, job->GetFilename()));
-        job->SetOutputFormat(format);
-        job->SetCreateSubfolders(createSubfolders);
-        wxFileName output = job->GetOutputFileName();
-        output.SetExt(format);
-        job->SetOutputFileName(output);
-        job->SetFileExistsAction(action);
-    }
+    batch->ApplyOutputSettings(folder, format, action, createSubfolders);
     const bool result = RunBatchSaveDialog(m_mainFrame, batch);
     EndLongOperation();
     return result;

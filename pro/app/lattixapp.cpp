@@ -134,9 +134,9 @@ void LattixApp::QueueStartupWork(const wxString& fileToOpen, bool batchReopened)
 {
     if (!batchReopened && GetSelectedImageCount() == 0) {
         if (!fileToOpen.empty())
-            QueueStartupTask(new OpenAtStartupTask(fileToOpen, 0));
+            QueueStartupTask(new OpenAtStartupTask(fileToOpen, ImageKind::Photo));
         else if (const wxString example = m_mainFrame->GetExampleImagePath(); !example.empty())
-            QueueStartupTask(new OpenAtStartupTask(example, 1));
+            QueueStartupTask(new OpenAtStartupTask(example, ImageKind::Example));
     }
     QueueStartupTask(new ShowBenchmarkTask(m_mainFrame));
     QueueStartupTask(new ShowCheckForUpdatesTask);
@@ -253,13 +253,13 @@ void LattixApp::HideProgress()
         m_mainFrame->HideProgress();
 }
 
-void LattixApp::ShowToolBar(int show)
+void LattixApp::ShowToolBar(bool show)
 {
     if (!m_mainFrame)
         return;
-    if (show != 0)
+    if (show)
         m_mainFrame->ShowToolBar(false);
-    m_mainFrame->ShowToolBar(show != 0);
+    m_mainFrame->ShowToolBar(show);
     m_mainFrame->Layout();
 }
 
@@ -290,8 +290,8 @@ void LattixApp::EndLongOperation()
     if (!g_previewSuspended)
         return;
     if (m_mainFrame) {
-        if (wxView* navigator = m_mainFrame->m_views[MainFrame::kNavigatorSlot]) {
-            txUpdateViewHint restart(0x20000, nullptr);
+        if (wxView* navigator = m_mainFrame->GetView(MainFrame::kNavigatorSlot)) {
+            txUpdateViewHint restart(HINT_JOB_CHANGED, nullptr);
             navigator->OnUpdate(nullptr, &restart);
         }
     }

@@ -67,7 +67,7 @@ public:
     // Opens the file as the current job; the example is not added to the
     // recent images. A file that cannot be read is reported and changes
     // nothing.
-    void OpenImage(const wxString& path, int exampleFlag) override;
+    void OpenImage(const wxString& path, ImageKind kind) override;
     // Files and folders handed over by the system or dropped on the frame.
     void OpenDroppedPaths(const wxArrayString& paths) override;
     void ReleaseDocuments() override;
@@ -81,7 +81,7 @@ public:
     void ShowProgress() override;
     void SetProgress(float fraction) override;
     void HideProgress() override;
-    void ShowToolBar(int show) override;
+    void ShowToolBar(bool show) override;
 
     // Preview.
     void StopPreviewRendering() override;

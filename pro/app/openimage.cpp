@@ -19,9 +19,6 @@
 
 namespace {
 
-// Everything the views show changed.
-constexpr int kEverythingChanged = 0xffff;
-
 // The job's first size: the whole (cropped) source width in the unit, so
 // that it starts at 100 per cent with the height following the aspect.
 void SetFullWidth(FilterDoc& job, SizeUnit unit)
@@ -59,7 +56,7 @@ FilterDoc* LattixApp::LoadJobForDisplay(const wxString& path)
     return nullptr;
 }
 
-void LattixApp::OpenImage(const wxString& path, int exampleFlag)
+void LattixApp::OpenImage(const wxString& path, ImageKind kind)
 {
     if (!m_mainFrame || !m_currentBatch)
         return;
@@ -69,9 +66,9 @@ void LattixApp::OpenImage(const wxString& path, int exampleFlag)
     FilterDoc* job = LoadJobForDisplay(path);
     if (!job)
         return;
-    if (m_mainFrame->m_batchView)
-        m_mainFrame->m_batchView->DeselectAll();
-    if (!exampleFlag)
+    if (m_mainFrame->GetBatchView())
+        m_mainFrame->GetBatchView()->DeselectAll();
+    if (kind != ImageKind::Example)
         m_mainFrame->AddRecentImage(path);
     SetFullWidth(*job, SizeUnit(GetDefaultSizeUnit()));
     const std::unique_ptr<txMethodSettings> shown(GetCurrentMethodSettings());
@@ -80,7 +77,7 @@ void LattixApp::OpenImage(const wxString& path, int exampleFlag)
     if (FilterDoc* previous = m_currentBatch->GetCurrentImage())
         CloseJobDocument(previous);
     m_currentBatch->SetCurrentImage(job);
-    txUpdateViewHint everything(kEverythingChanged, nullptr);
+    txUpdateViewHint everything(HINT_EVERYTHING, nullptr);
     m_currentBatch->UpdateAllViews(nullptr, &everything);
     UpdateFrameTitle();
 }
@@ -108,7 +105,7 @@ void LattixApp::OpenDroppedPaths(const wxArrayString& paths)
         for (const wxString& file : files) {
             if (wxFileName::FileExists(file)) {
                 EndProgress();
-                OpenImage(file, 0);
+                OpenImage(file, ImageKind::Photo);
                 return;
             }
         }

@@ -19,7 +19,7 @@ void ShowBenchmarkTask::Run(TxAppServices&)
         interface->AskRunGpuOptimization();
 }
 
-void OpenAtStartupTask::Run(TxAppServices& app) { app.OpenImage(m_path, m_exampleFlag); }
+void OpenAtStartupTask::Run(TxAppServices& app) { app.OpenImage(m_path, m_kind); }
 
 void ShowCheckForUpdatesTask::Run(TxAppServices& app)
 {

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include "app/txappservices.h"
+
 class TxAppServices;
 class wxWindow;
 
@@ -30,15 +32,15 @@ private:
 
 class OpenAtStartupTask : public DoAtStartupTask {
 public:
-    OpenAtStartupTask(const wxString& path, int exampleFlag)
-        : DoAtStartupTask(50), m_path(path), m_exampleFlag(exampleFlag)
+    OpenAtStartupTask(const wxString& path, ImageKind kind)
+        : DoAtStartupTask(50), m_path(path), m_kind(kind)
     {
     }
     void Run(TxAppServices& app) override;
 
 private:
     wxString m_path;
-    int m_exampleFlag;
+    ImageKind m_kind;
 };
 
 class ShowCheckForUpdatesTask : public DoAtStartupTask {

@@ -21,7 +21,7 @@ public:
     {
         const int mode = event.IsChecked() ? kLargest : kHidden;
         StoreToolbarMode(mode);
-        GetTxAppServices().ShowToolBar(mode == kLargest ? 64 : 0);
+        GetTxAppServices().ShowToolBar(mode == kLargest);
     }
 };
 

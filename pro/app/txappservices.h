@@ -16,6 +16,10 @@
 class BatchDoc;
 class wxFileHistory;
 
+// What an opened image is: the example image is not added to the recent
+// images.
+enum class ImageKind { Photo = 0, Example = 1 };
+
 class TxAppServices : public PanelApp {
 public:
     // Stops the preview once and restarts it at the end; does not nest.
@@ -30,9 +34,8 @@ public:
 
     virtual bool IsBatchMode() const { return false; }
     virtual BatchDoc* GetCurrentBatch() const { return nullptr; }
-    // Opens an image as the current job; the example image is not added to
-    // the recent images.
-    virtual void OpenImage(const wxString& path, int exampleFlag) {}
+    // Opens an image as the current job.
+    virtual void OpenImage(const wxString& path, ImageKind kind) {}
     // Closes the current batch, asking about unsaved changes; false when the
     // user kept it.
     virtual bool CloseBatch() { return true; }
@@ -48,8 +51,8 @@ public:
     virtual void ReleaseDocuments() {}
     // The main frame is being destroyed.
     virtual void OnMainFrameGone() {}
-    // Shows or hides the main frame's toolbar (non-zero: show).
-    virtual void ShowToolBar(int) {}
+    // Shows or hides the main frame's toolbar.
+    virtual void ShowToolBar(bool) {}
 
     // "1.5 KB": at most two decimals, trailing zeros dropped.
     wxString FormatFileSize(int64_t bytes) const { return FormatFileSizeShort(bytes); }
@@ -73,6 +76,11 @@ inline TxAppServices& GetTxAppServices()
 {
     if (auto* services = dynamic_cast<TxAppServices*>(basalt::GetAppServices()))
         return *services;
-    static TxAppServices fallback;
+    static TxAppServices& fallback = [] () -> TxAppServices& {
+        static TxAppServices plain;
+        // The views' plain services are these same ones.
+        SetPlainPanelApp(&plain);
+        return plain;
+    }();
     return fallback;
 }

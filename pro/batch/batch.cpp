@@ -18,6 +18,7 @@
 #include "common/filterdoc.h"
 #include "common/globalprogress.h"
 #include "common/interfaceservices.h"
+#include "outputfolder.h"
 #include "basalt/sizeunits.h"
 
 using basalt::Translate;
@@ -216,6 +217,32 @@ void BatchDoc::SetOutputFolder(const wxString& folder)
         return;
     m_outputFolder = folder;
     Modify(true);
+}
+
+void BatchDoc::ApplyOutputSettings(const wxString& folder, const wxString& format, int fileExistsAction,
+                                   bool createSubfolders)
+{
+    SetOutputFolder(IsRelativeFolder(folder) ? folder
+                                             : ResolveOutputFolder(folder, wxString()).GetPath(wxPATH_GET_VOLUME));
+    if (createSubfolders != m_createSubfolders) {
+        m_createSubfolders = createSubfolders;
+        Modify(true);
+    }
+    if (fileExistsAction != m_fileExistsAction) {
+        m_fileExistsAction = fileExistsAction;
+        Modify(true);
+    }
+    SetOutputFormat(format);
+    for (size_t i = 0; i < m_jobs.Count(); ++i) {
+        FilterDoc* job = m_jobs.Get(i);
+        job->SetOutputFolder(ResolveOutputFolder(folder, job->GetFilename()));
+        job->SetOutputFormat(format);
+        job->SetCreateSubfolders(createSubfolders);
+        wxFileName output = job->GetOutputFileName();
+        output.SetExt(format);
+        job->SetOutputFileName(output);
+        job->SetFileExistsAction(fileExistsAction);
+    }
 }
 
 wxString BatchDoc::GetOutputFormat()

@@ -78,6 +78,15 @@ public:
     wxString GetOutputFormat();
     // Marks the batch modified when the folder changes.
     void SetOutputFolder(const wxString& folder);
+    // Takes the output settings for the batch and every job before a run:
+    // the batch keeps a relative folder as typed (it names a folder beside
+    // each source, also when the batch file is opened elsewhere) and an
+    // absolute one resolved; each job gets the folder resolved against its
+    // source, the format (also as its output file's extension), the action
+    // and the subfolder flag. The batch is marked modified when one of its
+    // own values changed.
+    void ApplyOutputSettings(const wxString& folder, const wxString& format, int fileExistsAction,
+                             bool createSubfolders);
     wxString m_outputFolder;
     bool m_createSubfolders = false;
     int m_fileExistsAction = 0;  // kFileExistsSkip, ...UniqueName, ...Overwrite

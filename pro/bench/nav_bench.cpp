@@ -29,9 +29,8 @@
 #include "guicontrols/imagetodc.h"
 #include "guicontrols/imgnav.h"
 #include "imagecodec/codecregistry.h"
-#include "imagecodec/jpegcodec.h"
+#include "imagecodec/filecodecs.h"
 #include "imagecodec/memcodec.h"
-#include "imagecodec/pngcodec.h"
 #include "panels/previewresizer.h"
 #include "panels/txnavsourceimage.h"
 
@@ -237,8 +236,7 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     BenchServices services;
     basalt::SetAppServices(&services);
-    codec::RegisterCodec(codec::CreatePngCodec);
-    codec::RegisterCodec(codec::CreateJpgCodec);
+    codec::RegisterFileCodecs();
     codec::RegisterCodec(codec::CreateIxaImageCodec);
     CreateResizeMethods(nullptr);
 

@@ -14,13 +14,13 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
-#include "panels/panelapp.h"
 #include "basalt/platform.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "guicontrols/saveoptions.h"
 #include "imagecodec/codecregistry.h"
 #include "panels/formatchoice.h"
+#include "panels/panelapp.h"
 #include "panels/processingcontrols.h"
 
 using basalt::Translate;
@@ -60,35 +60,6 @@ wxString DefaultOutputFolder()
 }
 
 } // namespace
-
-namespace {
-
-// "~/out" is the home folder's, not one beside the sources.
-wxFileName FolderOfText(const wxString& folderText)
-{
-    wxFileName folder = wxFileName::DirName(folderText);
-    folder.Normalize(wxPATH_NORM_TILDE);
-    return folder;
-}
-
-} // namespace
-
-bool IsRelativeFolder(const wxString& folderText)
-{
-    return FolderOfText(folderText).IsRelative();
-}
-
-wxFileName ResolveOutputFolder(const wxString& folderText, const wxString& sourcePath)
-{
-    wxFileName folder = FolderOfText(folderText);
-    if (folder.IsRelative()) {
-        // A user typing "resized" means beside each photo, wherever the
-        // program happens to have been started.
-        folder.MakeAbsolute(wxFileName(sourcePath).GetPath(wxPATH_GET_VOLUME));
-    }
-    folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
-    return folder;
-}
 
 wxBEGIN_EVENT_TABLE(GlobalBatchSettingsDialog, wxDialog)
     EVT_BUTTON(wxID_ANY, GlobalBatchSettingsDialog::OnButton)

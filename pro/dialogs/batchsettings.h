@@ -6,16 +6,13 @@
 #include <wx/dialog.h>
 #include <wx/filename.h>
 
+#include "outputfolder.h"
+
 class PriorityAndThreadsControls;
 class wxButton;
 class wxChoice;
 class wxRadioBox;
 class wxTextCtrl;
-
-// The folder a job's result goes to: an absolute folder as it is, a
-// relative one under the folder of the job's source.
-wxFileName ResolveOutputFolder(const wxString& folderText, const wxString& sourcePath);
-bool IsRelativeFolder(const wxString& folderText);
 
 class GlobalBatchSettingsDialog : public wxDialog {
 public:

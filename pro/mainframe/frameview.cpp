@@ -29,7 +29,7 @@ void txFrameView::OnUpdate(wxView*, wxObject* hint)
         }
     }
     auto* viewHint = dynamic_cast<txUpdateViewHint*>(hint);
-    if (viewHint && !(viewHint->m_flags & 0x2))
+    if (viewHint && !(viewHint->m_flags & HINT_IMAGE))
         return;
 
     wxMenuBar* menuBar = m_frame->GetMenuBar();

@@ -71,14 +71,14 @@ void MainFrame::OnOpen(wxCommandEvent&)
 {
     wxString path;
     if (qvImageApp::ShowOpenImageDialog(path))
-        GetTxAppServices().OpenImage(wxFileName(path).GetFullPath(), 0);
+        GetTxAppServices().OpenImage(wxFileName(path).GetFullPath(), ImageKind::Photo);
 }
 
 void MainFrame::OpenExampleImage()
 {
     const wxString path = GetExampleImagePath();
     if (!path.empty())
-        GetTxAppServices().OpenImage(path, 1);
+        GetTxAppServices().OpenImage(path, ImageKind::Example);
 }
 
 // ---------------------------------------------------------------- save as

@@ -231,13 +231,13 @@ void MainFrame::AttachBatchToViews(wxDocument* batch)
 
 // -------------------------------------------------------------------- close
 
-int MainFrame::StoreSettings(bool canVeto)
+bool MainFrame::StoreSettings(bool canVeto)
 {
     TxAppServices& app = GetTxAppServices();
     if (canVeto) {
         const bool batchMode = app.IsBatchMode();
         if (!app.CloseBatch())
-            return 1;
+            return false;
         app.WriteSettingBool(basalt::kBatchWasOpenKey, batchMode);
     }
     Hide();
@@ -254,14 +254,14 @@ int MainFrame::StoreSettings(bool canVeto)
             app.WriteSettingBool(basalt::kAutoPreviewKey, item->IsChecked());
     }
     app.StopPreviewRendering();
-    return 0;
+    return true;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)
 {
     if (g_frameClosed)
         return;
-    if (StoreSettings(event.CanVeto()) == 1) {
+    if (!StoreSettings(event.CanVeto())) {
         event.Veto();
         return;
     }

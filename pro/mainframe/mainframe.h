@@ -124,6 +124,11 @@ public:
     wxView* m_views[kSlotCount] = {};
     wxWindow* m_batchPanel = nullptr;
 
+    // What the application reaches: a view by its slot (null until made)
+    // and the batch list.
+    wxView* GetView(ViewSlot slot) const { return m_views[slot]; }
+    txBatchView* GetBatchView() const { return m_batchView; }
+
     // The preview's progress in the status bar.
     void ShowProgress();
     void SetProgress(float fraction);
@@ -159,8 +164,9 @@ public:
     // Hands the views a new current batch (null: none).
     void AttachBatchToViews(wxDocument* batch);
 
-    // 0 to go on closing, 1 when the user kept the batch open.
-    int StoreSettings(bool canVeto);
+    // Stores the window's settings; false (nothing stored) when the user
+    // kept the batch open.
+    bool StoreSettings(bool canVeto);
 
     // True once the close sequence has run.
     static bool IsClosed();

@@ -122,7 +122,7 @@ void qvImageFrame::OnRecentImage(wxCommandEvent& event)
         return;
     const size_t index = size_t(event.GetId() - wxID_FILE1);
     if (index < g_recentImages->GetCount())
-        GetTxAppServices().OpenImage(g_recentImages->GetHistoryFile(index), false);
+        GetTxAppServices().OpenImage(g_recentImages->GetHistoryFile(index), ImageKind::Photo);
 }
 
 void qvImageFrame::OnClearRecentImages(wxCommandEvent&)

@@ -78,7 +78,7 @@ void txSetMethodCommand::Announce()
     // The panel that made the change shows it itself; undo and redo tell
     // every view.
     if (m_announce) {
-        txUpdateViewHint hint(m_size ? kHintProfileApplied : kHintMethodChosen, nullptr);
+        txUpdateViewHint hint(m_size ? HINT_PROFILE_APPLIED : HINT_METHOD_CHOSEN, nullptr);
         m_batch->UpdateAllViews(nullptr, &hint);
     }
     m_announce = true;

@@ -248,6 +248,6 @@ void txResizeMethodPanel::ApplySettingToJobs(int index)
         first = false;
     }
     selection->Modify(true);
-    txUpdateViewHint hint(kHintMethodSettings, m_view);
+    txUpdateViewHint hint(HINT_METHOD, m_view);
     selection->UpdateAllViews(m_view, &hint);
 }

@@ -99,7 +99,7 @@ void txMethodView::OnUpdate(wxView*, wxObject* hint)
         UpdateFromJobs(nullptr);
         return;
     }
-    if (viewHint->m_flags & kHintMethodSettings)
+    if (viewHint->m_flags & HINT_METHOD)
         UpdateFromJobs(viewHint->m_object);
 }
 
@@ -145,7 +145,7 @@ void txMethodView::UpdateFromJobs(wxObject* sender)
         ClearPage();
     }
     if (sender) {
-        txUpdateViewHint hint(kHintMethodChosen, sender);
+        txUpdateViewHint hint(HINT_METHOD_CHOSEN, sender);
         selection->UpdateAllViews(this, &hint);
     }
 }
@@ -294,7 +294,7 @@ void txMethodView::ApplyPreset(int entry)
             job->SetSettingValue(i, *preset->GetValueAt(i));
     }
     selection->Modify(true);
-    txUpdateViewHint hint(kHintMethodChosen, nullptr);
+    txUpdateViewHint hint(HINT_METHOD_CHOSEN, nullptr);
     selection->UpdateAllViews(nullptr, &hint);
     const int methodIndex = FindMethodIndexByCode(code);
     if (methodIndex >= 0)

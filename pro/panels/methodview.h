@@ -7,18 +7,13 @@
 
 #include <wx/docview.h>
 
+#include "common/filtercommand.h"
+
 class Filter;
 class FullPanel;
 class txFilterDocSelection;
 class txMethodSettings;
 class txResizeMethodPanel;
-
-// Hint flags between the views.
-enum : int {
-    kHintMethodSettings = 0x8,      // a method setting changed
-    kHintMethodChosen = 0x20008,    // a method or preset was chosen (restarts the preview)
-    kHintProfileApplied = 0x2000C,  // a resize profile gave size and method
-};
 
 class txMethodView : public wxView {
 public:

@@ -17,8 +17,6 @@ using basalt::Translate;
 
 namespace {
 
-constexpr int kHintImage = 0x2;
-
 // The unit to show: the given one when it is an absolute unit, else the
 // application's default; null when neither is absolute.
 bool PickAbsoluteUnit(SizeUnit given, SizeUnit fallback, SizeUnit& chosen)
@@ -138,7 +136,7 @@ qvOriginalView::qvOriginalView(wxWindow* parent, bool withGroupBox)
 
 void txOriginalView::OnUpdate(wxView*, wxObject* hint)
 {
-    if (auto* h = dynamic_cast<txUpdateViewHint*>(hint); h && !(h->m_flags & kHintImage))
+    if (auto* h = dynamic_cast<txUpdateViewHint*>(hint); h && !(h->m_flags & HINT_IMAGE))
         return;
     auto* batch = dynamic_cast<BatchDoc*>(GetDocument());
     FilterDoc* job = batch ? batch->GetSingleSelectedDoc() : nullptr;

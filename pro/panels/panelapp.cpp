@@ -48,10 +48,23 @@ const basalt::SettingKeyTable& PanelApp::KeyTable() const
     return table;
 }
 
+namespace {
+
+PanelApp* g_plain = nullptr;
+
+} // namespace
+
+void SetPlainPanelApp(PanelApp* plain)
+{
+    g_plain = plain;
+}
+
 PanelApp& GetPanelApp()
 {
     if (auto* services = dynamic_cast<PanelApp*>(basalt::GetAppServices()))
         return *services;
+    if (g_plain)
+        return *g_plain;
     static PanelApp fallback;
     return fallback;
 }

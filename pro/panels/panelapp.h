@@ -78,3 +78,7 @@ protected:
 // The installed application's services, or plain ones when the installed
 // services are not the application's (tests of single views).
 PanelApp& GetPanelApp();
+// The plain services GetPanelApp() falls back on; the application layer
+// hands in its own plain services, so that both layers keep one plain state
+// (a unit chosen in a view is the one the frame stores).
+void SetPlainPanelApp(PanelApp* plain);

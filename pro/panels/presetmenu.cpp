@@ -105,6 +105,6 @@ void FullPanel::OnPresetMenu(wxCommandEvent& event)
     if (settings && selection->GetSelectedCount() > 0)
         txSetMethodCommand::Submit(selection, *settings);
     selection->Modify(true);
-    txUpdateViewHint hint(kHintMethodChosen, nullptr);
+    txUpdateViewHint hint(HINT_METHOD_CHOSEN, nullptr);
     selection->UpdateAllViews(nullptr, &hint);
 }

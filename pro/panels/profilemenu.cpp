@@ -160,7 +160,7 @@ void ApplyResizeProfile(int position)
         return;
     txSetMethodCommand::Submit(selection, *profile.m_method, &profile.m_size);
     selection->Modify(true);
-    txUpdateViewHint hint(kHintProfileApplied, nullptr);
+    txUpdateViewHint hint(HINT_PROFILE_APPLIED, nullptr);
     selection->UpdateAllViews(nullptr, &hint);
 }
 

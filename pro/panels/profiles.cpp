@@ -44,10 +44,7 @@ Entries ReadEntries(wxFileConfig& store, const wxString& group)
 {
     Entries entries;
     store.SetPath(group);
-    wxString entry;
-    long cookie = 0;
-    for (bool more = store.GetFirstEntry(entry, cookie); more;
-         more = store.GetNextEntry(entry, cookie)) {
+    for (const wxString& entry : basalt::GetEntryNames(store)) {
         wxString value;
         store.Read(entry, &value);
         entries.emplace_back(entry, value);
@@ -143,15 +140,9 @@ void LoadResizeProfiles()
     std::unique_ptr<wxFileConfig> store = OpenProfiles();
     if (!store)
         return;
-    wxArrayString groups;
-    wxString group;
-    long cookie = 0;
-    for (bool more = store->GetFirstGroup(group, cookie); more;
-         more = store->GetNextGroup(group, cookie))
-        groups.Add(group);
     uint32_t counter = 0;
     bool first = true;
-    for (const wxString& g : groups) {
+    for (const wxString& g : basalt::GetGroupNames(*store)) {
         std::unique_ptr<ResizeProfile> profile(ReadProfile(*store, g));
         if (!profile)
             continue;

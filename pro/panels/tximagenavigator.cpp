@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int kImageChanged = 0x2;
-constexpr int kSizeChanged = 0x4;
-constexpr int kRestartPreview = 0x20000;
-constexpr int kStopPreview = 0x40000;
 // The margin rendered around the visible part: the unsharp mask's reach in
 // output pixels, and the methods' reach in source pixels, which grows with
 // the enlargement.
@@ -80,7 +76,7 @@ int txImageNavigator::GetRenderThreadPriority() const
 void txImageNavigator::OnUpdateView(wxView*, wxObject* hint)
 {
     const int flags = HintFlags(hint);
-    if (flags & kStopPreview) {
+    if (flags & HINT_JOB_CHANGING) {
         StopRendering();
         return;
     }
@@ -99,7 +95,7 @@ void txImageNavigator::OnUpdateView(wxView*, wxObject* hint)
         return;
     }
     const bool sourceUpdated = UpdateSource(job, flags);
-    if (flags & kRestartPreview) {
+    if (flags & HINT_JOB_CHANGED) {
         if (m_autoPreview) {
             StopRendering();
             RequestRender();
@@ -131,7 +127,7 @@ bool txImageNavigator::UpdateSource(FilterDoc* job, int flags)
     const auto* current = dynamic_cast<const txNavSourceImage*>(GetSourceAdapter());
     const bool same = current && current->GetJobImage() == &image;
     unsigned width = 0, height = 0;
-    if (!same || (flags & kImageChanged)) {
+    if (!same || (flags & HINT_IMAGE)) {
         SetSelection(basalt::ImageRect());
         job->GetOutputPixelDimensions(width, height);
         SetRenderFormat(image.GetDisplayFormat(NavigatorFormatBgr24()));
@@ -139,7 +135,7 @@ bool txImageNavigator::UpdateSource(FilterDoc* job, int flags)
         UpdateRenderMargin();
         return true;
     }
-    if (flags & kSizeChanged) {
+    if (flags & HINT_SIZE) {
         SetSelection(basalt::ImageRect());
         job->GetOutputPixelDimensions(width, height);
         SetOutputSize(width, height);

@@ -68,10 +68,10 @@ public:
         ++m_stops;
         g_trace.push_back(std::string("stop: shown ") + (m_mainFrame && m_mainFrame->IsShown() ? "yes" : "no"));
     }
-    void OpenImage(const wxString& path, int exampleFlag) override
+    void OpenImage(const wxString& path, ImageKind kind) override
     {
         g_trace.push_back("open " + wxFileName(path).GetFullName().ToStdString() + " " +
-                          std::to_string(exampleFlag));
+                          std::to_string(static_cast<int>(kind)));
     }
     bool UsesOpenCL() const override
     {

@@ -637,6 +637,55 @@ TEST_F(Batch, OutputFormatIsRememberedForTheNextBatch)
     EXPECT_EQ(second.GetOutputFormat(), "tif");
 }
 
+TEST_F(Batch, OutputSettingsReachTheBatchAndEveryJob)
+{
+    // Jobs on sources in two folders: a relative output folder lies beside
+    // each source, an absolute one is the same for all.
+    fs::create_directories(Path("a"));
+    fs::create_directories(Path("b"));
+    fs::copy_file(photos[0], Path("a/one.jpg"));
+    fs::copy_file(photos[1], Path("b/two.png"));
+    const std::string absolute = Path("out");
+    const struct {
+        std::string folder;
+        std::string storedFolder;  // what the batch keeps
+        std::string firstJobFolder, secondJobFolder;
+        const char* format;
+        int action;
+        bool subfolders;
+    } cases[] = {
+        {"resized", "resized", Path("a/resized"), Path("b/resized"), "png", 1, true},
+        {absolute + "/../out", absolute, absolute, absolute, "tif", 2, false},
+    };
+    for (const auto& c : cases) {
+        ScriptedBatch batch;
+        FilterDoc* jobs[2] = {batch.CreateJob(Path("a/one.jpg"), ""), batch.CreateJob(Path("b/two.png"), "")};
+        for (FilterDoc* job : jobs) {
+            ASSERT_NE(job, nullptr);
+            batch.AddJob(job, false);
+        }
+        batch.Modify(false);
+        batch.ApplyOutputSettings(c.folder, c.format, c.action, c.subfolders);
+        EXPECT_EQ(batch.m_outputFolder, c.storedFolder) << c.folder;
+        EXPECT_EQ(batch.GetOutputFormat(), c.format) << c.folder;
+        EXPECT_EQ(batch.m_fileExistsAction, c.action) << c.folder;
+        EXPECT_EQ(batch.m_createSubfolders, c.subfolders) << c.folder;
+        EXPECT_TRUE(batch.IsModified()) << c.folder;
+        const std::string folders[2] = {c.firstJobFolder, c.secondJobFolder};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(jobs[i]->GetOutputFileName().GetPath(), folders[i]) << c.folder << " job " << i;
+            EXPECT_EQ(jobs[i]->GetOutputFileName().GetExt(), c.format) << c.folder << " job " << i;
+            EXPECT_EQ(jobs[i]->GetOutputFormat(), c.format) << c.folder << " job " << i;
+            EXPECT_EQ(jobs[i]->GetFileExistsAction(), c.action) << c.folder << " job " << i;
+            EXPECT_EQ(jobs[i]->GetCreateSubfolders(), c.subfolders) << c.folder << " job " << i;
+        }
+        // The same settings again change nothing of the batch's own.
+        batch.Modify(false);
+        batch.ApplyOutputSettings(c.folder, c.format, c.action, c.subfolders);
+        EXPECT_FALSE(batch.IsModified()) << c.folder;
+    }
+}
+
 TEST_F(Batch, ModifiedFlagChangesRefreshTheFrameTitle)
 {
     ScriptedBatch batch;

@@ -235,7 +235,7 @@ TEST_F(ProgramMenus, SaveAsRefusesALargeOutputItsFormatCannotHold)
     const wxString source = Path("strip.png");
     ASSERT_TRUE(strip.SaveFile(source, wxBITMAP_TYPE_PNG));
     Start();
-    App()->OpenImage(source, 0);
+    App()->OpenImage(source, ImageKind::Photo);
     FilterDoc* job = Current();
     ASSERT_NE(job, nullptr);
     job->SetMethodByIndex(commontest::MethodIndex("bicubic"));

@@ -225,7 +225,7 @@ TEST_F(MethodPanelFixture, EditsGoIntoEverySelectedJobAndMixedValuesShowEmpty)
     EXPECT_FLOAT_EQ(a->GetMethod()->GetSettingValue(kIntensityRow), 2.0f);
     EXPECT_FLOAT_EQ(b->GetMethod()->GetSettingValue(kIntensityRow), 4.0f);
     ASSERT_FALSE(other->flags.empty());
-    EXPECT_EQ(other->flags.back(), 0x8);
+    EXPECT_EQ(other->flags.back(), HINT_METHOD);
 }
 
 TEST_F(MethodPanelFixture, SliderPositionGivesTheValueOverTheRowsRange)
@@ -350,7 +350,7 @@ TEST_F(MethodPanelFixture, ShowingAnotherJobsMethodNeverChangesThatJob)
     auto list = std::make_unique<basalt::DynList<FilterDoc>>();
     list->Add(b);
     jobs.Batch().SetSelectedDocs(list.release());
-    txUpdateViewHint hint(0xffff, other);
+    txUpdateViewHint hint(HINT_EVERYTHING, other);
     jobs.Batch().UpdateAllViews(other, &hint);
     guitest::Pump(30);
     EXPECT_EQ(view->GetCurrentPage(), commontest::MethodIndex("lattixmax"));

@@ -69,7 +69,7 @@ TEST_F(FramePreview, ThePhotoAndItsResizedPreviewAppearInTheFrame)
     job->SetWidth(SU_PIXELS, 2560);
     job->SetHeight(SU_PIXELS, 2048);
     batch->SetCurrentImage(job);
-    txUpdateViewHint hint(0xffff, nullptr);
+    txUpdateViewHint hint(HINT_EVERYTHING, nullptr);
     batch->UpdateAllViews(nullptr, &hint);
 
     ASSERT_TRUE(nav->HasImageGeometry());

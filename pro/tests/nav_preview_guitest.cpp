@@ -100,7 +100,7 @@ struct AppNavigator : testing::Test {
         job->SetHeight(SU_PIXELS, 300);
         return job;
     }
-    void Select(std::vector<FilterDoc*> jobs, int flags = 0xffff)
+    void Select(std::vector<FilterDoc*> jobs, int flags = HINT_EVERYTHING)
     {
         auto* list = new basalt::DynList<FilterDoc>;
         for (FilterDoc* job : jobs)
@@ -242,7 +242,7 @@ TEST_F(AppNavigator, AStopHintOnlyStopsTheRender)
     FilterDoc* job = NewJob("lanczos");
     Select({job});
     nav->RestartRendering();
-    txUpdateViewHint hint(0x40000, nullptr);
+    txUpdateViewHint hint(HINT_JOB_CHANGING, nullptr);
     batch->UpdateAllViews(nullptr, &hint);
     EXPECT_EQ(nav->GetRenderThread(), nullptr);
     EXPECT_EQ(nav->GetSourceSize(), basalt::Point(160, 120));

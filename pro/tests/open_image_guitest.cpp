@@ -84,7 +84,7 @@ TEST_F(OpenRun, APhotoBecomesTheCurrentJobAndEveryViewShowsIt)
 {
     Start();
     const wxString photo = Copy("meadow.jpg");
-    app->OpenImage(photo, 0);
+    app->OpenImage(photo, ImageKind::Photo);
     FilterDoc* job = Current();
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->GetFilename(), photo);
@@ -132,10 +132,10 @@ TEST_F(OpenRun, ASecondPhotoReplacesTheFirstAndTheExampleStaysOutOfTheRecentImag
 {
     Start();
     const wxString first = Copy("first.jpg");
-    app->OpenImage(first, 0);
+    app->OpenImage(first, ImageKind::Photo);
     ASSERT_NE(Current(), nullptr);
     const wxString example = Copy("example.jpg");
-    app->OpenImage(example, 1);
+    app->OpenImage(example, ImageKind::Example);
     ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->GetFilename(), example);
     EXPECT_EQ(app->GetSelectedImageCount(), 1);
@@ -162,7 +162,7 @@ TEST_F(OpenRun, AnUnreadableFileIsReportedAndTheCurrentJobStays)
 {
     Start();
     const wxString photo = Copy("photo.jpg");
-    app->OpenImage(photo, 0);
+    app->OpenImage(photo, ImageKind::Photo);
     FilterDoc* before = Current();
     ASSERT_NE(before, nullptr);
     const wxString title = Frame()->GetTitle();
@@ -173,7 +173,7 @@ TEST_F(OpenRun, AnUnreadableFileIsReportedAndTheCurrentJobStays)
     // box when it is flushed.
     wxString shown;
     wxLog* previousLog = wxLog::SetActiveTarget(new ErrorRecorder(shown));
-    app->OpenImage(broken, 0);
+    app->OpenImage(broken, ImageKind::Photo);
     delete wxLog::SetActiveTarget(previousLog);
     EXPECT_TRUE(shown.Contains("Could not open file '" + broken + "'.")) << shown;
     EXPECT_EQ(Current(), before);

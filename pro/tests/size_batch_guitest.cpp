@@ -89,7 +89,7 @@ struct BatchListFixture : testing::Test {
     {
         size_t n = 0;
         for (const auto& h : watcher->hints)
-            n += h.flags == 0xffff;
+            n += h.flags == HINT_EVERYTHING;
         return n;
     }
 };
@@ -198,7 +198,7 @@ TEST_F(BatchListFixture, OneJobHintUpdatesOnlyItsRow)
     batch->UpdateAllViews(nullptr, &one);
     EXPECT_EQ(List()->GetItemText(0, kColumnOutputSize), aBefore);
     EXPECT_TRUE(List()->GetItemText(1, kColumnOutputSize).StartsWith("500 px x 300 px"));
-    txUpdateViewHint all(0x4, nullptr);
+    txUpdateViewHint all(HINT_SIZE, nullptr);
     batch->UpdateAllViews(nullptr, &all);
     EXPECT_TRUE(List()->GetItemText(0, kColumnOutputSize).StartsWith("400 px x 300 px"));
 }

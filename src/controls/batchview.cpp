@@ -23,13 +23,6 @@ using basalt::Translate;
 
 namespace {
 
-// Flags of the views' update hints.
-constexpr int kHintImage = 0x2;
-constexpr int kHintSize = 0x4;
-constexpr int kHintMethod = 0x8;
-constexpr int kHintOneJob = 0x80000;
-constexpr int kHintEverything = 0xffff;
-
 struct MenuRow {
     int item;  // -1: a separator
     const char* text;
@@ -208,7 +201,7 @@ void txBatchPanel::UpdateSelection()
          row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
         selected->Add(m_list->GetJob(row));
     batch->SetSelectedDocs(selected);
-    txUpdateViewHint hint(kHintEverything, nullptr);
+    txUpdateViewHint hint(HINT_EVERYTHING, nullptr);
     batch->UpdateAllViews(m_view, &hint);
     GetPanelApp().UpdateFrameTitle();
     if (batch->HasView())
@@ -291,15 +284,15 @@ void txBatchView::OnUpdate(wxView*, wxObject* hint)
     auto updateRow = [&](long row) {
         if (row < 0)
             return;
-        if (h->m_flags & kHintImage)
+        if (h->m_flags & HINT_IMAGE)
             list->UpdateColumn(row, kColumnInputSize);
-        if (h->m_flags & kHintSize)
+        if (h->m_flags & HINT_SIZE)
             list->UpdateColumn(row, kColumnResizeInfo);
-        if (h->m_flags & kHintMethod)
+        if (h->m_flags & HINT_METHOD)
             list->UpdateColumn(row, kColumnMethod);
         list->UpdateColumn(row, kColumnOutputSize);
     };
-    if (h->m_flags & kHintOneJob) {
+    if (h->m_flags & HINT_SOURCE_RELOADED) {
         updateRow(list->FindJob(dynamic_cast<FilterDoc*>(h->m_secondObject)));
         return;
     }

@@ -28,23 +28,13 @@ const int kGaugeRange = 1000;
 const int kGaugeWidth = 250;
 const int kSpacing = 8;
 
-// Whether the output of the item last started existed before its run.
-bool g_lastOutputExisted = false;
-
-FilterDoc* SingleJobOf(BatchDoc* batch)
-{
-    if (FilterDoc* job = batch->GetSingleSelectedDoc())
-        return job;
-    return batch->GetJobCount() > 0 ? batch->GetJobs().Get(0) : nullptr;
-}
-
 wxString MakeTitle(BatchDoc* batch, bool singleMode, bool forPrint)
 {
     if (!singleMode)
         return Translate("Batch");
     if (forPrint)
         return Translate("Saving for print...");
-    FilterDoc* job = SingleJobOf(batch);
+    FilterDoc* job = SaveSequence::SingleJob(batch);
     return wxString::Format("%s - %s", Translate("Save"),
                             job ? job->GetOutputFilePath() : wxString());
 }
@@ -84,7 +74,7 @@ SaveDialog::SaveDialog(wxWindow* parent, BatchDoc* batch, bool singleMode, bool 
     : wxDialog(parent, wxID_ANY, MakeTitle(batch, singleMode, forPrint), wxDefaultPosition,
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE | (singleMode ? 0 : wxRESIZE_BORDER),
                "dialog"),
-      m_singleMode(singleMode), m_batch(batch), m_forPrint(forPrint)
+      m_singleMode(singleMode), m_batch(batch), m_sequence(batch, singleMode), m_forPrint(forPrint)
 {
     m_stopwatch.Start();
     m_pauseText = Translate("Pause");
@@ -208,17 +198,7 @@ wxString SaveDialog::FormatDuration(int64_t milliseconds)
 
 size_t SaveDialog::GetItemCount() const
 {
-    return m_singleMode ? 1 : m_batch->GetJobCount();
-}
-
-FilterDoc* SaveDialog::GetSingleJob() const
-{
-    return SingleJobOf(m_batch);
-}
-
-FilterDoc* SaveDialog::GetJobAt(size_t index) const
-{
-    return index < m_batch->GetJobCount() ? m_batch->GetJobs().Get(index) : nullptr;
+    return m_sequence.GetItemCount();
 }
 
 bool SaveDialog::IsFinished() const
@@ -240,7 +220,7 @@ bool SaveDialog::Run()
         wxLog::SetActiveTarget(previous);
         delete target;
     }
-    return !m_aborted && m_result && m_failedItems.empty();
+    return !m_aborted && m_result && GetFailedItems().empty();
 }
 
 void SaveDialog::OnItemFinished(wxCommandEvent&)
@@ -249,10 +229,7 @@ void SaveDialog::OnItemFinished(wxCommandEvent&)
         // A skipped item (its target exists) said so itself; it is counted
         // as skipped, not failed.
         m_result = run->GetResult() || run->WasSkipped();
-        if (run->WasSkipped() && m_startedCount > 0)
-            m_skippedItems.push_back(m_startedCount - 1);
-        else if (!m_result && m_startedCount > 0)
-            m_failedItems.push_back(m_startedCount - 1);
+        m_sequence.FinishItem(run->GetResult(), run->WasSkipped());
         run->Destroy();
         m_resizer = nullptr;
     }
@@ -262,38 +239,33 @@ void SaveDialog::OnItemFinished(wxCommandEvent&)
 
 void SaveDialog::StartNextItem()
 {
-    if (g_lastOutputExisted && m_startedCount > 0 && m_currentJob)
-        m_batch->ReloadJobsUsingFile(m_currentJob->GetOutputFilePath());
     const size_t count = GetItemCount();
     // No items: nothing to divide; the whole of nothing is done.
-    UpdateTotalProgress(count ? static_cast<float>(m_startedCount) / static_cast<float>(count)
+    UpdateTotalProgress(count ? static_cast<float>(m_sequence.GetStartedCount()) / static_cast<float>(count)
                               : 1.0f);
-    if (m_startedCount >= count) {
+    if (!m_sequence.StartNext()) {
         FinishAll();
         return;
     }
-    ++m_startedCount;
-    m_currentJob = m_singleMode ? GetSingleJob() : GetJobAt(m_startedCount - 1);
-    if (!m_currentJob) {
+    FilterDoc* job = m_sequence.GetCurrentJob();
+    if (!job) {
         m_result = false;
-        m_failedItems.push_back(m_startedCount - 1);
         GetEventHandler()->QueueEvent(new wxCommandEvent(SaveItemFinishedEvent, 0));
         return;
     }
-    OnPreProcess(m_currentJob);
-    g_lastOutputExisted = m_currentJob->OutputFileExists();
+    OnPreProcess(job);
     m_itemGauge->Show();
     m_resizer = new SaveDialogResizer(this);
     m_resizer->BeginRun();
-    m_resizer->Start(m_currentJob, static_cast<void*>(nullptr));
+    m_resizer->Start(job, static_cast<void*>(nullptr));
 }
 
 void SaveDialog::ReportFailures()
 {
     if (m_singleMode)
         return;
-    for (size_t index : m_failedItems) {
-        FilterDoc* job = GetJobAt(index);
+    for (size_t index : GetFailedItems()) {
+        FilterDoc* job = m_sequence.GetJobAt(index);
         wxLogError(Translate("Could not save '%s'."),
                    job ? job->GetOutputFilePath() : wxString::Format("%zu", index + 1));
     }
@@ -302,7 +274,7 @@ void SaveDialog::ReportFailures()
 void SaveDialog::FinishAll()
 {
     m_allDone = true;
-    const bool done = !m_aborted && m_result && m_failedItems.empty();
+    const bool done = !m_aborted && m_result && GetFailedItems().empty();
     ReportFailures();
     if (m_closeWhenFinished && done)
         Close();
@@ -321,12 +293,13 @@ void SaveDialog::OnPreProcess(FilterDoc* job)
     if (m_singleMode)
         return;
     const size_t count = GetItemCount();
+    const size_t started = m_sequence.GetStartedCount();
     m_totalBox->SetLabel(wxString::Format("%s (%d/%d)", Translate("Total Progress"),
-                                          static_cast<int>(m_startedCount),
+                                          static_cast<int>(started),
                                           static_cast<int>(count)));
     if (!wxLog::IsLevelEnabled(wxLOG_Message, wxString::FromAscii(wxLOG_COMPONENT)))
         return;
-    wxLogMessage("%s%d/%d", m_startedCount == 1 ? "" : "\n", static_cast<int>(m_startedCount),
+    wxLogMessage("%s%d/%d", started == 1 ? "" : "\n", static_cast<int>(started),
                  static_cast<int>(count));
     job->Describe(GetDefaultPrintUnit(), GetDefaultResolutionUnit(), false);
 }
@@ -347,7 +320,7 @@ void SaveDialog::UpdateItemProgress(float fraction)
         m_itemGauge->SetValue(value);
     const size_t count = GetItemCount();
     if (count > 0)
-        UpdateTotalProgress((static_cast<float>(m_startedCount) - 1.0f) / count +
+        UpdateTotalProgress((static_cast<float>(m_sequence.GetStartedCount()) - 1.0f) / count +
                             fraction / count);
 }
 
@@ -439,14 +412,14 @@ void SaveDialog::OnButton(wxCommandEvent& event)
             event.Skip();
         return;
     }
-    if (sender == m_browseButton && m_currentJob) {
+    if (FilterDoc* job = m_sequence.GetCurrentJob(); sender == m_browseButton && job) {
         // The written file opens in its default program; a batch shows its
         // folder. The desktop's opener gets the path as one argument, never
         // a shell.
         if (m_singleMode)
-            basalt::OpenFileWithSystem(m_currentJob->GetOutputFilePath());
+            basalt::OpenFileWithSystem(job->GetOutputFilePath());
         else
-            basalt::OpenWithSystem(m_currentJob->GetOutputFilePath());
+            basalt::OpenWithSystem(job->GetOutputFilePath());
     }
     event.Skip();
 }

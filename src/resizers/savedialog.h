@@ -15,6 +15,8 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
+#include "savesequence.h"
+
 class BatchDoc;
 class FilterDoc;
 class SaveDialogResizer;
@@ -43,8 +45,8 @@ public:
 
     size_t GetItemCount() const;
     // Positions (0-based) of the items that failed.
-    const std::vector<size_t>& GetFailedItems() const { return m_failedItems; }
-    const std::vector<size_t>& GetSkippedItems() const { return m_skippedItems; }
+    const std::vector<size_t>& GetFailedItems() const { return m_sequence.GetFailedItems(); }
+    const std::vector<size_t>& GetSkippedItems() const { return m_sequence.GetSkippedItems(); }
 
     wxButton* GetPauseButton() const { return m_pauseButton; }
     wxButton* GetBrowseButton() const { return m_browseButton; }
@@ -65,8 +67,6 @@ public:
 private:
     void BuildLayout(wxBoxSizer* box);
     void MakeTimeRow(wxStaticText*& label, wxStaticText*& value, const wxString& text);
-    FilterDoc* GetSingleJob() const;
-    FilterDoc* GetJobAt(size_t index) const;
     void StartNextItem();
     void FinishAll();
     void OnPreProcess(FilterDoc* job);
@@ -86,10 +86,9 @@ private:
 
     wxStopWatch m_stopwatch;
     bool m_singleMode;
-    FilterDoc* m_currentJob = nullptr;
     BatchDoc* m_batch;
+    SaveSequence m_sequence;
     SaveDialogResizer* m_resizer = nullptr;
-    uint64_t m_startedCount = 0;
     wxTextCtrl* m_log = nullptr;
     wxStaticBox* m_progressBox = nullptr;
     wxStaticText* m_elapsedLabel = nullptr;
@@ -110,8 +109,6 @@ private:
     bool m_forPrint;
     bool m_closeWhenFinished = false;
     bool m_allDone = false;
-    std::vector<size_t> m_failedItems;
-    std::vector<size_t> m_skippedItems;
     wxString m_pauseText;
     wxString m_continueText;
     wxString m_abortText;

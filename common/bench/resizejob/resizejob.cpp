@@ -27,10 +27,9 @@
 #include "common/interfaceservices.h"
 #include "common/resizesavebase.h"
 #include "imagecodec/codecregistry.h"
+#include "imagecodec/filecodecs.h"
 #include "imagecodec/jpegcodec.h"
-#include "imagecodec/pngcodec.h"
 #include "imagecodec/savesettings.h"
-#include "imagecodec/tiffcodec.h"
 
 namespace {
 
@@ -97,9 +96,7 @@ int main(int argc, char** argv)
     wxInitializer initializer;
     BenchServices services;
     basalt::SetAppServices(&services);
-    codec::RegisterCodec(codec::CreateJpgCodec);
-    codec::RegisterCodec(codec::CreatePngCodec);
-    codec::RegisterCodec(codec::CreateTifCodec);
+    codec::RegisterFileCodecs();
     codec::SetJpegQuality(quality);
     CreateResizeMethods(nullptr);
     ProcessingPreferences preferences = GetProcessingPreferences();

@@ -9,13 +9,20 @@
 class FilterDoc;
 class wxView;
 
-// Flags of the hints the engine sends.
+// What changed, as the flags of the hints every view of a batch receives.
 enum : int {
-    HINT_REFRESH_VIEW = 0x2,        // the view that asked for the command
-    HINT_REFRESH_ALL = 0x6,         // every view of the batch
+    HINT_IMAGE = 0x2,               // the job's image: source, crop, flip or turn
+    HINT_SIZE = 0x4,                // the output size
+    HINT_METHOD = 0x8,              // the method or one of its settings
+    HINT_EVERYTHING = 0xffff,       // every view reads its documents anew
     HINT_JOB_CHANGED = 0x20000,
     HINT_JOB_CHANGING = 0x40000,
-    HINT_SOURCE_RELOADED = 0x80000
+    HINT_SOURCE_RELOADED = 0x80000, // one job (m_secondObject) read its source again
+
+    HINT_REFRESH_VIEW = HINT_IMAGE,             // the view that asked for the command
+    HINT_REFRESH_ALL = HINT_IMAGE | HINT_SIZE,  // every view of the batch
+    HINT_METHOD_CHOSEN = HINT_JOB_CHANGED | HINT_METHOD,  // restarts the preview
+    HINT_PROFILE_APPLIED = HINT_JOB_CHANGED | HINT_SIZE | HINT_METHOD,  // size and method
 };
 
 class txUpdateViewHint : public wxObject {

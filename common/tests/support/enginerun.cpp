@@ -5,23 +5,15 @@
 #include <wx/fileconf.h>
 
 #include "basalt/settings.h"
-#include "imagecodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
-#include "imagecodec/jpegcodec.h"
-#include "imagecodec/pngcodec.h"
-#include "imagecodec/tgacodec.h"
-#include "imagecodec/tiffcodec.h"
+#include "imagecodec/filecodecs.h"
 
 namespace commontest {
 
 void RegisterCodecsOnce()
 {
     static const bool done = [] {
-        codec::RegisterCodec(codec::CreateTifCodec);
-        codec::RegisterCodec(codec::CreatePngCodec);
-        codec::RegisterCodec(codec::CreateJpgCodec);
-        codec::RegisterCodec(codec::CreateBmpCodec);
-        codec::RegisterCodec(codec::CreateTgaCodec);
+        codec::RegisterFileCodecs();
         return true;
     }();
     (void)done;

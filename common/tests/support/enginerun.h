@@ -11,8 +11,8 @@
 
 namespace commontest {
 
-// Registers the writable codecs once per test program, in the order the
-// application registers them (TIFF, PNG, JPEG, BMP, TGA): the order of the
+// Registers the file codecs once per test program, from the list the
+// application registers (TIFF, PNG, JPEG, BMP, TGA, GIF): the order of the
 // save dialog's formats.
 void RegisterCodecsOnce();
 // Registers the resize methods from the product's settings unless some are

@@ -374,4 +374,30 @@ void SettingKeyTable::WriteString(size_t index, const char* text) const
     WriteScopeString(kProductScope, m_keys[index], text, false);
 }
 
+namespace {
+
+using NameStep = bool (wxConfigBase::*)(wxString&, long&) const;
+
+wxArrayString ListNames(const wxConfigBase& store, NameStep first, NameStep next)
+{
+    wxArrayString names;
+    wxString name;
+    long cookie = 0;
+    for (bool more = (store.*first)(name, cookie); more; more = (store.*next)(name, cookie))
+        names.Add(name);
+    return names;
+}
+
+} // namespace
+
+wxArrayString GetGroupNames(const wxConfigBase& store)
+{
+    return ListNames(store, &wxConfigBase::GetFirstGroup, &wxConfigBase::GetNextGroup);
+}
+
+wxArrayString GetEntryNames(const wxConfigBase& store)
+{
+    return ListNames(store, &wxConfigBase::GetFirstEntry, &wxConfigBase::GetNextEntry);
+}
+
 } // namespace basalt

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/fileconf.h>
+#include <wx/sstream.h>
 
 #include "basalt/settings.h"
 #include "support/app_services_double.h"
@@ -270,6 +273,34 @@ TEST(SettingsWithoutServices, ScopesWithoutANameDoNothing)
     EXPECT_FALSE(ReadScopeString(kAppScope, "Key", text, "default"));
     EXPECT_EQ(text, "kept");
     EXPECT_FALSE(fs::exists(home.ConfigDir() + "/Quorvane/.conf"));
+}
+
+TEST(SettingsGroups, NamesComeInStoredOrderAndOnlyDirectlyUnderThePath)
+{
+    wxStringInputStream text("[B]\nx=1\n[A]\n[A/Inner]\ny=2\n[C]\nz=3\nw=4\n");
+    wxFileConfig store(text);
+    struct Case {
+        const char* path;
+        std::vector<std::string> groups;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"/", {"B", "A", "C"}, {}},
+        {"/A", {"Inner"}, {}},
+        {"/C", {}, {"z", "w"}},
+        {"/Missing", {}, {}},
+    };
+    auto strings = [](const wxArrayString& names) {
+        std::vector<std::string> out;
+        for (const wxString& name : names)
+            out.push_back(name.ToStdString());
+        return out;
+    };
+    for (const Case& c : cases) {
+        store.SetPath(c.path);
+        EXPECT_EQ(strings(GetGroupNames(store)), c.groups) << c.path;
+        EXPECT_EQ(strings(GetEntryNames(store)), c.entries) << c.path;
+    }
 }
 
 } // namespace

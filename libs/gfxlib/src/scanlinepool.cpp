@@ -1,37 +1,18 @@
 // The process-wide pool of the collecting accessors' row buffers.
 
 #include "basalt/memory.h"
-#include "basalt/threadlock.h"
+#include "freelistpool.h"
 #include "gfxlib/sharedaccessor.h"
 
 namespace gfx {
 
 namespace {
 
-struct ScanLinePool {
-    basalt::IxaThreadLock lock{"mhsl::f"};
-    MultiHelperScanLine* free = nullptr;
-    int64_t count = 0;
-
-    ScanLinePool()
+struct ScanLinePool : FreeListPool<MultiHelperScanLine> {
+    ScanLinePool() : FreeListPool("mhsl::f")
     {
         // The span-entry pool must outlive this one.
         SpanList::PooledNodeCount();
-    }
-    ~ScanLinePool() { Drain(); }
-
-    void Drain()
-    {
-        lock.Lock();
-        MultiHelperScanLine* line = free;
-        free = nullptr;
-        count = 0;
-        lock.Unlock();
-        while (line) {
-            MultiHelperScanLine* next = line->next;
-            delete line;
-            line = next;
-        }
     }
 };
 
@@ -54,16 +35,7 @@ MultiHelperScanLine::~MultiHelperScanLine()
 MultiHelperScanLine* AcquireScanLine(int32_t firstColumn, int32_t width, int32_t bytesPerPixel)
 {
     const int64_t need = static_cast<int64_t>(width < 0 ? 0 : width) * (bytesPerPixel < 0 ? 0 : bytesPerPixel);
-    ScanLinePool& pool = Pool();
-    pool.lock.Lock();
-    MultiHelperScanLine* line = pool.free;
-    if (line) {
-        pool.free = line->next;
-        --pool.count;
-    }
-    pool.lock.Unlock();
-    if (!line)
-        line = new MultiHelperScanLine;
+    MultiHelperScanLine* line = Pool().Take();
     line->next = nullptr;
     line->spans.Clear();
     if (line->capacity < need || !line->storage) {
@@ -88,12 +60,7 @@ void ReleaseScanLine(MultiHelperScanLine* line)
     if (!line)
         return;
     line->spans.Clear();
-    ScanLinePool& pool = Pool();
-    pool.lock.Lock();
-    line->next = pool.free;
-    pool.free = line;
-    ++pool.count;
-    pool.lock.Unlock();
+    Pool().Give(line);
 }
 
 void FreeScanLinePool()
@@ -103,11 +70,7 @@ void FreeScanLinePool()
 
 int64_t PooledScanLineCount()
 {
-    ScanLinePool& pool = Pool();
-    pool.lock.Lock();
-    const int64_t n = pool.count;
-    pool.lock.Unlock();
-    return n;
+    return Pool().Count();
 }
 
 }  // namespace gfx

@@ -2,69 +2,29 @@
 
 #include "gfxlib/spanlist.h"
 
-#include "basalt/threadlock.h"
+#include "freelistpool.h"
 
 namespace gfx {
 
 namespace {
 
-struct NodePool {
-    basalt::IxaThreadLock lock{"sle::f"};
-    SpanListEntry* free = nullptr;
-    int64_t count = 0;
-
-    ~NodePool() { Drain(); }
-
-    SpanListEntry* Take(int32_t start, int32_t end, SpanListEntry* next)
-    {
-        lock.Lock();
-        SpanListEntry* entry = free;
-        if (entry) {
-            free = entry->next;
-            --count;
-        }
-        lock.Unlock();
-        if (!entry)
-            entry = new SpanListEntry;
-        entry->start = start;
-        entry->end = end;
-        entry->next = next;
-        return entry;
-    }
-
-    // Puts a chain of entries, first ... last, back.
-    void Give(SpanListEntry* first, SpanListEntry* last, int64_t n)
-    {
-        lock.Lock();
-        last->next = free;
-        free = first;
-        count += n;
-        lock.Unlock();
-    }
-
-    void Drain()
-    {
-        lock.Lock();
-        SpanListEntry* entry = free;
-        free = nullptr;
-        count = 0;
-        lock.Unlock();
-        while (entry) {
-            SpanListEntry* next = entry->next;
-            delete entry;
-            entry = next;
-        }
-    }
-};
-
-NodePool& Pool()
+FreeListPool<SpanListEntry>& Pool()
 {
-    static NodePool pool;
+    static FreeListPool<SpanListEntry> pool("sle::f");
     return pool;
 }
 
 // Built during static initialisation, before any thread exists.
-[[maybe_unused]] const NodePool& s_poolAtStart = Pool();
+[[maybe_unused]] const FreeListPool<SpanListEntry>& s_poolAtStart = Pool();
+
+SpanListEntry* TakeEntry(int32_t start, int32_t end, SpanListEntry* next)
+{
+    SpanListEntry* entry = Pool().Take();
+    entry->start = start;
+    entry->end = end;
+    entry->next = next;
+    return entry;
+}
 
 }  // namespace
 
@@ -79,7 +39,7 @@ void SpanList::Add(int32_t start, int32_t count)
     while (*link && (*link)->end < s)
         link = &(*link)->next;
     if (!*link || (*link)->start > e) {
-        *link = Pool().Take(s, e, *link);
+        *link = TakeEntry(s, e, *link);
         return;
     }
     // *link touches or overlaps [s, e): it absorbs the new range and every
@@ -130,11 +90,7 @@ void SpanList::FreeNodePool()
 
 int64_t SpanList::PooledNodeCount()
 {
-    NodePool& pool = Pool();
-    pool.lock.Lock();
-    const int64_t n = pool.count;
-    pool.lock.Unlock();
-    return n;
+    return Pool().Count();
 }
 
 }  // namespace gfx

@@ -33,7 +33,7 @@ public:
         for (FilterDoc* job : jobs)
             list->Add(job);
         SetSelectedDocs(list);
-        txUpdateViewHint hint(0xffff, nullptr);
+        txUpdateViewHint hint(HINT_EVERYTHING, nullptr);
         UpdateAllViews(nullptr, &hint);
     }
 

@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <wx/arrstr.h>
+
 #include "basalt/strings.h"
 
+class wxConfigBase;
 class wxFileConfig;
 class wxString;
 
@@ -103,5 +106,11 @@ private:
     const char* const* m_keys;
     size_t m_count;
 };
+
+// The names of the groups, or of the entries, directly under the store's
+// current path, in their stored order. Read before the loop that uses them,
+// so that the loop may change the path or the groups.
+wxArrayString GetGroupNames(const wxConfigBase& store);
+wxArrayString GetEntryNames(const wxConfigBase& store);
 
 } // namespace basalt
