@@ -1,23 +1,24 @@
 #!/bin/sh
 # Times Tarvex's resize run end to end (JPEG file to JPEG file, quality 95)
-# side by side with libvips (`vips resize`) and ImageMagick
-# (`convert -filter Lanczos -resize`) in the same run, and scores quarter-size
-# reductions against the photo's 4 x 4 area average (PSNR of the luma).
+# beside libvips (`vips resize`) and ImageMagick (`convert -filter Lanczos
+# -resize`), and scores quarter-size reductions against the photo's 4 x 4
+# area average (PSNR of the luma).
 #
 #   common/bench/compare_peers.sh [tarvex_resizejob] [repeats]
 #
 # The job program comes from a release build with benchmarks
-# (cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTARVEX_TESTS=OFF,
-# target tarvex_resizejob). Needs libvips-tools and imagemagick (timing
-# only), and the photos of mate-backgrounds and gdk-pixbuf-tests. Each job
-# runs `repeats` times (default 3), the three programs taking turns; the
-# table shows the fastest wall time (whole process) and the largest peak
-# resident set of each.
+# (cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+# -DTARVEX_TESTS=OFF, target tarvex_resizejob). Needs libvips-tools and
+# imagemagick (timing only), and the photos of mate-backgrounds and
+# gdk-pixbuf-tests. Each job runs `repeats` times (default 5), the programs
+# taking turns within a repeat so that a busy machine slows them alike; the
+# table shows the median wall time (whole process), the largest peak
+# resident set, and the medians' ratios.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 JOB=${1:-$ROOT/build/release/common/tarvex_resizejob}
-REPEATS=${2:-3}
+REPEATS=${2:-5}
 CONVERT=/usr/bin/convert
 COMPARE=/usr/bin/compare
 PHOTO=/usr/share/backgrounds/mate/nature/Garden.jpg
@@ -34,55 +35,64 @@ done
 WORK=$(mktemp -d /tmp/tarvex-peers-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
-# "seconds kilobytes" of one command, its output thrown away.
-measure() {
-    /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err" || {
-        echo "failed: $*" >&2; cat "$WORK/err" >&2; return 1; }
-    cat "$WORK/time"
+# Appends "seconds kilobytes" of one command (its output thrown away) to the
+# tool's list. A peer that refuses a job leaves its list as it was; Tarvex
+# failing stops the script.
+measure() {  # tool command...
+    tool=$1
+    shift
+    if /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err"; then
+        cat "$WORK/time" >>"$WORK/runs-$tool"
+    elif [ "$tool" = tarvex ]; then
+        echo "failed: $*" >&2
+        cat "$WORK/err" >&2
+        exit 1
+    fi
 }
 
-# Keeps the fastest time and the largest memory of one tool over the repeats.
-best() {  # name seconds kilobytes
-    file="$WORK/best-$1"
-    if [ -f "$file" ]; then
-        read -r s k <"$file"
-        awk -v s="$s" -v k="$k" -v t="$2" -v m="$3" \
-            'BEGIN { printf "%s %s\n", (t < s ? t : s), (m > k ? m : k) }' >"$file"
+# "median-seconds peak-MiB" of a tool's runs, or nothing.
+summary() {  # tool
+    [ -s "$WORK/runs-$1" ] || return 0
+    sort -n "$WORK/runs-$1" | awk '{ t[NR] = $1; if ($2 > k) k = $2 }
+        END { m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.3f %.0f\n", m, k / 1024 }'
+}
+
+ratio() {  # a b
+    if [ -n "$1" ] && [ -n "$2" ]; then
+        awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
     else
-        echo "$2 $3" >"$file"
+        echo "-"
     fi
 }
 
 row() {  # label
     line="| $1 |"
     for tool in tarvex vips magick; do
-        if [ -f "$WORK/best-$tool" ]; then
-            read -r s k <"$WORK/best-$tool"
-            line="$line $(awk -v s="$s" -v k="$k" 'BEGIN { printf "%.2f s, %.0f MiB", s, k / 1024 }') |"
+        s=$(summary $tool)
+        if [ -n "$s" ]; then
+            line="$line ${s% *} s, ${s#* } MiB |"
         else
-            line="$line refused |"
+            line="$line - |"
         fi
     done
-    ratio=$(awk -v a="$(cut -d' ' -f1 "$WORK/best-tarvex")" -v b="$(cut -d' ' -f1 "$WORK/best-vips")" \
-        'BEGIN { printf "%.2f", a / b }')
-    echo "$line $ratio |"
-    rm -f "$WORK"/best-*
+    t=$(summary tarvex | cut -d' ' -f1)
+    v=$(summary vips | cut -d' ' -f1)
+    m=$(summary magick | cut -d' ' -f1)
+    echo "$line $(ratio "$t" "$v") | $(ratio "$t" "$m") |"
+    rm -f "$WORK"/runs-*
 }
 
-# A job: tarvex width height source output-name, with peers' arguments.
-timed_job() {  # label source width height vips-scale magick-geometry
-    label=$1 source=$2 width=$3 height=$4 scale=$5 geometry=$6
+# One job: Tarvex's method with its width and height, libvips's scale (empty:
+# not timed) and ImageMagick's geometry (empty: not timed).
+timed_job() {  # label source width height method vips-scale magick-geometry
+    label=$1 source=$2 width=$3 height=$4 method=$5 scale=$6 geometry=$7
     i=0
     while [ "$i" -lt "$REPEATS" ]; do
-        best tarvex $(measure "$JOB" --quality 95 -- -i "$source" -f jpg -o tarvex.jpg -d "$WORK" \
-            -w "$width" -h "$height" -m lanczos -ow)
-        best vips $(measure vips resize "$source" "$WORK/vips.jpg[Q=95]" "$scale")
-        if [ -n "$geometry" ]; then
-            if result=$(measure "$CONVERT" "$source" -filter Lanczos -resize "$geometry" -quality 95 \
-                "$WORK/magick.jpg" 2>/dev/null); then
-                best magick $result
-            fi
-        fi
+        measure tarvex "$JOB" --quality 95 -- -i "$source" -f jpg -o tarvex.jpg -d "$WORK" \
+            -w "$width" -h "$height" -m "$method" -ow
+        [ -z "$scale" ] || measure vips vips resize "$source" "$WORK/vips.jpg[Q=95]" "$scale"
+        [ -z "$geometry" ] || measure magick "$CONVERT" "$source" -filter Lanczos -resize "$geometry" \
+            -quality 95 "$WORK/magick.jpg"
         i=$((i + 1))
     done
     row "$label"
@@ -94,13 +104,17 @@ psnr() {
     "$COMPARE" -metric PSNR "$WORK/a.png" "$WORK/reference.png" null: 2>&1 || true
 }
 
-echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $REPEATS paired runs"
 echo
-echo "| job | Tarvex | libvips | ImageMagick | Tarvex / libvips |"
-echo "|---|---|---|---|---|"
+echo "| job | Tarvex | libvips | ImageMagick Lanczos | Tarvex / libvips | Tarvex / ImageMagick |"
+echo "|---|---|---|---|---|---|"
 vips resize "$PHOTO" "$WORK/photo1280.jpg[Q=95]" 0.5
-timed_job "1280x800 to 4x, Lanczos (default preset)" "$WORK/photo1280.jpg" 5120 3200 4 400%
-timed_job "3120x4208 to 100 MP, Lanczos" "$PHONE" 8640 11648 2.76923 ""
+timed_job "1280x800 to 400 %, Lanczos" "$WORK/photo1280.jpg" 5120 3200 lanczos 4 400%
+timed_job "1280x800 to 400 %, Lattix XL" "$WORK/photo1280.jpg" 5120 3200 lattixxl 4 ""
+timed_job "1280x800 to 400 %, Lattix Max" "$WORK/photo1280.jpg" 5120 3200 lattixmax "" 400%
+timed_job "2560x1600 to 25 %, Lanczos" "$PHOTO" 640 400 lanczos 0.25 ""
+timed_job "3120x4208 to 100 MP, Lanczos" "$PHONE" 8640 11648 lanczos 2.76923 ""
+timed_job "3120x4208 to 100 MP, Lattix XL" "$PHONE" 8640 11648 lattixxl 2.76923 ""
 
 echo
 echo "Quarter-size reductions, PSNR-Y (dB) against the 4 x 4 area average:"

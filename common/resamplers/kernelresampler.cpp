@@ -358,7 +358,7 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
     // rows per output row, so it takes fewer.
     const double sourceRowsPerOutput = std::max(1.0, static_cast<double>(sourceRect.height) / destRect.height);
     const int rowsPerWorker =
-        std::max(1, static_cast<int>((workerCount > 1 ? 16 : 32) / sourceRowsPerOutput));
+        std::max(1, static_cast<int>((workerCount > 1 ? 8 : 32) / sourceRowsPerOutput));
     const int blockRows = rowsPerWorker * workerCount;
     // Output rows are written in full before they are handed out.
     const std::unique_ptr<uint16_t[]> blockStorage(new uint16_t[static_cast<size_t>(blockRows) * rowSamples]);

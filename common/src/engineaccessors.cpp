@@ -5,6 +5,8 @@
 
 #include "basalt/image.h"
 #include "basalt/pixelconvert.h"
+#include "cache/memcache.h"
+#include "common/encoderthread.h"
 #include "common/filterdoc.h"
 #include "common/resizebase.h"
 #include "common/tximage.h"
@@ -184,6 +186,13 @@ void ImageAccessorSourceImage::FetchRow(int32_t x, int32_t y, int32_t count, uin
 {
     const int32_t width = GetWidth();
     const uint8_t* row = m_image->GetPixelPtr(0, FileRow(y), width);
+    // A source decoded as it is read can fail part-way: the run fails
+    // rather than write rows that were never decoded.
+    if (!row || (m_image->GetCacheEntry() && m_image->GetCacheEntry()->HasFailed())) {
+        if (m_run)
+            m_run->FailOutput();
+        return;
+    }
     ReadRowWithEdges(row, m_image->GetWorkingFormat(), width, x, count, buffer, GetPixelFormat(),
                      GetCopyAlpha());
 }
@@ -214,6 +223,22 @@ void ImageAccessorDestEncoder::FetchRow(int32_t x, int32_t y, int32_t count, uin
 
 void ImageAccessorDestEncoder::WritePixels(int32_t, int32_t y, int32_t count, const void* src, gfx::GfxFilter*)
 {
+    if (EncoderThread* thread = m_run ? m_run->GetEncoderThread() : nullptr) {
+        // The run still sees every row before it goes (its subclasses'
+        // seam); the row itself is converted into the encoding thread's ring.
+        if (!m_run->GetOutputScanLine(y))
+            return;
+        codec::ScanLine* line = src ? thread->NextLine() : nullptr;
+        if (!line) {
+            m_run->FailOutput();
+            return;
+        }
+        count = std::min(count, line->GetWidth());
+        NarrowRow(static_cast<const uint8_t*>(src), GetPixelFormat(), line->GetWritableData(),
+                  line->GetPixelFormat(), count, GetCopyAlpha());
+        thread->Commit();
+        return;
+    }
     codec::ScanLine* line = m_run ? m_run->GetOutputScanLine(y) : nullptr;
     if (!line || !m_encoder || !src)
         return;

@@ -1,5 +1,7 @@
 #include "common/openimage.h"
 
+#include <algorithm>
+
 #include <wx/filename.h>
 #include <wx/log.h>
 
@@ -156,7 +158,13 @@ bool DecodeRows(OpenerState& state, basalt::IxaFile* file, int32_t height)
     return true;
 }
 
-bool DoOpen(OpenerState& state, basalt::IxaFile* file, bool whole)
+PixelFormat TargetFormat(const codec::ImageInfo& info)
+{
+    const PixelFormat format = info.GetPixelFormat();
+    return format.IsPaletted() ? PixelFormat(basalt::PixelFormatRgb24) : format;
+}
+
+bool OpenDecoder(OpenerState& state, basalt::IxaFile* file)
 {
     if (!state.sourceName.empty()) {
         if (codec::FormatCodec* codec = codec::FindCodecByExtension(state.sourceName.utf8_str()))
@@ -170,12 +178,15 @@ bool DoOpen(OpenerState& state, basalt::IxaFile* file, bool whole)
                 .Log("%s", basalt::Translate("Unrecognized file format"));
         return false;
     }
-    if (!state.decoder->Open())
+    return state.decoder->Open();
+}
+
+bool DoOpen(OpenerState& state, basalt::IxaFile* file, bool whole)
+{
+    if (!OpenDecoder(state, file))
         return false;
     const codec::ImageInfo& info = *state.decoder->GetImageInfo();
-    PixelFormat target = info.GetPixelFormat();
-    if (target.IsPaletted())
-        target = PixelFormat(basalt::PixelFormatRgb24);
+    const PixelFormat target = TargetFormat(info);
     const int32_t width = info.GetWidth(), height = info.GetHeight();
     if (whole)
         state.image = AllocWholeImage(width, height, target, state.alloc);
@@ -227,6 +238,67 @@ LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName, Open
     DoOpen(state, file, false);
     FinishOpen(state);
     return state.lineImage;
+}
+
+StreamedImage::~StreamedImage()
+{
+    if (m_line) {
+        m_line->Reset();
+        delete m_line;
+    }
+    codec::CloseAndDeleteDecoder(&m_decoder);
+    basalt::MemFree(m_rows);
+}
+
+StreamedImage* StreamedImage::Open(basalt::IxaFile* file, const wxString& sourceName, int64_t windowBytes)
+{
+    OpenerState state;
+    state.sourceName = sourceName;
+    if (!OpenDecoder(state, file)) {
+        FinishOpen(state);
+        return nullptr;
+    }
+    const codec::ImageInfo& info = *state.decoder->GetImageInfo();
+    const PixelFormat target = TargetFormat(info);
+    const int32_t width = info.GetWidth(), height = info.GetHeight();
+    const int64_t rowBytes = PackedRowBytes(width, target.GetBitsPerPixel());
+    if (width <= 0 || height <= 0 || rowBytes <= 0 || rowBytes > INT32_MAX) {
+        FinishOpen(state);
+        return nullptr;
+    }
+    const int32_t rows = int32_t(std::clamp<int64_t>(windowBytes / rowBytes, kMinWindowRows, height));
+    auto* rowStorage = static_cast<uint8_t*>(basalt::MemAlloc(uint64_t(rows) * uint64_t(rowBytes)));
+    if (!rowStorage) {
+        LogOutOfMemory(width, rows, target, false);
+        FinishOpen(state);
+        return nullptr;
+    }
+    auto* image = new StreamedImage;
+    image->Set(width, height, target, 0, 0);
+    image->m_decoder = state.decoder;
+    image->m_rows = rowStorage;
+    image->m_rowBytes = rowBytes;
+    image->m_windowRows = rows;
+    image->m_line = new codec::ScanLine(width, target, rowStorage,
+                                        info.GetPixelFormat().IsPaletted() ? info.GetPalette() : nullptr);
+    return image;
+}
+
+const uint8_t* StreamedImage::GetRow(int32_t y)
+{
+    if (y < 0 || y >= GetHeight() || y < m_decoded - m_windowRows)
+        return nullptr;
+    while (m_decoded <= y) {
+        if (m_failed)
+            return nullptr;
+        m_line->AttachData(m_rows + int64_t(m_decoded % m_windowRows) * m_rowBytes);
+        if (!m_decoder->ReadNextLine(*m_line)) {
+            m_failed = true;
+            return nullptr;
+        }
+        ++m_decoded;
+    }
+    return m_rows + int64_t(y % m_windowRows) * m_rowBytes;
 }
 
 basalt::IxaFile* OpenSourceFile(const wxString& path, const wxString& sourceName)

@@ -9,6 +9,7 @@
 #include "basalt/hash.h"
 #include "basalt/image.h"
 #include "basalt/thread.h"
+#include "common/encoderthread.h"
 #include "common/engineaccessors.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
@@ -413,6 +414,12 @@ bool ResizeBase::DoProcessInit()
         m_scanLine = new codec::ScanLine(width, outputFormat, m_targetImage->GetFirstRow());
     else
         m_scanLine = new codec::ScanLine(width, m_encoder->GetImageInfo()->GetPixelFormat());
+    // A run on a thread of its own hands a file's rows to an encoding thread,
+    // so that encoding overlaps resampling. A run on the main thread writes
+    // them itself: a write error's question is asked there, and nothing
+    // else would answer it while the run waits for the encoder.
+    if (!m_targetImage && file && m_threaded && !basalt::IxaThread::IsMainThread())
+        m_encoderThread = new EncoderThread(m_encoder, width, m_encoder->GetImageInfo()->GetPixelFormat());
     m_sourceAccessor = new ImageAccessorSourceImage(this);
     if (m_targetImage && m_region.width > 0 && m_region.height > 0)
         m_destAccessor = new ImageAccessorDestRegion(this, m_targetImage, m_targetOrigin, m_destRect);
@@ -425,6 +432,18 @@ bool ResizeBase::DoProcessInit()
 
 void ResizeBase::ReleaseOutput()
 {
+    if (m_encoderThread) {
+        // Rows still queued are written, unless the run is abandoned.
+        bool written = false;
+        if (m_abort.load())
+            m_encoderThread->Cancel();
+        else
+            written = m_encoderThread->Finish();
+        if (!written)
+            m_result.store(false);
+        delete m_encoderThread;
+        m_encoderThread = nullptr;
+    }
     if (m_encoder) {
         // Close reports whether every row reached a complete output.
         if (!m_encoder->Close())

@@ -87,12 +87,15 @@ void txImage::ReadTransformedRow(int x, int y, int count, uint8_t* out) const
     const bool wholeBytes = srcBits % 8 == 0;
     if (wholeBytes && (g == 0 || g == 6)) {
         const int row = q.y + (g == 0 ? y : q.height - 1 - y);
-        ConvertSourcePixels(m_cache->GetPixelAddress(q.x + x, row), from, out, m_workingFormat, count);
+        if (const uint8_t* source = m_cache->GetPixelAddress(q.x + x, row))
+            ConvertSourcePixels(source, from, out, m_workingFormat, count);
         return;
     }
     if (wholeBytes && (g == 2 || g == 4)) {
         const int row = q.y + (g == 4 ? y : q.height - 1 - y);
         const uint8_t* source = m_cache->GetPixelAddress(q.x + q.width - x - count, row);
+        if (!source)
+            return;  // a row that could not be decoded
         if (workBytes < srcBytes) {
             ConvertSourcePixels(source, from, out, m_workingFormat, count);
             ReversePixels(out, count, workBytes);
@@ -113,6 +116,8 @@ void txImage::ReadTransformedRow(int x, int y, int count, uint8_t* out) const
         int sx, sy;
         MapToSource(g, q.width - 1, q.height - 1, x + i, y, sx, sy);
         const uint8_t* sourceRow = m_cache->GetPixelAddress(0, q.y + sy);
+        if (!sourceRow)
+            return;
         MovePixel(sourceRow, q.x + sx, line, i, srcBits);
     }
     if (!direct)

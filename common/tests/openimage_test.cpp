@@ -86,6 +86,55 @@ TEST_F(OpenImageTest, WholeAndLineImagesHoldTheDecodedRows)
     }
 }
 
+// A large source streams: rows come decoded in order from a window of the
+// latest, rows that left it are refused (the cache then decodes the image
+// whole), and a file cut off part-way fails at its first missing row.
+TEST_F(OpenImageTest, AStreamedImageHoldsOnlyAWindowOfTheLatestRows)
+{
+    const std::string path = m_dir.Path("a.trw");
+    const PixelFormat rgb(basalt::PixelFormatRgb24);
+    const std::vector<uint8_t> rows = rawcodec::WritePatternFile(path, 37, 300, rgb);
+    basalt::IxaFile* file = OpenSourceFile(path, "");
+    ASSERT_NE(file, nullptr);
+    StreamedImage* image = StreamedImage::Open(file, "", 1);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWindowRows(), StreamedImage::kMinWindowRows);
+    EXPECT_EQ(image->GetWidth(), 37);
+    EXPECT_EQ(image->GetHeight(), 300);
+    const uint64_t decodedBefore = rawcodec::DecodedRowCount();
+    for (int y = 0; y < 300; y += 7) {
+        const uint8_t* row = image->GetRow(y);
+        ASSERT_NE(row, nullptr) << y;
+        ASSERT_EQ(std::memcmp(row, &rows[size_t(y) * 111], 111), 0) << "row " << y;
+    }
+    EXPECT_EQ(rawcodec::DecodedRowCount() - decodedBefore, 295u);  // each row once, up to the last asked
+    const int oldest = 295 - StreamedImage::kMinWindowRows;
+    EXPECT_NE(image->GetRow(oldest), nullptr);
+    EXPECT_FALSE(image->IsBehind(oldest));
+    EXPECT_EQ(image->GetRow(oldest - 1), nullptr);
+    EXPECT_TRUE(image->IsBehind(oldest - 1));
+    EXPECT_EQ(image->GetRow(300), nullptr);
+    EXPECT_FALSE(image->HasFailed());
+    delete image;
+    basalt::CloseIxaFile(file);
+
+    std::vector<uint8_t> cut = rawcodec::MakeRawFile(37, 300, rgb, rows);
+    cut.resize(cut.size() - 200 * 111);
+    rawcodec::WriteFile(path, cut);
+    file = OpenSourceFile(path, "");
+    ASSERT_NE(file, nullptr);
+    image = StreamedImage::Open(file, "", 1);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->GetRow(99), nullptr);
+    EXPECT_FALSE(image->HasFailed());
+    EXPECT_EQ(image->GetRow(100), nullptr);
+    EXPECT_TRUE(image->HasFailed());
+    EXPECT_FALSE(image->IsBehind(100));
+    EXPECT_EQ(image->GetRow(150), nullptr);
+    delete image;
+    basalt::CloseIxaFile(file);
+}
+
 TEST_F(OpenImageTest, FailingAllocationGivesTheOutOfMemoryMessage)
 {
     const std::string path = m_dir.Path("big.trw");

@@ -45,6 +45,8 @@ void IxaImageInfo::Unload()
 
 void LineImageInfo::Unload()
 {
+    delete m_stream;
+    m_stream = nullptr;
     LineOrIxaImageInfo::Unload();
     delete m_image;
     m_image = nullptr;
@@ -108,23 +110,61 @@ uint8_t* IxaImageInfo::GetPixelAddress(int x, int y) const
     return m_image->GetRow(y) + int64_t(x) * m_image->GetFormat().GetBitsPerPixel() / 8;
 }
 
-LineImageInfo::~LineImageInfo() { delete m_image; }
+LineImageInfo::~LineImageInfo()
+{
+    delete m_stream;
+    delete m_image;
+}
 
 bool LineImageInfo::DoLoad()
 {
+    delete m_stream;
+    m_stream = nullptr;
     delete m_image;
     m_image = nullptr;
     if (!OpenFileIfNeeded())
         return false;
-    m_image = OpenLineImage(m_file, m_sourceName);
+    // Only the header is read here; the file stays open for the rows.
+    m_failureLogged = false;
+    m_stream = StreamedImage::Open(m_file, m_sourceName);
+    if (!m_stream)
+        CloseFile();
+    return m_stream != nullptr;
+}
+
+bool LineImageInfo::DecodeWhole()
+{
+    delete m_stream;
+    m_stream = nullptr;
+    CloseFile();
+    if (OpenFileIfNeeded())
+        m_image = OpenLineImage(m_file, m_sourceName);
     CloseFile();
     return m_image != nullptr;
 }
 
 uint8_t* LineImageInfo::GetPixelAddress(int x, int y) const
 {
+    if (m_stream) {
+        if (const uint8_t* row = m_stream->GetRow(y))
+            return const_cast<uint8_t*>(row) + int64_t(x) * m_stream->GetPixelFormat().GetBitsPerPixel() / 8;
+        if (!m_stream->IsBehind(y)) {
+            if (m_stream->HasFailed() && !m_failureLogged && wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT)) {
+                m_failureLogged = true;
+                wxLogger(wxLOG_Error, __FILE__, __LINE__, "GetPixelAddress", wxLOG_COMPONENT)
+                    .Log(basalt::Translate("Could not open file '%s'."), m_path);
+            }
+            return nullptr;
+        }
+        // The reader went back: it gets the whole image, as readers in any
+        // order do. Every caller holds the source-cache lock.
+        if (!const_cast<LineImageInfo*>(this)->DecodeWhole())
+            return nullptr;
+    }
     return m_image ? m_image->GetPixelAddress(x, y) : nullptr;
 }
+
+bool LineImageInfo::HasFailed() const { return m_stream && m_stream->HasFailed(); }
 
 // ---------------------------------------------------------------- image caches
 

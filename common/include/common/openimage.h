@@ -15,6 +15,10 @@ namespace basalt {
 class IxaFile;
 class IxaThreadLock;
 }
+namespace codec {
+class FormatDecoder;
+class ScanLine;
+}
 
 // A decoded image held row-block by row-block. Its resolution is 0.
 class LineImage : public codec::BasicImageInfo {
@@ -37,6 +41,39 @@ private:
     basalt::DynList<void*> m_blocks;
     int32_t m_rowBytes = 0;
     int32_t m_rowsPerBlock = 1;
+};
+
+// A large source decoded as its rows are asked for, in order: only a window
+// of the latest rows is held, so memory stays flat whatever the image's
+// size, and decoding goes on beside the resampling instead of before it.
+// The file stays the caller's and must outlive the object.
+class StreamedImage : public codec::BasicImageInfo {
+public:
+    static constexpr int64_t kWindowBytes = 8 << 20;
+    static constexpr int32_t kMinWindowRows = 64;
+
+    ~StreamedImage() override;
+    // Null when the file cannot be decoded (the reason is logged).
+    static StreamedImage* Open(basalt::IxaFile* file, const wxString& sourceName,
+                               int64_t windowBytes = kWindowBytes);
+    // Row y, the rows up to it decoded first; null for a row before the
+    // window, outside the image, or at or after a row that failed to decode.
+    const uint8_t* GetRow(int32_t y);
+    // Whether row y was decoded but has left the window.
+    bool IsBehind(int32_t y) const { return y >= 0 && y < m_decoded - m_windowRows; }
+    bool HasFailed() const { return m_failed; }
+    int32_t GetWindowRows() const { return m_windowRows; }
+
+private:
+    StreamedImage() = default;
+
+    codec::FormatDecoder* m_decoder = nullptr;
+    codec::ScanLine* m_line = nullptr;
+    uint8_t* m_rows = nullptr;  // m_windowRows rows, row y at y % m_windowRows
+    int64_t m_rowBytes = 0;
+    int32_t m_windowRows = 0;
+    int32_t m_decoded = 0;
+    bool m_failed = false;
 };
 
 // What the opener allocates its targets with; tests make it fail.

@@ -35,6 +35,7 @@ class ScanLine;
 namespace gfx {
 class ImageAccessor;
 }
+class EncoderThread;
 class FilterDoc;
 class Filter;
 class FilterTimer;
@@ -109,6 +110,7 @@ public:
     FilterDoc* GetJob() const { return m_job; }
     void* GetCallerData() const { return m_callerData; }
     codec::FormatEncoder* GetEncoder() const { return m_encoder; }
+    EncoderThread* GetEncoderThread() const { return m_encoderThread; }
     basalt::IxaImage* GetTargetImage() const { return m_targetImage; }
     FilterTimer* GetProgressTimer() const { return m_timer; }
 
@@ -140,6 +142,8 @@ protected:
     gfx::ImageAccessor* m_destAccessor = nullptr;
     codec::FormatEncoder* m_encoder = nullptr;
     codec::ScanLine* m_scanLine = nullptr;
+    // Encodes a file output's rows beside the resampling (threaded runs).
+    EncoderThread* m_encoderThread = nullptr;
     // Set by an in-memory subclass before the run; null for file output.
     basalt::IxaImage* m_targetImage = nullptr;
     bool m_deleting = false;

@@ -1,5 +1,6 @@
 #include "imagecodec/exivmetadata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -112,7 +113,134 @@ bool WriteWholeFile(const char* path, const Exiv2::byte* data, size_t size) {
     return ::close(fd) == 0 && ok;
 }
 
+// The JPEG markers before the image data: the offset of the start-of-scan
+// marker and the length of its segment, or false when the bytes are not
+// such a header (not a JPEG, cut off, or no scan within them).
+bool FindJpegScan(const Exiv2::byte* data, size_t size, size_t& scan, size_t& scanLength) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return false;
+        const Exiv2::byte marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) return false;  // no segments here
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2) return false;
+        if (marker == 0xDA) {
+            scan = at;
+            scanLength = 2 + length;
+            return at + scanLength <= size;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+constexpr size_t kHeadLimit = size_t(1) << 24;  // metadata beyond 16 MiB: the whole-file way
+constexpr size_t kCopyChunk = size_t(1) << 20;
+
+bool ReadAt(int fd, Exiv2::byte* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, data, size, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        data += got;
+        size -= size_t(got);
+        offset += got;
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const Exiv2::byte* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size, offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= size_t(written);
+        offset += written;
+    }
+    return true;
+}
+
+// Moves bytes from ... end of the file by shift (either way), in chunks
+// ordered so that no byte is overwritten before it is moved.
+bool ShiftTail(int fd, off_t from, off_t end, off_t shift) {
+    std::vector<Exiv2::byte> chunk(size_t(std::min<off_t>(end - from, off_t(kCopyChunk))));
+    if (shift > 0) {
+        for (off_t at = end; at > from;) {
+            const size_t count = size_t(std::min<off_t>(at - from, off_t(chunk.size())));
+            at -= off_t(count);
+            if (!ReadAt(fd, chunk.data(), count, at) || !WriteAt(fd, chunk.data(), count, at + shift)) return false;
+        }
+    } else if (shift < 0) {
+        for (off_t at = from; at < end;) {
+            const size_t count = size_t(std::min<off_t>(end - at, off_t(chunk.size())));
+            if (!ReadAt(fd, chunk.data(), count, at) || !WriteAt(fd, chunk.data(), count, at + shift)) return false;
+            at += off_t(count);
+        }
+        if (::ftruncate(fd, end + shift) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+// A JPEG's metadata lives in the segments before its image data, which the
+// library copies through unchanged. Only those segments go through it (with
+// the scan header and an end marker, as a tiny JPEG), and the new segments
+// replace the old ones in place, the image data moved by the difference: a
+// large output is neither held in memory nor copied as a whole. Returns
+// false with result unset when the file is not such a JPEG.
+bool qvExiv::RewriteJpegHead(const char* path, bool& result) {
+    const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) return false;
+    const off_t end = info.st_size;
+    std::vector<Exiv2::byte> head(size_t(std::min<off_t>(end, 65536)));
+    size_t scan = 0, scanLength = 0;
+    for (;;) {
+        if (!ReadAt(fd, head.data(), head.size(), 0)) return false;
+        if (FindJpegScan(head.data(), head.size(), scan, scanLength)) break;
+        if (off_t(head.size()) == end || head.size() >= kHeadLimit) return false;
+        head.resize(size_t(std::min<off_t>(end, off_t(std::min(head.size() * 4, kHeadLimit)))));
+    }
+    head.resize(scan + scanLength);
+    head.push_back(0xFF);
+    head.push_back(0xD9);
+
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(head.data(), long(head.size()));
+    if (!image.get()) return false;
+    image->readMetadata();
+    image->setExifData(m_store.exif);
+    image->setIptcData(m_store.iptc);
+    image->setXmpData(m_store.xmp);
+    image->setComment(m_store.comment);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    const long size = io.size();
+    if (size <= 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
+    const Exiv2::DataBuf rewritten = io.read(size);
+    size_t newScan = 0, newScanLength = 0;
+    if (rewritten.size_ != size ||
+        !FindJpegScan(rewritten.pData_, size_t(rewritten.size_), newScan, newScanLength) ||
+        size_t(rewritten.size_) != newScan + scanLength + 2 ||
+        std::memcmp(rewritten.pData_ + newScan, head.data() + scan, scanLength + 2) != 0)
+        return false;  // the library changed more than the segments before the scan
+
+    const off_t shift = off_t(newScan) - off_t(scan);
+    result = ShiftTail(fd, off_t(scan), end, shift) && WriteAt(fd, rewritten.pData_, newScan, 0) &&
+             ::fsync(fd) == 0;
+    return true;
+}
 
 bool qvExiv::WriteToFile(const char* path) {
     if (!path || !*path) return true;
@@ -124,6 +252,8 @@ bool qvExiv::WriteToFile(const char* path) {
     // before.
     struct stat info;
     if (::stat(path, &info) != 0) return true;
+    bool rewritten = false;
+    if (RewriteJpegHead(path, rewritten)) return rewritten;
     std::vector<Exiv2::byte> bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));

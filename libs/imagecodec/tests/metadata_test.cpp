@@ -316,6 +316,89 @@ TEST_F(MetadataTest, WriteToFileRoundTrip) {
     testfiles::RemoveTree(dir);
 }
 
+// A gray JPEG of noise, side x side: image data of about side^2 bytes, more
+// than one chunk of the in-place rewrite when side is over 1024.
+std::vector<uint8_t> NoisyJpeg(int side) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(side);
+    cinfo.image_height = JDIMENSION(side);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 98, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(side));
+    uint32_t state = 12345;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (unsigned char& v : row) {
+            state = state * 1664525u + 1013904223u;
+            v = (unsigned char)(state >> 24);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    free(buffer);
+    return bytes;
+}
+
+// The file as the metadata library rewrites it whole, in memory.
+std::vector<uint8_t> WholeRewrite(const std::vector<uint8_t>& file, const MetadataStore& store) {
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
+    image->readMetadata();
+    image->setExifData(store.exif);
+    image->setIptcData(store.iptc);
+    image->setXmpData(store.xmp);
+    image->setComment(store.comment);
+    image->writeMetadata();
+    return IoBytes(image->io());
+}
+
+// Only the segments before the image data are rewritten, and the image data
+// moves in place by the difference; the file comes out as the library would
+// have written it whole, whether the metadata grows, shrinks or keeps its size.
+TEST_F(MetadataTest, ALargeJpegIsRewrittenAsTheLibraryWouldWriteItWhole) {
+    MetadataStore big = CameraStore();
+    // Segments beyond the first 64 KiB read.
+    big.xmp["Xmp.dc.title"] = std::string(40000, 'x');
+    big.comment = std::string(40000, 'c');
+    MetadataStore small;
+    small.comment = "short";
+    const std::vector<uint8_t> noisy = NoisyJpeg(1536);
+    ASSERT_GT(noisy.size(), size_t(1) << 21);
+    const std::vector<uint8_t> noisyWithBig = WholeRewrite(noisy, big);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        const MetadataStore* store;
+    } cases[] = {
+        {"grows", noisy, &big},
+        {"shrinks", noisyWithBig, &small},
+        {"same metadata", noisyWithBig, &big},
+        {"small file grows", PlainJpeg(), &big},
+    };
+    const std::string dir = testfiles::MakeTempDir();
+    const std::string path = dir + "/out.jpg";
+    for (const auto& c : cases) {
+        testfiles::WriteFileBytes(path, c.file);
+        qvExiv metadata(*c.store);
+        EXPECT_TRUE(metadata.WriteToFile(path.c_str())) << c.name;
+        const std::vector<uint8_t> expected = WholeRewrite(c.file, *c.store);
+        const std::vector<uint8_t> written = testfiles::ReadFileBytes(path);
+        EXPECT_EQ(written.size(), expected.size()) << c.name;
+        EXPECT_TRUE(written == expected) << c.name;
+    }
+    testfiles::RemoveTree(dir);
+}
+
 // The metadata library itself does not report a rewrite that the disk cut
 // short; the writer must, so that a cut-off file never passes as complete.
 TEST_F(MetadataTest, ARewriteCutShortByTheDiskIsReported) {

@@ -36,6 +36,8 @@ public:
     MetadataStore* GetExifData() override { return &m_store; }
 
 private:
+    bool RewriteJpegHead(const char* path, bool& result);
+
     MetadataStore m_store;
 };
 

@@ -34,6 +34,8 @@ public:
     virtual bool Load(const txImage& image) = 0;
     virtual uint8_t* GetPixelAddress(int x, int y) const;
     virtual bool OpenImage() = 0;
+    // Whether rows of a source decoded as it is read failed to decode.
+    virtual bool HasFailed() const { return false; }
     const wxString& GetPath() const { return m_path; }
     void CloseFile();
     // Forgets the source (and frees what the entry owns).
@@ -68,20 +70,29 @@ private:
     basalt::IxaImage* m_image = nullptr;  // owned by the opened-image list
 };
 
+// A large source: decoded as its rows are asked for while they come in
+// order, and whole (row-block by row-block) once a reader goes back before
+// the streamed window.
 class LineImageInfo : public LineOrIxaImageInfo {
 public:
     ~LineImageInfo() override;
     bool DoLoad() override;
     void Unload() override;
     uint8_t* GetPixelAddress(int x, int y) const override;
+    bool HasFailed() const override;
 
 private:
+    bool DecodeWhole();
+
     LineImage* m_image = nullptr;
+    StreamedImage* m_stream = nullptr;  // reads the open file
+    mutable bool m_failureLogged = false;
 };
 
 class ImageCache : public Cache {
 public:
     virtual uint8_t* GetPixelAddress(int x, int y) const;
+    bool HasFailed() const { return GetEntry(m_current)->HasFailed(); }
     // Makes sure the source is decoded and registered with the line cache;
     // forceReload decodes it again.
     virtual bool Open(txImage& image, bool forceReload);
