@@ -127,7 +127,13 @@ double IxaImageNavigator::ClampCentreAxis(double centre, uint32_t window, uint32
         return 0.5;
     const double low = double(window / 2) / extent;
     const double high = 1.0 - double(window - window / 2) / extent;
-    return std::min(std::max(centre, low), high);
+    const double clamped = std::min(std::max(centre, low), high);
+    if (m_zoom != 1.0)
+        return clamped;
+    // At 100 % every preview pixel shows one whole output pixel: the view's
+    // edge falls on a pixel boundary, not between two.
+    const double half = double(window / 2);
+    return (std::round(clamped * extent - half) + half) / extent;
 }
 
 bool IxaImageNavigator::ClampCentre(double& x, double& y) const

@@ -201,6 +201,23 @@ TEST_F(NavigatorTest, CentreIsClampedAndCentredWhenTheOutputFits)
     EXPECT_NEAR(nav.GetViewCentre(kNavFraction).x, 0.6, 1e-6);
 }
 
+TEST_F(NavigatorTest, At100PercentTheViewStartsOnAnOutputPixel)
+{
+    // Preview pixels that straddle two output pixels would blend them: the
+    // preview would differ from the saved file.
+    Show(201, 101);
+    nav.SetZoom(1);
+    const double centres[][2] = {{0.6613, 0.6177}, {0.5, 0.5}, {0.3333, 0.71}, {0.4444, 0.3456}};
+    for (const auto& c : centres) {
+        nav.SetViewCentre(c[0], c[1]);
+        const RectD v = nav.GetVisibleRect(kNavOutput);
+        EXPECT_NEAR(v.x, std::round(v.x), 1e-6) << c[0];
+        EXPECT_NEAR(v.y, std::round(v.y), 1e-6) << c[1];
+        EXPECT_NEAR(v.x, c[0] * 400 - 100, 0.5) << "the view moves by less than half a pixel";
+        EXPECT_NEAR(nav.ConvertPoint(basalt::PointD(0, 0), kNavPreview, kNavOutput).x, v.x, 1e-6);
+    }
+}
+
 TEST_F(NavigatorTest, ResetViewShowsAChangedZoomEvenWhenCentred)
 {
     Show();
