@@ -57,7 +57,7 @@ def load_map(root):
         folder_layer[folder] = row["layer"]
         for prefix in words(row["included as"]):
             if prefix != "-":
-                prefix_folder[prefix] = folder
+                prefix_folder.setdefault(prefix, []).append(folder)
     return allowed, folder_layer, prefix_folder
 
 
@@ -76,13 +76,29 @@ def header_folder(root, source, name, folder_layer, prefix_folder):
     beside = os.path.normpath(os.path.join(os.path.dirname(source), name))
     if os.path.exists(os.path.join(root, beside)):
         return folder_of(beside, folder_layer)
-    for prefix, folder in prefix_folder.items():
+    for prefix, folders in prefix_folder.items():
         if prefix.endswith("/") and name.startswith(prefix):
-            return folder
+            # A prefix that several folders share (test support) belongs to
+            # the folder that holds the header.
+            if len(folders) == 1:
+                return folders[0]
+            for folder in folders:
+                if holds(root, folder, name):
+                    return folder
+            return folders[0]
         # "*.h": the folder's headers are included by their plain names.
-        if prefix == "*.h" and "/" not in name and os.path.exists(os.path.join(root, folder, name)):
-            return folder
+        for folder in folders:
+            if prefix == "*.h" and "/" not in name and os.path.exists(os.path.join(root, folder, name)):
+                return folder
     return None
+
+
+def holds(root, folder, name):
+    """Whether a file below folder ends in the included name."""
+    for base, _, files in os.walk(os.path.join(root, folder)):
+        if os.path.basename(name) in files and os.path.join(base, os.path.basename(name)).endswith("/" + name):
+            return True
+    return False
 
 
 def main():
