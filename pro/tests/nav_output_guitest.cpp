@@ -81,10 +81,9 @@ struct PreviewAgainstFile : testing::TestWithParam<const char*> {
 
 TEST_P(PreviewAgainstFile, TheSettledPreviewAt100PercentEqualsTheSavedFileAwayFromTheCorner)
 {
-    if (!std::filesystem::exists(kPhoto))
-        GTEST_SKIP() << "the photo package is not installed";
+    ASSERT_TRUE(std::filesystem::exists(kPhoto)) << kPhoto << ": the install script's test packages are missing";
     // Whatever the frame asks on the way is answered, and must not be needed.
-    guitest::DialogAnswerer answers(wxID_OK);
+    guitest::DialogDriver answers(wxID_OK);
     txImageNavigator* nav = frame->m_navigator;
     ASSERT_NE(nav, nullptr);
     job = new ResampleJobMain;
@@ -162,7 +161,7 @@ TEST_P(PreviewAgainstFile, TheSettledPreviewAt100PercentEqualsTheSavedFileAwayFr
     EXPECT_GT(compared, 100000) << "the preview shows the output";
     EXPECT_LE(largest, 1) << "the preview differs from the saved file";
     std::printf("[ preview ] %s: largest difference %d over %ld pixels\n", GetParam(), largest, compared);
-    EXPECT_TRUE(answers.m_shown.empty()) << "no dialog was expected";
+    EXPECT_TRUE(answers.Records().empty()) << "no dialog was expected";
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PreviewAgainstFile, testing::Values("lattixmax", "lattix", "lanczos", "nn"));

@@ -252,12 +252,12 @@ TEST_F(DroppedFolder, AScanStoppedAtItsCapSaysHowManyImagesItLeftOut)
     ASSERT_TRUE(wxMkdir(folder + "/sub"));
     for (const char* name : {"1.jpg", "2.png", "3.tif", "4.bmp", "5.jpg", "sub/6.jpg", "sub/7.jpg"})
         wxFFile(folder + "/" + name, "w").Write("x");
-    answerer.m_shown.clear();
+    answerer.ClearRecords();
 
     wxArrayString whole;
     ASSERT_TRUE(ScanFolderForImages(folder, true, whole));
     EXPECT_EQ(whole.size(), 7u);
-    EXPECT_TRUE(answerer.m_shown.empty());
+    EXPECT_TRUE(answerer.Records().empty());
 
     FolderScanLimits capped;
     capped.maxEntries = 2;
@@ -265,11 +265,11 @@ TEST_F(DroppedFolder, AScanStoppedAtItsCapSaysHowManyImagesItLeftOut)
     ASSERT_TRUE(ScanFolderForImages(folder, true, files, capped));
     ASSERT_GE(files.size(), 1u);
     ASSERT_LE(files.size(), 2u);
-    ASSERT_EQ(answerer.m_shown.size(), 1u);
-    EXPECT_EQ(answerer.m_shown[0].message,
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].message,
               wxString::Format("Only the first %d files and folders in '%s' were scanned; %d image files were left out.",
                                2, folder, int(7 - files.size())));
-    EXPECT_TRUE(answerer.m_shown[0].style & wxICON_WARNING);
+    EXPECT_TRUE(answerer.Records()[0].style & wxICON_WARNING);
 }
 
 TEST_F(DroppedFolder, ADroppedFolderOpensItsFirstImageAndDroppedFilesOnlyTheFirst)

@@ -127,19 +127,19 @@ struct NewSizeFixture : testing::Test {
         EXPECT_TRUE(guitest::WaitFor([&] { return field->HasFocus(); })) << "focus the field";
         field->SelectAll();
         guitest::Pump(20);
-        guitest::DialogAnswerer answer(wxID_OK);
+        guitest::DialogDriver answer(wxID_OK);
         wxUIActionSimulator sim;
-        for (size_t n = 1; n <= text.length() && answer.m_shown.empty(); ++n) {
+        for (size_t n = 1; n <= text.length() && answer.Records().empty(); ++n) {
             const wxString typed = text.Left(n);
             sim.Char(text[n - 1].GetValue());
             const bool applied = guitest::WaitFor([&] {
-                return !answer.m_shown.empty() ||
+                return !answer.Records().empty() ||
                        (field->GetValue() == typed && job->GetValueAt(edit->GetFieldIndex()) == edit->GetValue());
             });
             EXPECT_TRUE(applied) << "apply the keystroke giving " << typed;
         }
         std::vector<wxString> messages;
-        for (const guitest::ShownDialog& shown : answer.m_shown)
+        for (const guitest::DialogRecord& shown : answer.Records())
             messages.push_back(shown.message);
         return messages;
     }

@@ -141,7 +141,8 @@ TEST(StartupReminderInTheProgram, AMissingLastBatchIsReportedThenTheExampleOpens
     wxFFile(folder + "/Tarvex Pro 5.conf", "w").Write("BatchWasOpen=1\n[Recent Batches]\nfile1=" + missing + "\n");
 
     std::vector<std::string> shown;
-    guitest::DialogAnswerer answerer([&](wxDialog* dialog) {
+    guitest::DialogDriver answerer([&](wxDialog& shownDialog) -> guitest::DialogPlan {
+        wxDialog* dialog = &shownDialog;
         if (dynamic_cast<qvAskUpdateDialog*>(dialog)) {
             shown.push_back("update question");
             return int(wxID_NO);

@@ -59,18 +59,18 @@ TEST_F(LanguageChoiceTest, CurrentLanguageNeedsNoConfirmation)
 
 TEST_F(LanguageChoiceTest, TheLastChoiceIsStoredEvenWhenItIsTheRunningLanguage)
 {
-    MessageBoxAnswerer answerer(wxID_OK);
+    DialogDriver answerer(wxID_OK);
     EXPECT_TRUE(SelectLanguage("de_DE"));
     EXPECT_TRUE(SelectLanguage("en_GB"));
     EXPECT_EQ(ReadLanguageSetting("none"), "en_GB");
     // English runs already: only the German choice needed a restart.
-    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(answerer.Records().size(), 1u);
     EXPECT_EQ(InitLanguage(""), 0);
 
     // Choosing the stored language again asks and stores nothing.
     SetCurrentLanguage(7);
     EXPECT_TRUE(SelectLanguage("en_GB"));
-    EXPECT_EQ(answerer.m_shown.size(), 1u);
+    EXPECT_EQ(answerer.Records().size(), 1u);
     EXPECT_EQ(ReadLanguageSetting("none"), "en_GB");
 }
 
