@@ -8,7 +8,17 @@ if(TARVEX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tarvex_test(<prefix> LIBS <libs...> [SUPPORT_LIBRARY]): one GoogleTest
+# Leak checking for a test: on with LeakSanitizer's suppressions of the
+# third-party libraries the tests load (toolkit, fonts, OpenCL drivers),
+# off otherwise. Each is one list element, so it passes through
+# gtest_discover_tests unsplit.
+set(TARVEX_LEAK_CHECK_ON
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1"
+    ENVIRONMENT_MODIFICATION
+    "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/leak-suppressions.txt:print_suppressions=0")
+set(TARVEX_LEAK_CHECK_OFF ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# tarvex_test(<prefix> LIBS <libs...> [SUPPORT_LIBRARY] [LEAK_CHECK]): one GoogleTest
 # program per tests/<topic>_test.cpp of the calling folder, named
 # <prefix>_<topic>, so a topic builds and runs on its own. The helpers in
 # tests/support/*.cpp are compiled into every program; with SUPPORT_LIBRARY
@@ -16,11 +26,16 @@ endif()
 # tests of another folder can link as well (its headers are included as
 # "support/<name>.h"). A helper in that library must be referred to by the
 # program: the linker drops unreferenced objects of a static library.
+# LEAK_CHECK turns the leak checker on for these programs.
 function(tarvex_test prefix)
     if(NOT TARVEX_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "SUPPORT_LIBRARY" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "SUPPORT_LIBRARY;LEAK_CHECK" "" "LIBS" ${ARGN})
+    set(_leaks ${TARVEX_LEAK_CHECK_OFF})
+    if(T_LEAK_CHECK)
+        set(_leaks ${TARVEX_LEAK_CHECK_ON})
+    endif()
     file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
     file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
     set(_libs ${T_LIBS})
@@ -44,7 +59,7 @@ function(tarvex_test prefix)
         target_compile_definitions(${_exe} PRIVATE
             TARVEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 120 TEST_PREFIX "${_exe}."
-            PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+            PROPERTIES ${_leaks})
     endforeach()
 endfunction()
 

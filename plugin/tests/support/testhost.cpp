@@ -285,8 +285,14 @@ TestHost::~TestHost()
     while (!descriptors.empty())
         DisposeHostHandle(descriptors.begin()->first);
     // The globals handle, when the plug-in made it through this host.
-    if (dataWord && newHandleCalls > 0)
+    if (dataWord && newHandleCalls > 0) {
         DisposeHostHandle(reinterpret_cast<Handle>(dataWord));
+    } else if (dataWord) {
+        // Made by the plug-in's own fallback: a master pointer to the block.
+        Handle handle = reinterpret_cast<Handle>(dataWord);
+        std::free(*handle);
+        std::free(handle);
+    }
     for (Descriptor* d : liveDescriptors)
         delete d;
     for (void* block : clientBlocks)

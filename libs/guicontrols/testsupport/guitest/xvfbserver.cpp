@@ -18,6 +18,20 @@ XvfbServer::~XvfbServer()
 
 bool XvfbServer::Start()
 {
+    // On a loaded machine a server can fail to get a display for a moment
+    // (its sockets and lock files race with servers starting and ending
+    // beside it); a short, growing pause lets that pass.
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (attempt > 0)
+            usleep(250000 * attempt);
+        if (StartOnce())
+            return true;
+    }
+    return false;
+}
+
+bool XvfbServer::StartOnce()
+{
     int fds[2];
     if (pipe(fds) != 0)
         return false;

@@ -16,12 +16,16 @@ public:
 
     // Starts Xvfb with a 1280 x 1024 24-bit screen on a display number the
     // server picks itself (no race with other programs) and points DISPLAY
-    // at it. False when Xvfb cannot be started.
+    // at it. A server that cannot get a display is started again, a few
+    // times; false when none of them could.
     bool Start();
+    static constexpr int kStartAttempts = 4;
     void Stop();
     const std::string& Display() const { return m_display; }
 
 private:
+    bool StartOnce();
+
     pid_t m_pid = -1;
     std::string m_display;
 };

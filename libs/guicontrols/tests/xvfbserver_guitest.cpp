@@ -1,0 +1,84 @@
+// The private X server's start: a server that cannot get a display is
+// started again a few times, and the start gives up after a bounded number.
+// A stand-in "Xvfb" first on PATH fails a set number of times, then runs
+// the real server.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <wx/filename.h>
+
+#include "guitest/xvfbserver.h"
+
+namespace {
+
+// Puts the stand-in first on PATH and keeps DISPLAY, both put back afterwards.
+class FailingServerFirst {
+public:
+    explicit FailingServerFirst(int failures)
+        : m_dir(wxFileName::CreateTempFileName("xvfbretry").ToStdString()), m_path(getenv("PATH")),
+          m_display(getenv("DISPLAY") ? getenv("DISPLAY") : "")
+    {
+        wxRemoveFile(m_dir);
+        wxFileName::Mkdir(m_dir);
+        const std::string script = m_dir + "/Xvfb";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "n=$(cat '" << m_dir << "/count' 2>/dev/null || echo 0)\n"
+                              << "n=$((n + 1))\n"
+                              << "echo $n > '" << m_dir << "/count'\n"
+                              << "[ $n -le " << failures << " ] && exit 1\n"
+                              << "exec /usr/bin/Xvfb \"$@\"\n";
+        wxFileName(script).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE);
+        setenv("PATH", (m_dir + ":" + m_path).c_str(), 1);
+    }
+    ~FailingServerFirst()
+    {
+        setenv("PATH", m_path.c_str(), 1);
+        setenv("DISPLAY", m_display.c_str(), 1);
+        wxFileName::Rmdir(m_dir, wxPATH_RMDIR_RECURSIVE);
+    }
+    int Starts() const
+    {
+        int n = 0;
+        std::ifstream(m_dir + "/count") >> n;
+        return n;
+    }
+
+private:
+    std::string m_dir, m_path, m_display;
+};
+
+struct RetryCase {
+    int failures;
+    bool started;
+    int starts;
+};
+
+TEST(XvfbServerStart, StartsAgainUntilADisplayComesAndGivesUpAfterAFewTries)
+{
+    const int n = guitest::XvfbServer::kStartAttempts;
+    const RetryCase cases[] = {
+        {0, true, 1},
+        {3, true, 4},
+        {n, false, n},
+    };
+    for (const RetryCase& c : cases) {
+        SCOPED_TRACE("failures " + std::to_string(c.failures));
+        FailingServerFirst standIn(c.failures);
+        const std::string before = getenv("DISPLAY");
+        guitest::XvfbServer server;
+        EXPECT_EQ(server.Start(), c.started);
+        EXPECT_EQ(standIn.Starts(), c.starts);
+        if (c.started) {
+            EXPECT_FALSE(server.Display().empty());
+            EXPECT_NE(server.Display(), before);
+            EXPECT_EQ(getenv("DISPLAY"), server.Display());
+        }
+        server.Stop();
+    }
+}
+
+} // namespace
