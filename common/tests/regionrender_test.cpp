@@ -165,6 +165,8 @@ TEST_P(RegionRender, EveryRegionEqualsTheSavedOutputAndThreadsChangeNothing)
     const Scale scales[] = {
         {4.0, {{0, 0, 64, 48}, {117, 83, 61, 45}, {96, 72, 96, 72}, {216, 168, 72, 48}, {3, 155, 41, 61}}},
         {2.35, {{0, 0, 40, 40}, {57, 31, 47, 53}, {129, 87, 40, 40}, {1, 2, 168, 125}}},
+        // A reduction: the down-sampler's phases.
+        {0.55, {{5, 7, 31, 23}, {0, 0, 17, 13}}},
     };
     for (const Scale& scale : scales) {
         SCOPED_TRACE(scale.factor);
@@ -184,8 +186,10 @@ TEST_P(RegionRender, EveryRegionEqualsTheSavedOutputAndThreadsChangeNothing)
         // And along the right and bottom edges.
         const int w = whole->GetWidth(), h = whole->GetHeight();
         std::vector<basalt::Rect> regions = scale.regions;
-        regions.push_back({w - 70, h / 2 + 3, 70, 37});
-        regions.push_back({w / 2 + 13, h - 41, 55, 41});
+        if (w > 140 && h > 100) {
+            regions.push_back({w - 70, h / 2 + 3, 70, 37});
+            regions.push_back({w / 2 + 13, h - 41, 55, 41});
+        }
         Difference all;
         for (const basalt::Rect& r : regions) {
             ASSERT_LE(r.x + r.width, whole->GetWidth());
