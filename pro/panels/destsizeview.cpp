@@ -12,18 +12,17 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "basalt/image.h"
 #include "basalt/translate.h"
 #include "batch.h"
 #include "common/filesizetext.h"
 #include "common/filtercommand.h"
 #include "common/filterdoc.h"
 #include "common/sizeedits.h"
+#include "common/sizefields.h"
 #include "common/standardsizes.h"
 #include "guicontrols/cropwindow.h"
 #include "guicontrols/editdimension.h"
 #include "guicontrols/unitctrl.h"
-#include "imagecodec/imageinfo.h"
 #include "panels/collapsiblepane.h"
 #include "panels/jobimageprovider.h"
 #include "panels/panelapp.h"
@@ -53,6 +52,14 @@ wxStaticText* Label(wxWindow* parent, const char* text)
 {
     return new wxStaticText(parent, wxID_ANY, Translate(text), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT,
                             "staticText");
+}
+
+std::vector<FilterDoc*> SelectedJobs(BatchDoc* batch)
+{
+    std::vector<FilterDoc*> jobs;
+    for (size_t n = 0; n < batch->GetSelectedCount(); ++n)
+        jobs.push_back(batch->GetSelectedDoc(n));
+    return jobs;
 }
 
 } // namespace
@@ -187,94 +194,19 @@ void txDestSizePanel::UpdateFromSelection(wxObject* changed)
         return;
     }
     Enable();
-    const bool pixelAllowed = IsUnitInMode(SU_PIXELS, m_mode);
     const bool printAllowed = IsUnitInMode(SU_INCH, m_mode);
     SizeUnit defaults[SF_COUNT];
     for (int i = 0; i < SF_COUNT; ++i)
         defaults[i] = i < SF_RES_X ? SizeUnit(m_sizeUnitCtrl->GetUnit())
                                    : (printAllowed && m_resolutionUnitCtrl ? SizeUnit(m_resolutionUnitCtrl->GetUnit())
                                                                            : SU_NONE);
-
-    double maxW = 0, maxH = 0, maxRx = 0, maxRy = 0;
-    double common[SF_COUNT];
-    SizeUnit commonUnits[SF_COUNT];
-    int commonMode = -1;
-    bool sameMode = true;
-    bool usePixels = true;
-    for (size_t n = 0; n < count; ++n) {
-        FilterDoc* job = batch->GetSelectedDoc(n);
-        const codec::BasicImageInfo info = job->GetJobImageInfo();
-        maxW = std::max(maxW, double(info.GetWidth()));
-        maxH = std::max(maxH, double(info.GetHeight()));
-        maxRx = std::max(maxRx, info.GetXResolution());
-        maxRy = std::max(maxRy, info.GetYResolution());
-
-        double values[SF_COUNT];
-        SizeUnit shown[SF_COUNT];
-        std::fill(shown, shown + SF_COUNT, SU_NONE);
-        for (int i = 0; i < SF_COUNT; ++i) {
-            values[i] = job->GetValueAt(i);
-            if (job->IsGivenAt(i)) {
-                shown[i] = shown[GetPairedField(i)] = job->GetUnitAt(i);
-            }
-        }
-        for (int i = 0; i < SF_COUNT; ++i) {
-            if (!job->IsGivenAt(i) && shown[i] == SU_NONE)
-                shown[i] = defaults[i];
-        }
-        const bool pixelGiven = job->IsGivenAt(SF_WIDTH) || job->IsGivenAt(SF_HEIGHT);
-        const bool printGiven = job->IsGivenAt(SF_PRINT_WIDTH) || job->IsGivenAt(SF_PRINT_HEIGHT);
-        const bool jobPixels = pixelGiven ? (printGiven ? !printAllowed : pixelAllowed)
-                                          : (printGiven ? !printAllowed
-                                                        : GetUnitCategory(m_sizeUnitCtrl->GetUnit()) == UC_PIXEL);
-        if (n == 0)
-            usePixels = jobPixels;
-        double computed[SF_COUNT] = {-1, -1, -1, -1, -1, -1};
-        if (jobPixels)
-            job->GetOutputPixelSize(&computed[SF_WIDTH], shown[SF_WIDTH], &computed[SF_HEIGHT], shown[SF_HEIGHT]);
-        else
-            job->GetOutputPrintSize(&computed[SF_PRINT_WIDTH], shown[SF_PRINT_WIDTH], &computed[SF_PRINT_HEIGHT],
-                                    shown[SF_PRINT_HEIGHT]);
-        if (printAllowed && shown[SF_RES_X] != SU_NONE) {
-            job->GetOutputResolution(&computed[SF_RES_X], shown[SF_RES_X]);
-            computed[SF_RES_Y] = computed[SF_RES_X];
-        }
-        for (int i = 0; i < SF_COUNT; ++i) {
-            if (!job->IsGivenAt(i))
-                values[i] = computed[i];
-            if (n == 0) {
-                common[i] = values[i];
-                commonUnits[i] = shown[i];
-            } else {
-                if (std::fabs(common[i] - values[i]) > 1e-9)
-                    common[i] = -1;
-                if (commonUnits[i] != shown[i])
-                    commonUnits[i] = SU_NONE;
-            }
-        }
-        const int mode = IsConstrainedSizeMode(job->GetSizeMode()) ? 1 : job->GetSizeMode();
-        if (n == 0)
-            commonMode = mode;
-        else if (mode != commonMode)
-            sameMode = false;
-    }
-
-    for (int i = 0; i < SF_COUNT; i += 2) {
-        if (commonUnits[i] == SU_NONE || commonUnits[i + 1] == SU_NONE)
-            commonUnits[i] = commonUnits[i + 1] = SU_NONE;
-    }
-    for (int i = 0; i < SF_COUNT; ++i) {
-        if (commonUnits[i] == SU_NONE) {
-            common[i] = -1;
-            commonUnits[i] = defaults[i];
-        }
-    }
+    const SizeFields shown = ReadSizeFields(SelectedJobs(batch), defaults, m_mode);
 
     for (int f = 0; f <= SF_RES_X; ++f) {
         qvEditDimension* edit = nullptr;
         qvUnitCtrl* unitCtrl = nullptr;
         const int category = GetFieldCategory(f);
-        if ((category == UC_PIXEL && usePixels) || (category == UC_PRINT && !usePixels)) {
+        if ((category == UC_PIXEL && shown.usePixels) || (category == UC_PRINT && !shown.usePixels)) {
             edit = IsWidthField(f) ? m_widthEdit : m_heightEdit;
             unitCtrl = m_sizeUnitCtrl;
         } else if (f == SF_RES_X && printAllowed && m_resolutionEdit) {
@@ -284,32 +216,26 @@ void txDestSizePanel::UpdateFromSelection(wxObject* changed)
         if (!edit)
             continue;
         if ((changed == unitCtrl || !changed) && IsWidthField(f)) {
-            edit->SetUnit(commonUnits[f], f == SF_RES_X ? maxRx : maxW, maxRx);
+            edit->SetUnit(shown.units[f], f == SF_RES_X ? shown.maxResolutionX : shown.maxWidth, shown.maxResolutionX);
             if (f != SF_RES_X)
-                m_heightEdit->SetUnit(commonUnits[f + 1], maxH, maxRy);
+                m_heightEdit->SetUnit(shown.units[f + 1], shown.maxHeight, shown.maxResolutionY);
         }
         if (edit != changed) {
-            if (common[f] < 0)
+            if (shown.values[f] < 0)
                 edit->SetText("");
             else
-                edit->SetValue(common[f], false);
+                edit->SetValue(shown.values[f], false);
         }
         if (unitCtrl != changed && (f == SF_WIDTH || f == SF_PRINT_WIDTH || f == SF_RES_X))
-            unitCtrl->SetUnit(commonUnits[f]);
+            unitCtrl->SetUnit(shown.units[f]);
     }
 
-    const int item = sameMode ? AspectItemOfMode(commonMode) : wxNOT_FOUND;
+    const int item = shown.sameMode ? AspectItemOfMode(shown.mode) : wxNOT_FOUND;
     m_aspectChoice->SetSelection(item);
 
     wxString label = Translate("New size");
-    if (FilterDoc* job = batch->GetSingleSelectedDoc()) {
-        unsigned w = 0, h = 0;
-        job->GetOutputPixelDimensions(w, h);
-        basalt::PixelFormat format = job->GetPixelFormat();
-        if (format.GetBitsPerPixel() < 24)
-            format = basalt::PixelFormat(basalt::PixelFormatRgb24);
-        label += " (" + FormatFileSize(basalt::GetImageByteSize(w, h, format)) + ")";
-    }
+    if (FilterDoc* job = batch->GetSingleSelectedDoc())
+        label += " (" + FormatFileSize(GetOutputByteSize(job)) + ")";
     if (m_pane->GetLabel() != label)
         m_pane->SetLabel(label);
     UpdateAdjustButton(batch);
@@ -344,14 +270,6 @@ void txDestSizePanel::EndChange(BatchDoc* batch, bool cropInvolved, wxObject* se
     txUpdateViewHint hint(kHintImage | kHintSize, sender);
     batch->UpdateAllViews(nullptr, &hint);
     GetPanelApp().EnableDelayedPreviewRendering(true);
-}
-
-static std::vector<FilterDoc*> SelectedJobs(BatchDoc* batch)
-{
-    std::vector<FilterDoc*> jobs;
-    for (size_t n = 0; n < batch->GetSelectedCount(); ++n)
-        jobs.push_back(batch->GetSelectedDoc(n));
-    return jobs;
 }
 
 SizeEdit& txDestSizePanel::EditFor(wxObject* sender, const std::vector<FilterDoc*>& jobs)
