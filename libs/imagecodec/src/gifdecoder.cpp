@@ -1,3 +1,5 @@
+#include <string>
+
 #include "imagecodec/gifcodec.h"
 #include "imagecodec/savesettings.h"
 
@@ -14,8 +16,12 @@ bool GifDecoder::ReadHeader(int32_t mode) {
     if (mode == kHeaderSignature) return GifImage::HasSignature(m_file);
     // Only opening needs the pixels; the other modes stop at the first image's colours.
     m_status = m_image.Load(m_file, mode >= kHeaderPrepare);
-    if (m_status == GifStatus::InvalidFormat || m_status == GifStatus::OutOfMemory)
-        return Report(kCodecError, kMsgUnknownError);
+    if (m_status == GifStatus::OutOfMemory) {
+        const std::string text = "Image is too large (" + std::to_string(m_image.GetWidth()) + " x " +
+                                 std::to_string(m_image.GetHeight()) + " pixels)";
+        return Report(kCodecError, text.c_str());
+    }
+    if (m_status == GifStatus::InvalidFormat) return Report(kCodecError, kMsgUnknownError);
     if (!m_imageInfo) return false;
     // Set directly: the alpha type stays unknown.
     const basalt::PixelFormat format(m_image.GetTransparentIndex() >= 0 ? 22 : 20);

@@ -629,3 +629,21 @@ TEST_F(GifTest, AnOversizedFrameCostsOnlyTheScreensPixels) {
     for (uint32_t y = 0; y < 48; ++y) EXPECT_EQ(d.rows[y], ExpectedRows(Bytes(64, uint8_t(y % 4)), 64, gif.globalColours)[0]) << y;
     EXPECT_TRUE(Errors().empty());
 }
+
+// A screen and frame too large to hold in memory: refused with the size
+// named, not with a bare "Unknown error" (or nothing).
+TEST_F(GifTest, AnImageTooLargeToHoldIsRefusedWithItsSize) {
+    GifBuilder gif;
+    gif.screenWidth = 65535;
+    gif.screenHeight = 65535;
+    gif.globalColours = TestColours(4);
+    Frame frame;
+    frame.width = 65535;
+    frame.height = 65535;
+    frame.minimumSize = 2;
+    frame.indices = Bytes(100, 1);
+    gif.frames.push_back(frame);
+    EXPECT_FALSE(Decode(gif.Build()).opened);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Image is too large (65535 x 65535 pixels)");
+}
