@@ -275,7 +275,7 @@ TEST(SettingsWithoutServices, ScopesWithoutANameDoNothing)
     EXPECT_FALSE(fs::exists(home.ConfigDir() + "/Quorvane/.conf"));
 }
 
-TEST(SettingsGroups, NamesComeInStoredOrderAndOnlyDirectlyUnderThePath)
+TEST(SettingsGroups, NamesComeInTheStoresOrderAndOnlyDirectlyUnderThePath)
 {
     wxStringInputStream text("[B]\nx=1\n[A]\n[A/Inner]\ny=2\n[C]\nz=3\nw=4\n");
     wxFileConfig store(text);
@@ -285,9 +285,9 @@ TEST(SettingsGroups, NamesComeInStoredOrderAndOnlyDirectlyUnderThePath)
         std::vector<std::string> entries;
     };
     const Case cases[] = {
-        {"/", {"B", "A", "C"}, {}},
+        {"/", {"A", "B", "C"}, {}},  // the file configuration keeps them sorted
         {"/A", {"Inner"}, {}},
-        {"/C", {}, {"z", "w"}},
+        {"/C", {}, {"w", "z"}},
         {"/Missing", {}, {}},
     };
     auto strings = [](const wxArrayString& names) {

@@ -108,7 +108,7 @@ private:
 };
 
 // The names of the groups, or of the entries, directly under the store's
-// current path, in their stored order. Read before the loop that uses them,
+// current path, in the store's order (sorted, for the file configuration). Read before the loop that uses them,
 // so that the loop may change the path or the groups.
 wxArrayString GetGroupNames(const wxConfigBase& store);
 wxArrayString GetEntryNames(const wxConfigBase& store);
