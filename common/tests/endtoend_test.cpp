@@ -431,9 +431,9 @@ TEST_P(EveryMethodOnPhotos, WritesTheRequestedSizeWithItsMetadataInEveryFormat)
     const Photo& photo = kPhotos[std::get<0>(GetParam())];
     const std::string method = std::get<1>(GetParam());
     if (!fs::exists(photo.path))
-        GTEST_SKIP() << photo.path << " is missing (scripts/install-deps.sh installs it)";
+        FAIL() << photo.path << " is missing (scripts/install-deps.sh --tests installs it)";
     if (!commontest::ExivToolAvailable())
-        GTEST_SKIP() << "the exiv2 tool is missing (scripts/install-deps.sh installs it)";
+        FAIL() << "the exiv2 tool is missing (scripts/install-deps.sh --tests installs it)";
     const SourceFacts& source = FactsOf(photo);
     ASSERT_TRUE(source.pixels) << photo.path;
     ASSERT_TRUE(source.metadata.Has("Exif.Image.XResolution")) << "the tool did not read " << photo.path;
@@ -494,7 +494,7 @@ TEST_P(OddScales, GiveTheRequestedSizeWithEveryRowInPlace)
     const Photo& photo = kPhotos[1];
     const std::string method = GetParam();
     if (!fs::exists(photo.path))
-        GTEST_SKIP() << photo.path << " is missing (scripts/install-deps.sh installs it)";
+        FAIL() << photo.path << " is missing (scripts/install-deps.sh --tests installs it)";
     const std::unique_ptr<basalt::IxaImage> source = Decode(photo.path);
     ASSERT_TRUE(source);
     const basalt::Rect area = RunsInTheProcessingLibrary(method) ? photo.smallCrop : photo.crop;
@@ -554,7 +554,7 @@ TEST_P(StopHalfWay, LeavesTheTargetAsItWasAndStopsTheMethod)
     const Photo& photo = kPhotos[0];
     const std::string method = GetParam();
     if (!fs::exists(photo.path))
-        GTEST_SKIP() << photo.path << " is missing (scripts/install-deps.sh installs it)";
+        FAIL() << photo.path << " is missing (scripts/install-deps.sh --tests installs it)";
     const std::string folder = f.dir.Root().string();
     WriteText(f.dir.Path("photo.jpg"), kOriginal);
     // The full crop for every method: 600 output rows leave the slower
@@ -702,7 +702,7 @@ TEST_P(FullDisk, LeavesTheTargetAsItWas)
 {
     const Photo& photo = kPhotos[0];
     if (!fs::exists(photo.path))
-        GTEST_SKIP() << photo.path << " is missing (scripts/install-deps.sh installs it)";
+        FAIL() << photo.path << " is missing (scripts/install-deps.sh --tests installs it)";
     const DiskCase& c = GetParam();
     const std::string folder = f.dir.Path("disk");
     SmallFileSystem small(folder);
@@ -738,7 +738,7 @@ TEST_F(PhotoRuns, AnEncoderThatRefusesTheSizeLeavesTheTargetAsItWas)
 {
     const Photo& photo = kPhotos[2];
     if (!fs::exists(photo.path))
-        GTEST_SKIP() << photo.path << " is missing (scripts/install-deps.sh installs it)";
+        FAIL() << photo.path << " is missing (scripts/install-deps.sh --tests installs it)";
     struct Case {
         const char* format;
         int width;
@@ -776,7 +776,7 @@ TEST_F(PhotoRuns, ExifOfTheOutputsReadsBackWithoutTypeWarnings)
     const Photo& photo = kPhotos[0];
     const char* const tiffinfo = "/usr/bin/tiffinfo";
     if (!fs::exists(photo.path) || !fs::exists(tiffinfo) || !commontest::ExivToolAvailable())
-        GTEST_SKIP() << "photo, tiffinfo or exiv2 missing (scripts/install-deps.sh installs them)";
+        FAIL() << "photo, tiffinfo or exiv2 missing (scripts/install-deps.sh installs them)" << " (scripts/install-deps.sh --tests and the build provide it)";
     const std::string folder = f.dir.Root().string();
     for (const char* format : {"jpg", "tif"}) {
         const std::string name = std::string("out.") + format;
@@ -839,7 +839,7 @@ TEST_F(PhotoRuns, AFullDiskDuringTheMetadataStepNeverLeavesACutOffFile)
 {
     const Photo& photo = kPhotos[2];
     if (!fs::exists(photo.path))
-        GTEST_SKIP() << photo.path << " is missing (scripts/install-deps.sh installs it)";
+        FAIL() << photo.path << " is missing (scripts/install-deps.sh --tests installs it)";
     const std::string plain = f.dir.Path("plain.jpg");
     {
         const std::string stripped = WithoutMetadataSegments(commontest::ReadWholeFile(photo.path));

@@ -140,7 +140,7 @@ TEST(KernelScaling, QuarterReductionComesCloseToTheAreaAverage)
     bool real = false;
     auto photo = LoadTestPhoto(1024, 896, &real);
     if (!real)
-        GTEST_SKIP() << "the wallpaper photo is not installed";
+        FAIL() << "the wallpaper photo is not installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     FilterLanczos lanczos;
     MemoryAccessor reduced(256, 224);
     lanczos.Resample(photo.get(), {0, 0, 1024, 896}, &reduced, {0, 0, 256, 224}, nullptr, false, 0);

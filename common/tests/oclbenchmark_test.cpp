@@ -916,7 +916,7 @@ bool HasOpenCLPlatform()
 TEST_F(NetworkSearchTest, RealNetworkSearch)
 {
     if (!HasOpenCLPlatform())
-        GTEST_SKIP() << "no OpenCL platform on this machine";
+        FAIL() << "no OpenCL platform on this machine" << " (scripts/install-deps.sh --tests and the build provide it)";
     DeviceBenchmarkMeasurements measurements(20, gfx::CreateOpenCLNetworkAnyDevice);
     int32_t minimal = -1;
     int32_t optimal = -1;
@@ -937,7 +937,7 @@ TEST_F(NetworkSearchTest, RealNetworkSearch)
 TEST_F(TaskTest, RealRunLeavesAConsistentRecord)
 {
     if (!HasOpenCLPlatform())
-        GTEST_SKIP() << "no OpenCL platform on this machine";
+        FAIL() << "no OpenCL platform on this machine" << " (scripts/install-deps.sh --tests and the build provide it)";
     gfx::SetDeviceNetworkFactory(gfx::CreateOpenCLNetworkAnyDevice);
     DeviceBenchmarkMeasurements measurements(20, gfx::CreateOpenCLNetworkAnyDevice);
     auto record = SearchedRecord(256, 64, 2.0);

@@ -31,7 +31,7 @@ wxProgressDialog* FindProgressDialog()
 TEST(ProgressDialog, ToolkitDialogShowsAndCloses)
 {
     if (!commontest::InitGuiToolkit())
-        GTEST_SKIP() << "no display";
+        FAIL() << "no display (the tests run under Xvfb)";
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
     frame->Show();
     wxTheApp->SetTopWindow(frame);

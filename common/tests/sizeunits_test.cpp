@@ -206,7 +206,7 @@ TEST(NumberText, LocaleFormUsesTheLocalesSeparator)
     EXPECT_EQ(FormatNumber(0, 1, 1, 1.5), "1.5");
     GermanNumbers german;
     if (!german.Active())
-        GTEST_SKIP() << "no German locale available";
+        FAIL() << "no German locale available" << " (scripts/install-deps.sh --tests and the build provide it)";
     EXPECT_EQ(FormatNumber(0, 1, 1, 1.5), "1,5");
     EXPECT_EQ(FormatNumber(3, 0, 3, 2.25), "002,25");
     EXPECT_EQ(FormatNumber(0, 0, 3, 3), "3");
@@ -235,7 +235,7 @@ TEST(ParseNumberText, ReadsCFormThenLocaleForm)
 
     GermanNumbers german;
     if (!german.Active())
-        GTEST_SKIP() << "no German locale available";
+        FAIL() << "no German locale available" << " (scripts/install-deps.sh --tests and the build provide it)";
     double value = 0;
     EXPECT_TRUE(ParseNumber("10,5", value));
     EXPECT_DOUBLE_EQ(value, 10.5);

@@ -259,7 +259,7 @@ TEST(DimensionText, CommaInGermanLocale)
 {
     GermanNumbers german;
     if (!german.Active())
-        GTEST_SKIP() << "no German locale available";
+        FAIL() << "no German locale available" << " (scripts/install-deps.sh --tests and the build provide it)";
     double value = 0;
     SizeUnit unit = -1;
     EXPECT_EQ(ParseSizeValue("10,5cm", value, unit, UC_PRINT, 0), 0);

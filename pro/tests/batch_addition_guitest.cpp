@@ -71,7 +71,7 @@ struct BatchAddition : testing::Test {
     {
         photos = protest::MakeSmallPhotos(dir.Path("photos"), 5, {"jpg", "png"}, 120, 90);
         if (photos.empty())
-            GTEST_SKIP() << "no photograph or converter installed";
+            FAIL() << "no photograph or converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
         ASSERT_TRUE(run.Start());
         run.App().NewBatch();
         ASSERT_TRUE(run.App().IsBatchMode());

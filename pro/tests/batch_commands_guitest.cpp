@@ -33,7 +33,7 @@ struct BatchCommands : testing::Test {
     {
         photos = protest::MakeSmallPhotos(dir.Path("photos"), 3, {"jpg"}, 120, 90);
         if (photos.empty())
-            GTEST_SKIP() << "no photograph or converter installed";
+            FAIL() << "no photograph or converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     }
 
     // A batch file holding the photos, written by a batch of its own

@@ -130,7 +130,7 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
     commontest::TempDir dir;
     const std::vector<std::string> made = protest::MakeSmallPhotos(dir.Path("photos"), 4, {"jpg", "png"}, 320, 240);
     if (made.empty())
-        GTEST_SKIP() << "no photograph or converter installed";
+        FAIL() << "no photograph or converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     const wxString folder = dir.Path("photos");
     ASSERT_TRUE(wxMkdir(folder + "/more"));
     ASSERT_TRUE(wxRenameFile(wxString::FromUTF8(made[3]), folder + "/more/photo3.png"));

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         if (!protest::EnsureGuiEngine())
-            GTEST_SKIP() << "needs a display";
+            FAIL() << "needs a display" << " (scripts/install-deps.sh --tests and the build provide it)";
     }
     protest::ScopedConfigHome home;
     protest::RecordingServices services;

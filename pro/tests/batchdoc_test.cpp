@@ -35,7 +35,7 @@ protected:
             protest::MakeSmallPhotos(sources.Path("src"), 6, {"jpg", "png", "tif", "bmp"}, 64, 48);
         photos = made;
         if (photos.empty())
-            GTEST_SKIP() << "no photographs or no converter installed";
+            FAIL() << "no photographs or no converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     }
     std::string Path(const std::string& name) const { return dir.Path(name); }
     // A batch file with the given root lines and item command lines.

@@ -54,7 +54,7 @@ protected:
         protest::EnsureEngine();
         const std::vector<std::string> photos = protest::MakeSmallPhotos(dir.Path("src"), 1, {"png"}, 64, 48);
         if (photos.empty())
-            GTEST_SKIP() << "no photograph or converter installed";
+            FAIL() << "no photograph or converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
         photo = photos[0];
     }
 

@@ -56,7 +56,7 @@ TEST(BatchRun, TwoHundredPhotographsWithMixedMethodsAndFormatsRunToTheEnd)
     const std::vector<std::string> photos =
         protest::MakeSmallPhotos(dir.Path("sources"), 200, {"jpg", "png", "tif", "bmp"});
     if (photos.empty())
-        GTEST_SKIP() << "no photographs or no converter installed";
+        FAIL() << "no photographs or no converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     std::map<std::string, std::string> originals;
     for (const std::string& p : photos)
         originals[p] = protest::ReadFile(p);

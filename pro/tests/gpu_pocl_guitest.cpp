@@ -89,7 +89,7 @@ struct PoclFixture : testing::Test {
     {
         gfx::OpenCLContext context;
         if (!gfx::IsOpenCLPresent() || context.GetPlatformCount() == 0)
-            GTEST_SKIP() << "no OpenCL platform on this machine";
+            FAIL() << "no OpenCL platform on this machine" << " (scripts/install-deps.sh --tests and the build provide it)";
     }
     void TearDown() override
     {

@@ -283,7 +283,7 @@ wxString ExifValue(const wxString& path, const char* key)
 TEST_F(ProgramMenus, APhotoFromTheCommandLineEnlargedWithLattixMaxIsSavedAsTiff)
 {
     if (!wxFileName::FileExists(kExifPhoto) || !wxFileName::FileExists("/usr/bin/exiv2"))
-        GTEST_SKIP() << "gdk-pixbuf-tests or exiv2 missing";
+        FAIL() << "gdk-pixbuf-tests or exiv2 missing" << " (scripts/install-deps.sh --tests and the build provide it)";
     // A small copy keeps the camera's Exif.
     const wxString photo = Path("camera.jpg");
     wxArrayString output, errors;

@@ -59,7 +59,7 @@ struct FramePreview : testing::Test {
 TEST_F(FramePreview, ThePhotoAndItsResizedPreviewAppearInTheFrame)
 {
     if (!std::filesystem::exists(kPhoto))
-        GTEST_SKIP() << "the photo package is not installed";
+        FAIL() << "the photo package is not installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     txImageNavigator* nav = frame->m_navigator;
     ASSERT_NE(nav, nullptr);
     job = new ResampleJobMain;

@@ -187,7 +187,7 @@ TEST_F(OpenRun, StartUpWithNothingToOpenShowsTheExample)
     Start();
     const wxString example = Frame()->GetExampleImagePath();
     if (example.empty())
-        GTEST_SKIP() << "the program's resources are not laid out beside the test";
+        FAIL() << "the program's resources are not laid out beside the test" << " (scripts/install-deps.sh --tests and the build provide it)";
     ASSERT_TRUE(guitest::WaitFor([&] { return Current() != nullptr; }, 10000));
     EXPECT_EQ(Current()->GetFilename(), example);
     EXPECT_TRUE(RecentImages().empty());

@@ -25,7 +25,7 @@ protected:
         protest::EnsureEngine();
         photos = protest::MakeSmallPhotos(dir.Path("src"), 3, {"png"}, 64, 48);
         if (photos.size() != 3)
-            GTEST_SKIP() << "no photographs or no converter installed";
+            FAIL() << "no photographs or no converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
         for (const std::string& photo : photos) {
             FilterDoc* job = batch.CreateJob(photo, "");
             ASSERT_NE(job, nullptr);

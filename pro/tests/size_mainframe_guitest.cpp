@@ -67,7 +67,7 @@ TEST_F(FrameViews, ViewsTakeTheirPlacesInTheFrame)
 TEST_F(FrameViews, APhotoPickedInTheListFillsTheSideColumn)
 {
     if (!std::filesystem::exists(kPhoto))
-        GTEST_SKIP() << "mate-backgrounds is not installed";
+        FAIL() << "mate-backgrounds is not installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     auto* job = new ResampleJobMain;
     job->SetCommandProcessor(job->OnCreateCommandProcessor());
     job->SetOwner(batch.get());

@@ -27,7 +27,7 @@ const char* const kPhoto = "/usr/share/backgrounds/mate/nature/LadyBird.jpg";
 TEST(SideColumn, PhotoFactsAndNewSizeAreShown)
 {
     if (!std::filesystem::exists(kPhoto))
-        GTEST_SKIP() << "mate-backgrounds is not installed";
+        FAIL() << "mate-backgrounds is not installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     commontest::JobFixture f;
     protest::EnsureEngine();  // the real codecs
     LoadStandardSizes();

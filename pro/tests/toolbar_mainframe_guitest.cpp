@@ -200,7 +200,7 @@ TEST_F(ToolbarFrame, ThePaletteUnderThePreviewDrivesTheNavigatorAndTheJob)
 TEST_F(ToolbarFrame, TheFrameWithAPhotoToolbarAndPalette)
 {
     if (!std::filesystem::exists(kPhoto))
-        GTEST_SKIP() << "the photo package is not installed";
+        FAIL() << "the photo package is not installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     MakeFrame();
     auto* job = new ResampleJobMain;
     job->SetCommandProcessor(job->OnCreateCommandProcessor());

@@ -107,7 +107,7 @@ bool UseGermanLocale() {
 
 TEST(FormatDouble, SameTextUnderAGermanLocale) {
     if (!UseGermanLocale())
-        GTEST_SKIP() << "no German locale available";
+        FAIL() << "no German locale (scripts/install-deps.sh --tests generates de_DE.UTF-8)";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 2.5);
     const bool commaLocale = std::string(probe) == "2,5";

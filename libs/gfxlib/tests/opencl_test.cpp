@@ -434,7 +434,7 @@ TEST(OpenCLRuntime, FindsPlatformAndOpensDevice)
     SetOpenCLApi(nullptr);
     OpenCLContext context;
     if (!IsOpenCLPresent() || context.GetPlatformCount() == 0)
-        GTEST_SKIP() << "no OpenCL platform on this machine";
+        FAIL() << "no OpenCL platform on this machine (scripts/install-deps.sh --tests installs it)";
     EXPECT_FALSE(HasOpenCLDriverCrashed());
     ASSERT_TRUE(context.InitBestDevice(true)) << context.GetErrorText();
     EXPECT_NE(context.GetPlatformName(), "platform_init_error");

@@ -254,7 +254,7 @@ TEST_P(BadInputTest, PackagedBrokenFiles) {
         if (std::filesystem::exists(path)) {
             Run(testfiles::ReadFileBytes(path), path);
         }
-    if (files.empty()) GTEST_SKIP() << "no test-data packages installed";
+    if (files.empty()) FAIL() << "no test-data packages installed (scripts/install-deps.sh --tests installs it)";
     int recognised = 0;
     for (const std::string& path : files) recognised += Run(testfiles::ReadFileBytes(path), path).recognised;
     EXPECT_GT(recognised, 0);
@@ -290,7 +290,7 @@ TEST_P(BadInputTest, RealFilesCutShortAndAltered) {
         for (const Bytes& cut : Truncations(seed)) Run(cut, path + " cut to " + std::to_string(cut.size()));
         for (const Bytes& altered : Mutations(seed, NextRandom(state), 200)) Run(altered, path + " altered");
     }
-    if (used == 0) GTEST_SKIP() << "gdk-pixbuf-tests not installed";
+    if (used == 0) FAIL() << "gdk-pixbuf-tests not installed (scripts/install-deps.sh --tests installs it)";
 }
 
 TEST(BadInputLimitTest, HugeClaimsAreRefusedBeforeAnyAllocation) {

@@ -659,7 +659,7 @@ TEST_F(BmpTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
     const std::string sample = std::string(kGdkTests) + "/test-images/randomly-modified/valid.1.bmp";
     const std::string source = std::string(kGdkTests) + "/test-images/reftests/tga/gtk-logo-24bpp-top-left.tga";
     if (!std::filesystem::exists(sample) || !std::filesystem::exists(kImageMagick))
-        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+        FAIL() << "gdk-pixbuf-tests or ImageMagick not installed (scripts/install-deps.sh --tests installs it)";
     const std::string folder = testfiles::MakeTempDir();
     std::vector<std::string> files = {sample};
     const struct {
@@ -706,7 +706,7 @@ TEST_F(BmpTest, ThirtyTwoBitFilesReadAsImageMagickReadsThem) {
     const std::string withAlpha = logos + "gtk-logo-32bpp-top-left.tga";
     const std::string opaque = logos + "gtk-logo-24bpp-top-left.tga";
     if (!std::filesystem::exists(withAlpha) || !std::filesystem::exists(kImageMagick))
-        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+        FAIL() << "gdk-pixbuf-tests or ImageMagick not installed (scripts/install-deps.sh --tests installs it)";
     const std::string folder = testfiles::MakeTempDir();
     struct Variant {
         const char* name;

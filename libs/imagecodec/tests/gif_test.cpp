@@ -509,7 +509,7 @@ TEST_F(GifTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
         go + "video-005.gray.gif",
         go + "triangle-001.gif",
     };
-    if (!std::filesystem::exists(kImageMagick)) GTEST_SKIP() << "ImageMagick not installed";
+    if (!std::filesystem::exists(kImageMagick)) FAIL() << "ImageMagick not installed (scripts/install-deps.sh --tests installs it)";
     int compared = 0;
     for (const std::string& path : files) {
         if (!std::filesystem::exists(path)) continue;
@@ -531,7 +531,7 @@ TEST_F(GifTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
         EXPECT_EQ(differences, 0u) << path;
         ++compared;
     }
-    if (compared == 0) GTEST_SKIP() << "no sample files installed";
+    if (compared == 0) FAIL() << "no sample files installed (scripts/install-deps.sh --tests installs it)";
 }
 
 // ---------------------------------------------------------------------------

@@ -420,7 +420,7 @@ TEST_F(JpegTest, AnyMarkerOtherThanIccIsNotAChunk) {
 // the output, and the thumbnail is gone.
 TEST_F(JpegTest, CameraPhotoKeepsItsMetadataWithTheOutputsResolutionAndSize) {
     const Bytes source = testfiles::ReadFileBytes(kCameraJpeg);
-    if (source.empty()) GTEST_SKIP() << "jmagick6-docs is not installed";
+    if (source.empty()) FAIL() << "jmagick6-docs is not installed (scripts/install-deps.sh --tests installs it)";
     const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, source);
     ASSERT_TRUE(decoded.opened);
     EXPECT_EQ(decoded.info.GetPixelFormat(), PixelFormat(20));
@@ -628,7 +628,7 @@ TEST_F(JpegTest, BrokenAndTruncatedFilesNeverCrash) {
     std::vector<std::string> files = roundtrip::ListFiles(std::string(kGdkPixbufTests) + "/test-images/fail", {".jpg", ".jpeg"});
     for (const std::string& name : roundtrip::ListFiles(kGdkPixbufTests, {".jpg", ".jpeg"})) files.push_back(name);
     for (const std::string& name : roundtrip::ListFiles(kGoImageTestData, {".jpeg"})) files.push_back(name);
-    if (files.empty()) GTEST_SKIP() << "no corpus installed";
+    if (files.empty()) FAIL() << "no corpus installed (scripts/install-deps.sh --tests installs it)";
     int opened = 0;
     std::vector<Bytes> inputs;
     for (const std::string& name : files) {

@@ -469,7 +469,7 @@ TEST_F(MetadataTest, ReadsConcurrentlyOnWorkerThreads) {
 
 TEST_F(MetadataTest, RealCameraFileWhenInstalled) {
     const char* path = "/usr/share/doc/jmagick6-docs/examples/img_iptc6376_icc560.jpg";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "jmagick6-docs not installed";
+    if (!std::filesystem::exists(path)) FAIL() << "jmagick6-docs not installed (scripts/install-deps.sh --tests installs it)";
     basalt::FileSys* fs = basalt::wxIxaFileSys::New();
     basalt::IxaFile* file = fs->OpenRead(path);
     ASSERT_NE(file, nullptr);
@@ -510,6 +510,6 @@ TEST_F(MetadataTest, BrokenAndOddFilesNeverCrashTheReader) {
         }
     }
     basalt::DeleteFileSys(fs);
-    if (files == 0) GTEST_SKIP() << "no test-data packages installed";
+    if (files == 0) FAIL() << "no test-data packages installed (scripts/install-deps.sh --tests installs it)";
     std::cout << files << " JPEG and TIFF files read\n";
 }

@@ -355,7 +355,7 @@ TEST_F(PngTest, InterlacedFilesMatchTheirPlainTwins) {
         CloseAndDeleteDecoder(&decoder);
         basalt::CloseIxaFile(file);
     }
-    if (compared == 0) GTEST_SKIP() << "golang-1.19-src is not installed";
+    if (compared == 0) FAIL() << "golang-1.19-src is not installed (scripts/install-deps.sh --tests installs it)";
 }
 
 TEST_F(PngTest, IccProfileIsWrittenAndReadWithItsName) {
@@ -475,7 +475,7 @@ TEST_F(PngTest, BrokenAndTruncatedFilesNeverCrash) {
     for (const std::string& name : roundtrip::ListFiles(kGoPngTestData, {".png"})) files.push_back(name);
     for (const std::string& name : roundtrip::ListFiles(std::string(kGoPngTestData) + "/pngsuite", {".png"}))
         files.push_back(name);
-    if (files.empty()) GTEST_SKIP() << "no corpus installed";
+    if (files.empty()) FAIL() << "no corpus installed (scripts/install-deps.sh --tests installs it)";
     int opened = 0;
     fakecodec::ScopedMessageLog log;
     for (const std::string& name : files) {
@@ -512,7 +512,7 @@ TEST_F(PngTest, GoInvalidFilesFailOrLoadPartially) {
                           {"invalid-palette.png", true, false}};
     for (const Case& c : cases) {
         const Bytes bytes = testfiles::ReadFileBytes(std::string(kGoPngTestData) + "/" + c.name);
-        if (bytes.empty()) GTEST_SKIP() << "golang-1.19-src is not installed";
+        if (bytes.empty()) FAIL() << "golang-1.19-src is not installed (scripts/install-deps.sh --tests installs it)";
         fakecodec::ScopedMessageLog log;
         const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, bytes);
         EXPECT_EQ(decoded.opened, c.opens) << c.name;

@@ -396,7 +396,7 @@ Bytes MirrorRows(const Bytes& rgba, int32_t width) {
 
 TEST_F(TgaTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
     if (!std::filesystem::is_directory(kTgaSamples) || !std::filesystem::exists(kImageMagick))
-        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+        FAIL() << "gdk-pixbuf-tests or ImageMagick not installed (scripts/install-deps.sh --tests installs it)";
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kTgaSamples)) {
         const std::string path = entry.path().string();
@@ -438,7 +438,7 @@ TEST_F(TgaTest, RealFilesDecodeToTheSamePixelsAsImageMagick) {
 TEST_F(TgaTest, ThirtyTwoBitFilesWithoutAlphaBitsAreOpaque) {
     const std::string sample = std::string(kTgaSamples) + "/gtk-logo-32bpp-top-left.tga";
     if (!std::filesystem::exists(sample) || !std::filesystem::exists(kImageMagick))
-        GTEST_SKIP() << "gdk-pixbuf-tests or ImageMagick not installed";
+        FAIL() << "gdk-pixbuf-tests or ImageMagick not installed (scripts/install-deps.sh --tests installs it)";
     const Bytes original = testfiles::ReadFileBytes(sample);
     ASSERT_EQ(original[16], 32);
     ASSERT_EQ(original[17] & 0x0F, 8);

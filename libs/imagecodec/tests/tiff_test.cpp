@@ -429,7 +429,7 @@ TEST_F(TiffTest, ZeroDenominatorResolutionsReadAsTheirNumerator) {
 
 TEST_F(TiffTest, ARealFileInCentimetresReadsInDotsPerInch) {
     const std::string path = std::string(kPixbufDir) + "/dpi.tiff";  // 118.11 x 236.22 per cm, RGBA, Deflate
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "gdk-pixbuf-tests is not installed";
+    if (!std::filesystem::exists(path)) FAIL() << "gdk-pixbuf-tests is not installed (scripts/install-deps.sh --tests installs it)";
     const Bytes bytes = testfiles::ReadFileBytes(path);
     ImageInfo info;
     ASSERT_TRUE(ReadInfo(bytes, info));
@@ -806,7 +806,7 @@ std::string ExifText(const Exiv2::ExifData& exif, const char* key) {
 
 TEST_F(TiffTest, PhotoMetadataIsCarriedIntoTheTiff) {
     SourcePhoto photo;
-    if (!LoadSourcePhoto(kCameraJpeg, photo)) GTEST_SKIP() << "jmagick6-docs is not installed";
+    if (!LoadSourcePhoto(kCameraJpeg, photo)) FAIL() << "jmagick6-docs is not installed (scripts/install-deps.sh --tests installs it)";
     const MetadataStore& source = *photo.metadata->GetExifData();
     ASSERT_FALSE(source.iptc.empty());
     ASSERT_FALSE(source.xmp.empty());
@@ -874,7 +874,7 @@ TEST_F(TiffTest, PhotoMetadataIsCarriedIntoTheTiff) {
 
 TEST_F(TiffTest, MakerNotesAndGpsKeepTheirValues) {
     SourcePhoto photo;
-    if (!LoadSourcePhoto(kMakerNoteJpeg, photo)) GTEST_SKIP() << "gdk-pixbuf-tests is not installed";
+    if (!LoadSourcePhoto(kMakerNoteJpeg, photo)) FAIL() << "gdk-pixbuf-tests is not installed (scripts/install-deps.sh --tests installs it)";
     MetadataStore& store = *photo.metadata->GetExifData();
     store.exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
     store.exif["Exif.GPSInfo.GPSLatitude"] = Exiv2::URationalValue(Exiv2::URational(48, 1));
