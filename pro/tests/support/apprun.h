@@ -2,6 +2,7 @@
 // The whole application in the batch window tests, and the desktop's folder
 // dialog answered as a user does. Kept in the header: only the window tests
 // of the application link it.
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -58,6 +59,14 @@ inline guitest::DialogPlan AnswerFolderDialog(const wxString& folder, wxString* 
 {
     return guitest::DialogPlan::Show(
         {guitest::WaitShown(),
+         // The desktop's dialog turns to its first folder after it shows, or
+         // shows none at all: a folder, or none once it settled.
+         guitest::WaitUntil("wait for the first folder",
+                            [settled = std::make_shared<std::chrono::steady_clock::time_point>()](wxDialog& d) {
+                                if (*settled == std::chrono::steady_clock::time_point())
+                                    *settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                                return !FolderDialogStart(d).empty() || std::chrono::steady_clock::now() >= *settled;
+                            }),
          guitest::Do("note the first folder",
                      [startedIn](wxDialog& d) {
                          if (startedIn)

@@ -444,8 +444,9 @@ DialogStep SetFilePath(const wxString& path, int filter)
     // and renames the typed file on a filter change in the background: the
     // values are put in again until they hold for a few polls.
     auto stable = std::make_shared<int>(0);
+    auto filterSet = std::make_shared<bool>(false);
     auto repeater = std::make_shared<Repeater>();
-    return {"set the file path " + Utf8(path), [path, filter, stable, repeater](wxDialog& dialog) {
+    return {"set the file path " + Utf8(path), [path, filter, stable, filterSet, repeater](wxDialog& dialog) {
                 auto* files = dynamic_cast<wxFileDialog*>(&dialog);
                 if (!files)
                     return false;
@@ -458,14 +459,15 @@ DialogStep SetFilePath(const wxString& path, int filter)
                 } else {
                     chosen = files->GetPath();
                 }
-                if (chosen == path && (filter < 0 || files->GetFilterIndex() == filter))
+                if (chosen == path)
                     return ++*stable >= 5;
                 *stable = 0;
-                // Only what differs is put in again: a filter set anew would
-                // rename the typed file once more.
+                // The filter is picked once: picked anew it would rename
+                // the typed file once more.
                 if (repeater->Due()) {
-                    if (filter >= 0 && files->GetFilterIndex() != filter)
+                    if (filter >= 0 && !*filterSet)
                         files->SetFilterIndex(filter);
+                    *filterSet = true;
                     files->SetPath(path);
                 }
                 return false;
