@@ -31,9 +31,6 @@ using basalt::Translate;
 
 namespace {
 
-constexpr int kHintImage = 0x2;
-constexpr int kHintSize = 0x4;
-
 // The aspect choice's items and the size modes they stand for.
 const int kAspectModes[] = {1, SM_AS_GIVEN, SM_CROP_TO_ASPECT};
 
@@ -267,7 +264,7 @@ void txDestSizePanel::EndChange(BatchDoc* batch, bool cropInvolved, wxObject* se
             job->GetImage().InvalidateCache();
     }
     batch->Modify(true);
-    txUpdateViewHint hint(kHintImage | kHintSize, sender);
+    txUpdateViewHint hint(HINT_IMAGE | HINT_SIZE, sender);
     batch->UpdateAllViews(nullptr, &hint);
     GetPanelApp().EnableDelayedPreviewRendering(true);
 }
@@ -498,7 +495,7 @@ void txDestSizePanel::AdjustCrop()
     }
     image.InvalidateCache();
     batch->Modify(true);
-    txUpdateViewHint hint(kHintImage | kHintSize, nullptr);
+    txUpdateViewHint hint(HINT_IMAGE | HINT_SIZE, nullptr);
     batch->UpdateAllViews(nullptr, &hint);
     GetPanelApp().EnableDelayedPreviewRendering(true);
 }
@@ -520,5 +517,5 @@ void txDestSizeView::SetResolutionUnit(int unit)
 void txDestSizeView::OnUpdate(wxView*, wxObject* hint)
 {
     auto* h = dynamic_cast<txUpdateViewHint*>(hint);
-    m_panel->UpdateFromSelection(h && (h->m_flags & kHintSize) ? h->m_object : nullptr);
+    m_panel->UpdateFromSelection(h && (h->m_flags & HINT_SIZE) ? h->m_object : nullptr);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/sizeunits.h"
+#include "basalt/sizeunits.h"
 
 class FilterDoc;
 
