@@ -151,26 +151,28 @@ TEST_F(ResizeRun, FailedRunsLeaveTheTargetUntouchedAndNoPart)
     }
 }
 
-// Another run's temporary file, or one a killed run left, may stand beside
-// the target under any name: it never blocks a save and is never touched.
-TEST_F(ResizeRun, LeftoverPartFilesNeitherBlockASaveNorAreTouched)
+// A file beside the target that only looks like a temporary file never
+// blocks a save and is never touched; a dead run's own leftover (the
+// target's temporary name, its lock free) is cleared by the next run.
+TEST_F(ResizeRun, LeftoverPartFilesNeverBlockASaveAndOnlyADeadRunsIsCleared)
 {
     const std::string folder = f.dir.Root().string();
     WriteText(f.dir.Path("photo.jpg"), "original");
-    const char* const leftovers[] = {"photo.jpg.part", "photo.jpg.a1B2c3.part"};
-    for (const char* name : leftovers)
-        WriteText(f.dir.Path(name), std::string("someone else's ") + name);
+    const char* const kept = "photo.jpg.part";
+    const char* const dead = "photo.jpg.a1B2c3.part";
+    WriteText(f.dir.Path(kept), std::string("someone else's ") + kept);
+    WriteText(f.dir.Path(dead), std::string("a killed run's ") + dead);
     for (int run = 0; run < 2; ++run) {
         FilterDoc* job = Job(folder, "photo.jpg", "jpg");
         job->SetFileExistsAction(2);
         commontest::LogCapture log;
         EXPECT_TRUE(RunJob(job, run == 1)) << log.Joined();
         ExpectSize(f.dir.Path("photo.jpg"), 52, 39);
-        for (const char* name : leftovers)
-            EXPECT_EQ(Bytes(f.dir.Path(name)), std::string("someone else's ") + name);
+        EXPECT_EQ(Bytes(f.dir.Path(kept)), std::string("someone else's ") + kept);
+        EXPECT_FALSE(fs::exists(f.dir.Path(dead)));
     }
-    // Nothing of the runs' own is left: only the target, the source and the leftovers.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+    // Nothing of the runs' own is left: only the target, the source and the look-alike.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
 }
 
 TEST_F(ResizeRun, AFolderThatCannotHoldTheOutputFailsWithAMessage)

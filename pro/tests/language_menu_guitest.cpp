@@ -155,14 +155,23 @@ TEST_F(LanguageMenuTest, ChoosingGermanStoresItAndTheNextStartShowsTheMenusInGer
         EXPECT_EQ(basalt::Translate("Options"), "Options");
         EXPECT_TRUE(ui.Languages()->FindItemByPosition(7)->IsChecked());
 
-        // Choosing the running language's own item does nothing.
+        // Going back to the running language asks nothing, but it is the
+        // last choice, so it is the one stored.
         answer.ClearRecords();
         wxCommandEvent english(wxEVT_MENU, ui.Languages()->FindItemByPosition(0)->GetId());
         english.SetEventObject(ui.frame);
         ui.frame->ProcessWindowEvent(english);
         guitest::Pump(50);
         EXPECT_TRUE(answer.Records().empty());
-        EXPECT_NE(CommonSettings().find("Language=de_DE"), std::string::npos);
+        EXPECT_EQ(CommonSettings().find("Language=de_DE"), std::string::npos) << CommonSettings();
+        EXPECT_NE(CommonSettings().find("Language=en"), std::string::npos) << CommonSettings();
+
+        // German once more, for the next start.
+        wxCommandEvent german(wxEVT_MENU, ui.Languages()->FindItemByPosition(7)->GetId());
+        german.SetEventObject(ui.frame);
+        ui.frame->ProcessWindowEvent(german);
+        ASSERT_TRUE(guitest::WaitFor([&] { return !answer.Records().empty(); }));
+        EXPECT_NE(CommonSettings().find("Language=de_DE"), std::string::npos) << CommonSettings();
     }
 
     // The next start reads the stored choice.
