@@ -40,6 +40,7 @@
 #include "support/exivtool.h"
 #include "support/logcapture.h"
 #include "support/runprogram.h"
+#include "support/testphoto.h"
 
 namespace fs = std::filesystem;
 using commontest::MethodIndex;
@@ -81,18 +82,6 @@ const char* const kMethods[] = {"lattixmax", "lattixxl", "lattix",  "lanczos", "
 bool RunsInTheProcessingLibrary(const std::string& key)
 {
     return key == "lattixxl" || key == "lattixmax";
-}
-
-// A decoded file as 8-bit RGB; null when it cannot be read.
-std::unique_ptr<basalt::IxaImage> Decode(const std::string& path)
-{
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(path.c_str());
-    if (!file)
-        return nullptr;
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat(basalt::PixelFormatBgr24)));
-    file->Close();
-    return image;
 }
 
 struct ChannelMeans {
@@ -150,7 +139,7 @@ const SourceFacts& FactsOf(const Photo& photo)
     if (it == facts.end()) {
         SourceFacts f;
         commontest::ReadWithExivTool(photo.path, f.metadata);
-        f.pixels = Decode(photo.path);
+        f.pixels = DecodeFileRgb8(photo.path);
         it = facts.emplace(photo.path, std::move(f)).first;
     }
     return it->second;
@@ -467,7 +456,7 @@ TEST_P(EveryMethodOnPhotos, WritesTheRequestedSizeWithItsMetadataInEveryFormat)
         EXPECT_TRUE(log.records.empty()) << where << ": " << log.Joined();
         EXPECT_EQ(FolderContents(folder), std::vector<std::string>{name}) << where;
 
-        const std::unique_ptr<basalt::IxaImage> result = Decode(f.dir.Path(name));
+        const std::unique_ptr<basalt::IxaImage> result = DecodeFileRgb8(f.dir.Path(name));
         ASSERT_TRUE(result) << where;
         EXPECT_EQ(result->GetWidth(), o.width) << where;
         EXPECT_EQ(result->GetHeight(), o.height) << where;
@@ -495,7 +484,7 @@ TEST_P(OddScales, GiveTheRequestedSizeWithEveryRowInPlace)
     const std::string method = GetParam();
     if (!fs::exists(photo.path))
         FAIL() << photo.path << " is missing (scripts/install-deps.sh --tests installs it)";
-    const std::unique_ptr<basalt::IxaImage> source = Decode(photo.path);
+    const std::unique_ptr<basalt::IxaImage> source = DecodeFileRgb8(photo.path);
     ASSERT_TRUE(source);
     const basalt::Rect area = RunsInTheProcessingLibrary(method) ? photo.smallCrop : photo.crop;
     const std::string folder = f.dir.Root().string();
@@ -506,7 +495,7 @@ TEST_P(OddScales, GiveTheRequestedSizeWithEveryRowInPlace)
         SaveRun run;
         commontest::LogCapture log;
         ASSERT_TRUE(RunJob(job, run, true)) << where << ": " << log.Joined();
-        const std::unique_ptr<basalt::IxaImage> result = Decode(f.dir.Path("out.png"));
+        const std::unique_ptr<basalt::IxaImage> result = DecodeFileRgb8(f.dir.Path("out.png"));
         ASSERT_TRUE(result) << where;
         EXPECT_EQ(result->GetWidth(), std::lround(area.width * scale)) << where;
         EXPECT_EQ(result->GetHeight(), std::lround(area.height * scale)) << where;
@@ -885,8 +874,8 @@ TEST_F(PhotoRuns, AFullDiskDuringTheMetadataStepNeverLeavesACutOffFile)
     ASSERT_GE(written.size(), 2u);
     EXPECT_TRUE(uint8_t(written[written.size() - 2]) == 0xFF && uint8_t(written.back()) == 0xD9)
         << "the JPEG that replaced the target is cut off after " << written.size() << " bytes";
-    const std::unique_ptr<basalt::IxaImage> got = Decode(folder + "/photo.jpg");
-    const std::unique_ptr<basalt::IxaImage> want = Decode(reference + "/full.jpg");
+    const std::unique_ptr<basalt::IxaImage> got = DecodeFileRgb8(folder + "/photo.jpg");
+    const std::unique_ptr<basalt::IxaImage> want = DecodeFileRgb8(reference + "/full.jpg");
     ASSERT_TRUE(got && want);
     ASSERT_EQ(got->GetHeight(), want->GetHeight());
     int differentRows = 0;

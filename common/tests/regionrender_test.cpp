@@ -70,17 +70,6 @@ std::vector<uint8_t> PhotoRows(int width, int height)
     return rows;
 }
 
-std::unique_ptr<basalt::IxaImage> Decode(const std::string& path)
-{
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(path.c_str());
-    if (!file)
-        return nullptr;
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat(basalt::PixelFormatBgr24)));
-    file->Close();
-    return image;
-}
-
 struct Difference {
     double sum = 0;
     double samples = 0;
@@ -145,7 +134,7 @@ protected:
         run.Start(job, true);
         run.Wait();
         EXPECT_TRUE(run.GetResult()) << output;
-        return Decode(f.dir.Path(output));
+        return DecodeFileRgb8(f.dir.Path(output));
     }
 
     void TearDown() override

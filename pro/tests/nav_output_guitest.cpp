@@ -28,23 +28,13 @@
 #include "panels/tximagenavigator.h"
 #include "support/enginerun.h"
 #include "support/tempdir.h"
+#include "support/testphoto.h"
 #include "support/testenv.h"
 
 namespace {
 
 // A photograph from a Debian package (mate-backgrounds, "GreenMeadow").
 const char* const kPhoto = "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg";
-
-std::unique_ptr<basalt::IxaImage> Decode(const std::string& path)
-{
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(path.c_str());
-    if (!file)
-        return nullptr;
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat(basalt::PixelFormatBgr24)));
-    file->Close();
-    return image;
-}
 
 struct PreviewAgainstFile : testing::TestWithParam<const char*> {
     commontest::ScopedConfigHome home;
@@ -132,7 +122,7 @@ TEST_P(PreviewAgainstFile, TheSettledPreviewAt100PercentEqualsTheSavedFileAwayFr
     save.Start(job, true);
     save.Wait();
     ASSERT_TRUE(save.GetResult()) << "the file is saved";
-    const std::unique_ptr<basalt::IxaImage> saved = Decode(dir.Path("saved.png"));
+    const std::unique_ptr<basalt::IxaImage> saved = DecodeFileRgb8(dir.Path("saved.png"));
     ASSERT_NE(saved, nullptr);
 
     // Every preview pixel that shows the output against the file's pixel.

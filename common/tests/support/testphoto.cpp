@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "basalt/file.h"
+#include "basalt/filesys.h"
 #include "basalt/image.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/imageloader.h"
@@ -58,5 +60,16 @@ std::unique_ptr<MemoryAccessor> LoadTestPhoto(int width, int height, bool* real)
                 }
                 image->Set(x, y, c, v);
             }
+    return image;
+}
+
+std::unique_ptr<basalt::IxaImage> DecodeFileRgb8(const std::string& path)
+{
+    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+    basalt::IxaFile* file = disk->OpenRead(path.c_str());
+    if (!file)
+        return nullptr;
+    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat(basalt::PixelFormatBgr24)));
+    file->Close();
     return image;
 }

@@ -4,8 +4,13 @@
 // package is not installed.
 
 #include <memory>
+#include <string>
 
+#include "basalt/image.h"
 #include "memoryaccessor.h"
 
 // Sets *real to whether the photo was found.
 std::unique_ptr<MemoryAccessor> LoadTestPhoto(int width, int height, bool* real = nullptr);
+
+// A written file decoded as 8-bit RGB; null when it cannot be read.
+std::unique_ptr<basalt::IxaImage> DecodeFileRgb8(const std::string& path);

@@ -187,6 +187,22 @@ bool ShiftTail(int fd, off_t from, off_t end, off_t shift) {
     return true;
 }
 
+// The opened file with the store's metadata written into it by the
+// library; false when the library gives back less than it says it wrote.
+bool WriteStoreInto(const MetadataStore& store, Exiv2::Image* image, Exiv2::DataBuf& out) {
+    image->readMetadata();
+    image->setExifData(store.exif);
+    image->setIptcData(store.iptc);
+    image->setXmpData(store.xmp);
+    image->setComment(store.comment);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    const long written = io.size();
+    if (written <= 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
+    out = io.read(written);
+    return out.size_ == written;
+}
+
 }  // namespace
 
 // A JPEG's metadata lives in the segments before its image data, which the
@@ -218,20 +234,10 @@ bool qvExiv::RewriteJpegHead(const char* path, bool& result) {
     head.push_back(0xD9);
 
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(head.data(), long(head.size()));
-    if (!image.get()) return false;
-    image->readMetadata();
-    image->setExifData(m_store.exif);
-    image->setIptcData(m_store.iptc);
-    image->setXmpData(m_store.xmp);
-    image->setComment(m_store.comment);
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    const long size = io.size();
-    if (size <= 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
-    const Exiv2::DataBuf rewritten = io.read(size);
+    Exiv2::DataBuf rewritten;
+    if (!image.get() || !WriteStoreInto(m_store, image.get(), rewritten)) return false;
     size_t newScan = 0, newScanLength = 0;
-    if (rewritten.size_ != size ||
-        !FindJpegScan(rewritten.pData_, size_t(rewritten.size_), newScan, newScanLength) ||
+    if (!FindJpegScan(rewritten.pData_, size_t(rewritten.size_), newScan, newScanLength) ||
         size_t(rewritten.size_) != newScan + scanLength + 2 ||
         std::memcmp(rewritten.pData_ + newScan, head.data() + scan, scanLength + 2) != 0)
         return false;  // the library changed more than the segments before the scan
@@ -258,17 +264,8 @@ bool qvExiv::WriteToFile(const char* path) {
     if (!ReadWholeFile(path, bytes)) return false;
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));
     if (!image.get()) return true;  // nothing the library can write into; the file is as it was
-    image->readMetadata();
-    image->setExifData(m_store.exif);
-    image->setIptcData(m_store.iptc);
-    image->setXmpData(m_store.xmp);
-    image->setComment(m_store.comment);
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    const long size = io.size();
-    if (size <= 0 || io.seek(0, Exiv2::BasicIo::beg) != 0) return false;
-    const Exiv2::DataBuf result = io.read(size);
-    if (result.size_ != size) return false;
+    Exiv2::DataBuf result;
+    if (!WriteStoreInto(m_store, image.get(), result)) return false;
     return WriteWholeFile(path, result.pData_, size_t(result.size_));
 }
 
