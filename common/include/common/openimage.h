@@ -104,6 +104,10 @@ class CachedImageList {
 public:
     static constexpr int64_t kDefaultBudget = 44040192;  // 42 MiB
     explicit CachedImageList(int64_t budget = kDefaultBudget) : m_budget(budget) {}
+    // The list owns its entries and their images.
+    ~CachedImageList() { m_entries.DeleteAll(); }
+    CachedImageList(const CachedImageList&) = delete;
+    CachedImageList& operator=(const CachedImageList&) = delete;
     CachedImage* Find(const wxString& path, const wxString& sourceName);
     // Takes both images; pushes out the oldest entries until the new ones fit.
     void Add(const wxString& path, const wxString& sourceName, basalt::IxaImage* image,

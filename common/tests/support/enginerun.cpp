@@ -6,12 +6,14 @@
 
 #include "basalt/settings.h"
 #include "imagecodec/codecregistry.h"
+#include "support/testenv.h"
 #include "imagecodec/filecodecs.h"
 
 namespace commontest {
 
 void RegisterCodecsOnce()
 {
+    commontest::ReleaseEngineAtExit();
     static const bool done = [] {
         codec::RegisterFileCodecs();
         return true;

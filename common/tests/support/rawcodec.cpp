@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "imagecodec/codecregistry.h"
+#include "support/testenv.h"
 #include "imagecodec/formatcodec.h"
 
 namespace rawcodec {
@@ -66,6 +67,7 @@ public:
 
 void RegisterRawCodec()
 {
+    commontest::ReleaseEngineAtExit();
     if (!codec::FindCodecByExtension("trw"))
         codec::RegisterCodec([]() -> codec::FormatCodec* { return new RawCodec; });
 }

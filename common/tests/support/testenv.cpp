@@ -1,10 +1,15 @@
 #include "support/testenv.h"
 
+#include "cache/memcache.h"
+#include "common/filter.h"
+#include "imagecodec/codecregistry.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -34,16 +39,37 @@ void RestoreEnv(const char* name, bool had, const std::string& value)
         unsetenv(name);
 }
 
+// The engine's registries live for the whole program; handing their
+// contents back after the last test keeps the leak checker's report to
+// real leaks.
+class EngineRelease : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        ClearSourceCaches();
+        Filter::UnregisterAll();
+        codec::UnregisterAllCodecs();
+    }
+};
+
 } // namespace
+
+void ReleaseEngineAtExit()
+{
+    static const bool added = (testing::AddGlobalTestEnvironment(new EngineRelease), true);
+    (void)added;
+}
 
 void EnsureToolkit()
 {
+    ReleaseEngineAtExit();
     static const bool started = wxInitialize();
     (void)started;
 }
 
 bool InitGuiToolkit(const char* appName, const char* displayName)
 {
+    ReleaseEngineAtExit();
     static const bool started = [appName, displayName] {
         if (!std::getenv("DISPLAY"))
             return false;

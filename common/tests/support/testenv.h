@@ -9,6 +9,9 @@
 
 namespace commontest {
 
+// Empties the codec, resize-method and source-cache registries once the
+// last test has run; whatever fills them calls it first.
+void ReleaseEngineAtExit();
 // Starts the toolkit without a display, once per test program; tests that
 // use the settings store or thread identities call it first.
 void EnsureToolkit();

@@ -1,5 +1,7 @@
 #include "testphoto.h"
 
+#include "support/testenv.h"
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,7 @@ void Load()
         return;
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bool registered = codec::FindCodecByExtension("jpg") != nullptr;
+    commontest::ReleaseEngineAtExit();
     if (!registered)
         codec::RegisterCodec(codec::CreateJpgCodec);
     g_photo.reset(codec::LoadImageFromMemory(bytes.data(), bytes.size(),
