@@ -38,38 +38,64 @@ txImage& txImage::operator=(const txImage& other)
     return *this;
 }
 
+namespace {
+
+// The codec's words as a sentence of the message.
+wxString AsSentence(const std::string& reason)
+{
+    wxString text = basalt::Translate(wxString::FromUTF8(reason));
+    if (!text.empty() && !wxStrchr(wxT(".!?"), text.Last()))
+        text += ".";
+    return text;
+}
+
+} // namespace
+
 txImage txImage::Create(const wxString& path, const wxString& sourceName)
 {
     txImage image;
     image.m_path = path;
     image.m_sourceName = sourceName;
-    if (image.ReadHeader(true)) {
+    codec::HeaderFailure failure;
+    if (image.ReadHeader(true, &failure)) {
         SelectImageCache(image);
         return image;
     }
     if (wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT)) {
-        wxLogger logger(wxLOG_Error, __FILE__, __LINE__, "Create", wxLOG_COMPONENT);
-        if (!sourceName.empty())
-            logger.Log("%s", basalt::Translate("Could not open document."));
-        else
-            logger.Log(basalt::Translate("Could not open file '%s'."), path);
+        wxString message = sourceName.empty() ? wxString::Format(basalt::Translate("Could not open file '%s'."), path)
+                                              : basalt::Translate("Could not open document.");
+        if (!failure.recognised)
+            message += " " + basalt::Translate("It is not an image in a format this program reads.");
+        else if (!failure.reason.empty())
+            message += " " + AsSentence(failure.reason);
+        // Never used as a format: paths and codec texts may hold "%".
+        wxLogRecordInfo info(__FILE__, __LINE__, "Create", wxLOG_COMPONENT);
+        wxLog::OnLog(wxLOG_Error, message, info);
     }
     return txImage();
 }
 
-bool txImage::ReadHeader(bool full)
+bool txImage::ReadHeader(bool full) { return ReadHeader(full, nullptr); }
+
+bool txImage::ReadHeader(bool full, codec::HeaderFailure* failure)
 {
     if (m_headerRead && m_metadataRead)
         return true;
     if (!full)
         m_metadataRead = true;
     basalt::IxaFile* file = OpenSourceFile(m_path, m_sourceName);
-    if (!file)
+    if (!file) {
+        // Nothing was read: there is no image to judge.
+        if (failure)
+            failure->recognised = true;
         return false;
+    }
     codec::ImageInfo info;
     const wxScopedCharBuffer extension = m_sourceName.utf8_str();
-    const bool ok = codec::ReadImageInfo(file, info, full ? codec::kHeaderInfo : codec::kHeaderMetadata,
-                                         m_sourceName.empty() ? nullptr : extension.data());
+    const char* byExtension = m_sourceName.empty() ? nullptr : extension.data();
+    const int32_t mode = full ? codec::kHeaderInfo : codec::kHeaderMetadata;
+    const bool ok = failure ? codec::ReadImageInfo(file, info, mode, byExtension, *failure)
+                            : codec::ReadImageInfo(file, info, mode, byExtension);
     m_fileSize = file->Length();
     basalt::CloseIxaFile(file);
     if (!ok)

@@ -11,6 +11,7 @@
 #include "basalt/file.h"
 #include "basalt/filesys.h"
 #include "common/openimage.h"
+#include "common/tximage.h"
 #include "imagecodec/bmpcodec.h"
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/gifcodec.h"
@@ -110,5 +111,55 @@ TEST_F(DamagedSource, WholeFilesOpenWithoutAWord)
         wxLog::FlushActive();
         ASSERT_NE(image, nullptr) << name;
         EXPECT_TRUE(log.records.empty()) << name << ": " << log.Joined();
+    }
+}
+
+// A file that cannot be opened at all is reported in one line that names the
+// file and says why: no codec knows it, or the codec that knows it refused.
+TEST_F(DamagedSource, AnUnopenableFileIsReportedOnceWithItsReason)
+{
+    const std::string text = m_dir.Path("notes.jpg");
+    {
+        std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+        basalt::IxaFile* file = disk->Create(text.c_str(), 0, 0);
+        ASSERT_NE(file, nullptr);
+        const std::string words = "this is no photograph, only a few words of text\n";
+        file->Write(words.data(), uint32_t(words.size()));
+        file->Close();
+    }
+    const std::string cutHeader = Make("header.png", 0.0);
+    {
+        // The signature and the start of the first chunk: known as a PNG,
+        // but its size cannot be read.
+        const std::string whole = commontest::ReadWholeFile(m_dir.Path("whole-header.png"));
+        std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
+        basalt::IxaFile* file = disk->Create(cutHeader.c_str(), 0, 0);
+        ASSERT_NE(file, nullptr);
+        file->Write(whole.data(), 14);
+        file->Close();
+    }
+    const struct {
+        std::string path;
+        std::string reason;  // empty: any reason of the codec's own
+    } cases[] = {
+        {text, "It is not an image in a format this program reads."},
+        {cutHeader, ""},
+    };
+    for (const auto& c : cases) {
+        commontest::LogCapture log;
+        const txImage image = txImage::Create(wxString::FromUTF8(c.path), wxString());
+        EXPECT_FALSE(image.IsOk()) << c.path;
+        std::vector<std::string> errors;
+        for (const auto& record : log.records)
+            if (record.level <= wxLOG_Error)
+                errors.push_back(record.text);
+        ASSERT_EQ(errors.size(), 1u) << c.path << ": " << log.Joined();
+        const std::string lead = "Could not open file '" + c.path + "'. ";
+        ASSERT_EQ(errors[0].compare(0, lead.size(), lead), 0) << errors[0];
+        const std::string reason = errors[0].substr(lead.size());
+        if (c.reason.empty())
+            EXPECT_GT(reason.size(), 3u) << errors[0];
+        else
+            EXPECT_EQ(reason, c.reason);
     }
 }

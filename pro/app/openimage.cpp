@@ -46,11 +46,13 @@ FilterDoc* LattixApp::LoadJobForDisplay(const wxString& path)
     FilterDoc* job = CreateJobDocument(m_currentBatch);
     if (!job)
         return nullptr;
-    if (job->LoadImage(path, wxString()) && job->GetImage().PrepareForDisplay(basalt::PixelFormat(0), true))
+    const bool headerRead = job->LoadImage(path, wxString());
+    if (headerRead && job->GetImage().PrepareForDisplay(basalt::PixelFormat(0), true))
         return job;
-    // The codecs' own reasons were collected in the log; the user sees them
-    // with the file named.
-    wxLogError(basalt::Translate("Could not open file '%s'."), path);
+    // An unreadable header was logged with the file named and the reason;
+    // a failed read of the pixels logged only its reason.
+    if (headerRead)
+        wxLogError(basalt::Translate("Could not open file '%s'."), path);
     wxLog::FlushActive();
     CloseJobDocument(job);
     return nullptr;

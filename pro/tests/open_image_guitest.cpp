@@ -182,6 +182,30 @@ TEST_F(OpenRun, AnUnreadableFileIsReportedAndTheCurrentJobStays)
     EXPECT_EQ(RecentImages(), wxArrayString(1, &photo));
 }
 
+TEST_F(OpenRun, ATextFileNamedAsAPhotoGivesOneMessageWithItsReason)
+{
+    Start();
+    const wxString photo = Copy("photo.jpg");
+    app->OpenImage(photo, ImageKind::Photo);
+    FilterDoc* before = Current();
+    ASSERT_NE(before, nullptr);
+
+    const wxString notes = dir.Path(".jpg");
+    wxFFile(notes, "w").Write("a shopping list, not a photograph\n");
+    // The application's own log target shows what is flushed: one line is a
+    // plain message box, more lines a box whose details list them all.
+    guitest::DialogDriver answerer(wxID_OK);
+    app->OpenImage(notes, ImageKind::Photo);
+    ASSERT_TRUE(guitest::WaitFor([&] { return answerer.Shown() >= 1; })) << "the message box";
+    ASSERT_EQ(answerer.Shown(), 1u);
+    const guitest::DialogRecord& box = answerer.Records()[0];
+    EXPECT_EQ(box.message, "Could not open file '" + notes + "'. It is not an image in a format this program reads.")
+        << box.className;
+    EXPECT_NE(box.className, "wxLogDialog") << "the line is listed again in the details";
+    EXPECT_TRUE(box.style & wxICON_ERROR) << box.style;
+    EXPECT_EQ(Current(), before);
+}
+
 TEST_F(OpenRun, StartUpWithNothingToOpenShowsTheExample)
 {
     Start();

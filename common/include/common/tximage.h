@@ -11,6 +11,10 @@
 #include "common/imagetransform.h"
 #include "imagecodec/imageinfo.h"
 
+namespace codec {
+struct HeaderFailure;
+}
+
 class ImageCache;
 
 class txImage {
@@ -71,6 +75,7 @@ public:
     void Clear() { *this = txImage(); }
 
 private:
+    bool ReadHeader(bool full, codec::HeaderFailure* failure);
     // The cropped size (fitted) or the nominal crop size, into info.
     void SetCropSize(codec::BasicImageInfo& info, bool fitted) const;
 

@@ -227,6 +227,7 @@ const char* const kKeys[] = {
     "Input size",
     "Intensity",
     "Internet-site",
+    "It is not an image in a format this program reads.",
     "Italy Envelope",
     "KB",
     "Languages",

@@ -84,7 +84,10 @@ bool ExtensionSupportsLargeImages(const char* extension) {
     return large;
 }
 
-bool ReadImageInfo(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const char* extension) {
+namespace {
+
+bool ReadHeaderInto(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const char* extension,
+                    HeaderFailure* failure) {
     if (!file) return false;
     const int64_t position = file->Tell();
     FormatCodec* codec = (extension && *extension) ? FindCodecByExtension(extension) : FindCodecForFile(file);
@@ -92,9 +95,11 @@ bool ReadImageInfo(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const c
         file->Seek(position, 0);
         return false;
     }
+    if (failure) failure->recognised = true;
     FormatDecoder* decoder = codec->NewDecoder(file);
     bool ok = false;
     if (decoder) {
+        if (failure) decoder->SetReportErrors(false);
         // The decoder owns the info it fills.
         ImageInfo* own = new ImageInfo;
         decoder->AdoptImageInfo(own);
@@ -104,10 +109,25 @@ bool ReadImageInfo(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const c
             ok = decoder->Report(kCodecError, kMsgUnknownError);
         }
         if (ok) info = *own;
+        else if (failure) failure->reason = decoder->GetLastError().empty() ? kMsgUnknownError : decoder->GetLastError();
         CloseAndDeleteDecoder(&decoder);
+    } else if (failure) {
+        failure->reason = kMsgUnknownImageType;
     }
     file->Seek(position, 0);
     return ok;
+}
+
+}  // namespace
+
+bool ReadImageInfo(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const char* extension) {
+    return ReadHeaderInto(file, info, mode, extension, nullptr);
+}
+
+bool ReadImageInfo(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const char* extension,
+                   HeaderFailure& failure) {
+    failure = HeaderFailure();
+    return ReadHeaderInto(file, info, mode, extension, &failure);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "basalt/pixelformat.h"
 #include "basalt/ptrlist.h"
@@ -39,6 +40,16 @@ bool ExtensionSupportsLargeImages(const char* extension);
 // Header of a file into the info; by extension when one is given, else by
 // content. The file position is restored in every case.
 bool ReadImageInfo(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const char* extension);
+// Why a header could not be read: no codec recognised the file, or the one
+// that did refused it with its own reason.
+struct HeaderFailure {
+    bool recognised = false;
+    std::string reason;
+};
+// As above, but the failure is handed back for the caller to report with the
+// file named, instead of the codec reporting it on its own.
+bool ReadImageInfo(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const char* extension,
+                   HeaderFailure& failure);
 
 basalt::string BuildOpenFileFilter(const char* label);
 basalt::string BuildSaveFileFilter();
