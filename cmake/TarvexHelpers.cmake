@@ -6,6 +6,11 @@ if(TARVEX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # Every test program holds the whole engine, and the sanitizers' metadata
+    # for each global would need a run-time relocation in a position-
+    # independent program: linked at a fixed address, the test build takes
+    # a third less disk.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Leak checking for a test: on with LeakSanitizer's suppressions of the

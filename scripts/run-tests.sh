@@ -12,8 +12,10 @@ BUILD="$ROOT/build/test"
 LAUNCHER=""
 command -v ccache >/dev/null 2>&1 && LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 
+# Line tables are all the sanitizers' reports need; compressed, with the
+# programs linked at fixed addresses, the build fits in a few gigabytes.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug $LAUNCHER \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -gz" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1 -gz" \
       -DTARVEX_SANITIZE=ON -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
 cmake --build "$BUILD"
 
