@@ -25,11 +25,8 @@
 
 namespace {
 
-struct MainFrameTest : testing::Test {
-    MainFrame* frame = nullptr;
-
-    void SetUp() override { ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(40, 30), wxSize(1000, 760))); }
-    void TearDown() override { protest::CloseRealFrame(frame); }
+struct MainFrameTest : protest::RealFrameTest {
+    void SetUp() override { ShowFrame(wxPoint(40, 30), wxSize(1000, 760)); }
 
     wxString ReadProduct(const char* key)
     {

@@ -12,11 +12,10 @@
 #include "common/filterdoc.h"
 #include "guicontrols/previewwindow.h"
 #include "guitest/guitest.h"
-#include "imagecodec/codecregistry.h"
-#include "imagecodec/memcodec.h"
 #include "mainframe/mainframe.h"
 #include "panels/tximagenavigator.h"
 #include "support/enginerun.h"
+#include "support/previewframe.h"
 #include "support/testenv.h"
 
 namespace {
@@ -24,34 +23,8 @@ namespace {
 // A photograph from a Debian package (mate-backgrounds, "GreenMeadow").
 const char* const kPhoto = "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg";
 
-struct FramePreview : testing::Test {
-    commontest::ScopedConfigHome home;
-    MainFrame* frame = nullptr;
-    BatchDoc* batch = nullptr;
-    FilterDoc* job = nullptr;
-
-    void SetUp() override
-    {
-        commontest::RegisterCodecsOnce();
-        if (!codec::FindCodecByExtension("ixaimage"))
-            codec::RegisterCodec(codec::CreateIxaImageCodec);
-        commontest::EnsureResizeMethods();
-        frame = new MainFrame(nullptr, wxPoint(0, 0), wxSize(1200, 860));
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
-        guitest::Pump(200);
-        batch = new BatchDoc;
-        frame->AttachBatchToViews(batch);
-    }
-    void TearDown() override
-    {
-        frame->AttachBatchToViews(nullptr);
-        frame->Close(true);
-        guitest::Pump(100);
-        delete batch;
-        delete job;
-        Filter::UnregisterAll();
-    }
+struct FramePreview : protest::PreviewFrameTestOf<> {
+    void SetUp() override { ShowPreviewFrame(wxSize(1200, 860)); }
 };
 
 }  // namespace
@@ -62,9 +35,7 @@ TEST_F(FramePreview, ThePhotoAndItsResizedPreviewAppearInTheFrame)
         FAIL() << "the photo package is not installed" << " (scripts/install-deps.sh --tests and the build provide it)";
     txImageNavigator* nav = frame->m_navigator;
     ASSERT_NE(nav, nullptr);
-    job = new ResampleJobMain;
-    job->SetCommandProcessor(job->OnCreateCommandProcessor());
-    ASSERT_TRUE(job->LoadImage(kPhoto, ""));
+    ASSERT_TRUE(LoadJob(kPhoto));
     job->SetMethodByIndex(commontest::MethodIndex("lanczos"));
     job->SetWidth(SU_PIXELS, 2560);
     job->SetHeight(SU_PIXELS, 2048);

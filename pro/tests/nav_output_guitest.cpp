@@ -21,50 +21,24 @@
 #include "common/resizesavebase.h"
 #include "guicontrols/previewwindow.h"
 #include "guitest/guitest.h"
-#include "imagecodec/codecregistry.h"
 #include "imagecodec/imageloader.h"
-#include "imagecodec/memcodec.h"
 #include "mainframe/mainframe.h"
 #include "panels/tximagenavigator.h"
 #include "support/enginerun.h"
+#include "support/previewframe.h"
 #include "support/tempdir.h"
-#include "support/testphoto.h"
 #include "support/testenv.h"
+#include "support/testphoto.h"
 
 namespace {
 
 // A photograph from a Debian package (mate-backgrounds, "GreenMeadow").
 const char* const kPhoto = "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg";
 
-struct PreviewAgainstFile : testing::TestWithParam<const char*> {
-    commontest::ScopedConfigHome home;
+struct PreviewAgainstFile : protest::PreviewFrameTestOf<testing::TestWithParam<const char*>> {
     commontest::TempDir dir;
-    MainFrame* frame = nullptr;
-    BatchDoc* batch = nullptr;
-    FilterDoc* job = nullptr;
 
-    void SetUp() override
-    {
-        commontest::RegisterCodecsOnce();
-        if (!codec::FindCodecByExtension("ixaimage"))
-            codec::RegisterCodec(codec::CreateIxaImageCodec);
-        commontest::EnsureResizeMethods();
-        frame = new MainFrame(nullptr, wxPoint(0, 0), wxSize(900, 700));
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); })) << "the frame appears";
-        guitest::Pump(200);
-        batch = new BatchDoc;
-        frame->AttachBatchToViews(batch);
-    }
-    void TearDown() override
-    {
-        frame->AttachBatchToViews(nullptr);
-        frame->Close(true);
-        guitest::Pump(100);
-        delete batch;
-        delete job;
-        Filter::UnregisterAll();
-    }
+    void SetUp() override { ShowPreviewFrame(wxSize(900, 700)); }
 };
 
 }  // namespace
@@ -76,9 +50,7 @@ TEST_P(PreviewAgainstFile, TheSettledPreviewAt100PercentEqualsTheSavedFileAwayFr
     guitest::DialogDriver answers(wxID_OK);
     txImageNavigator* nav = frame->m_navigator;
     ASSERT_NE(nav, nullptr);
-    job = new ResampleJobMain;
-    job->SetCommandProcessor(job->OnCreateCommandProcessor());
-    ASSERT_TRUE(job->LoadImage(kPhoto, ""));
+    ASSERT_TRUE(LoadJob(kPhoto));
     // A part of the meadow with grass detail, enlarged 3.7 times: larger
     // than the preview window, so the view can sit away from the corner,
     // and with output pixels between source pixels.

@@ -26,6 +26,7 @@
 #include "panels/prefsdialog.h"
 #include "panels/presetprefspage.h"
 #include "support/guijobs.h"
+#include "support/jobsinframe.h"
 #include "support/testenv.h"
 
 #include <functional>
@@ -108,10 +109,8 @@ Step ReadDialog(Opened& opened)
     });
 }
 
-struct PrefsDialogTest : testing::Test {
-    commontest::ScopedConfigHome home;
-    std::unique_ptr<guijobs::JobBatch> jobs;
-    MainFrame* frame = nullptr;
+struct PrefsDialogTest : protest::JobsInFrameTest {
+    PrefsDialogTest() { frameSize = wxSize(1000, 800); }
 
     void SetUp() override
     {
@@ -121,19 +120,7 @@ struct PrefsDialogTest : testing::Test {
         txFormatPrefsPanel::m_lastFormatPage = -1;
         // The Presets page's ticks live for the run: each test is a new run.
         txPresetPrefsPanel::GetFilterInfos().DeleteAll();
-        jobs = std::make_unique<guijobs::JobBatch>();
-        frame = new MainFrame(nullptr, wxPoint(40, 30), wxSize(1000, 800));
-        frame->AttachBatchToViews(&jobs->Batch());
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
-        guitest::Pump(100);
-    }
-    void TearDown() override
-    {
-        if (!MainFrame::IsClosed())
-            frame->Close(true);
-        guitest::Pump(50);
-        jobs.reset();
+        JobsInFrameTest::SetUp();
     }
 
     std::unique_ptr<wxFileConfig> Common() const

@@ -29,16 +29,17 @@ namespace {
 // A photograph from a Debian package (mate-backgrounds, GPL).
 const char* const kPhoto = "/usr/share/backgrounds/mate/nature/LadyBird.jpg";
 
-struct FrameViews : testing::Test {
+struct FrameViews : protest::RealFrameTest {
     commontest::JobFixture f;
-    MainFrame* frame = nullptr;
     std::unique_ptr<protest::ViewBatch> batch;
 
     void SetUp() override
     {
         protest::EnsureEngine();
         LoadStandardSizes();
-        ASSERT_TRUE(frame = protest::ShowRealFrame(wxPoint(20, 20), wxSize(1100, 800)));
+        ShowFrame(wxPoint(20, 20), wxSize(1100, 800));
+        if (HasFatalFailure())
+            return;
         batch = std::make_unique<protest::ViewBatch>(frame->m_batchView);
         batch->SetBatchMode(true);
         frame->AttachBatchToViews(batch.get());
@@ -46,7 +47,7 @@ struct FrameViews : testing::Test {
     }
     void TearDown() override
     {
-        protest::CloseRealFrame(frame);
+        protest::RealFrameTest::TearDown();
         batch.reset();
         ClearStandardSizes();
     }

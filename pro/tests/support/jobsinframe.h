@@ -11,20 +11,21 @@
 
 namespace protest {
 
-struct JobsInFrameTest : testing::Test {
+struct JobsInFrameTest : RealFrameTest {
     commontest::ScopedConfigHome home;
     std::unique_ptr<guijobs::JobBatch> jobs;
-    MainFrame* frame = nullptr;
+    // A fixture that needs another size sets it before SetUp.
+    wxSize frameSize{1000, 900};
 
     void SetUp() override
     {
         guijobs::RegisterEngineOnce();
         jobs = std::make_unique<guijobs::JobBatch>();
-        ASSERT_TRUE(frame = ShowRealFrame(wxPoint(40, 30), wxSize(1000, 900), &jobs->Batch()));
+        ShowFrame(wxPoint(40, 30), frameSize, &jobs->Batch());
     }
     void TearDown() override
     {
-        CloseRealFrame(frame);
+        RealFrameTest::TearDown();
         jobs.reset();
     }
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
 
 #include "app/lattixapp.h"
@@ -37,6 +38,21 @@ inline void CloseRealFrame(MainFrame* frame)
         frame->Close(true);
     guitest::Pump(50);
 }
+
+// A test fixture: the real main frame, shown by the test's SetUp through
+// ShowFrame and closed after the test. Base is the test's own kind (a
+// parameterised test, say).
+template <class Base = testing::Test>
+struct RealFrameTestOf : Base {
+    MainFrame* frame = nullptr;
+
+    void ShowFrame(const wxPoint& pos, const wxSize& size, wxDocument* batch = nullptr)
+    {
+        ASSERT_TRUE(frame = ShowRealFrame(pos, size, batch)) << "the main frame appears";
+    }
+    void TearDown() override { CloseRealFrame(frame); }
+};
+using RealFrameTest = RealFrameTestOf<>;
 
 // One run of the application as the toolkit starts it, with the arguments
 // after the program's name; the test program's application comes back
