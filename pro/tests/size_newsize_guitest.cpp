@@ -23,52 +23,36 @@
 #include "guitest/guitest.h"
 #include "panels/collapsiblepane.h"
 #include "panels/destsizeview.h"
-#include "support/viewbatch.h"
+#include "support/viewinframe.h"
 
 namespace {
 
-struct NewSizeFixture : testing::Test {
-    commontest::JobFixture f;
-    wxFrame* frame = nullptr;
-    txDestSizeView* view = nullptr;
-    std::unique_ptr<protest::ViewBatch> batch = std::make_unique<protest::ViewBatch>();
-
+struct NewSizeFixture : protest::ViewInFrameTest<txDestSizeView> {
     void SetUp() override
     {
         LoadStandardSizes();
-        frame = new wxFrame(nullptr, wxID_ANY, "size", wxPoint(10, 10), wxSize(420, 300));
-        view = new txDestSizeView(frame);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(view->GetPanel(), 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        view->SetDocument(batch.get());
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
+        ShowView("size", wxSize(420, 300));
+        if (HasFatalFailure())
+            return;
         Panel()->GetPane()->Collapse(false);
         frame->Layout();
         guitest::Pump(50);
     }
     void TearDown() override
     {
-        batch->SetSelectedDocs(nullptr);
-        delete view;
-        frame->Hide();
-        frame->Destroy();
-        guitest::Pump(20);
-        batch.reset();
+        ViewInFrameTest::TearDown();
         ClearStandardSizes();
     }
-    txDestSizePanel* Panel() const { return view->GetPanel(); }
     // Jobs start with the width leading, as the application makes them.
     FilterDoc* Job(int w, int h, unsigned res = 72)
     {
-        FilterDoc* job = batch->Job(f, w, h, res);
+        FilterDoc* job = ViewInFrameTest::Job(w, h, res);
         job->SetSizeMode(SM_WIDTH_LEADS);
         return job;
     }
     void Select(std::initializer_list<FilterDoc*> jobs)
     {
-        batch->Select(jobs);
+        ViewInFrameTest::Select(jobs);
         guitest::Pump(20);
     }
     // Types into a field as a user does and waits for the change to apply.

@@ -12,38 +12,22 @@
 #include "common/filterdoc.h"
 #include "guitest/guitest.h"
 #include "panels/originalview.h"
-#include "support/viewbatch.h"
+#include "support/viewinframe.h"
 
 namespace {
 
-struct OriginalFixture : testing::Test {
-    commontest::JobFixture f;
-    wxFrame* frame = nullptr;
-    txOriginalView* view = nullptr;
-    std::unique_ptr<protest::ViewBatch> batch = std::make_unique<protest::ViewBatch>();
-
+struct OriginalFixture : protest::ViewInFrameTest<txOriginalView> {
     void Make(int sizeUnitMode)
     {
         SetSizeUnitMode(sizeUnitMode);
-        frame = new wxFrame(nullptr, wxID_ANY, "original", wxPoint(10, 10), wxSize(300, 200));
-        view = new txOriginalView(frame, true);
-        view->SetDocument(batch.get());
-        frame->Show();
+        ShowView("original", wxSize(300, 200), true);
     }
     void TearDown() override
     {
         SetSizeUnitMode(3);
-        batch->SetSelectedDocs(nullptr);
-        delete view;
-        frame->Hide();
-        frame->Destroy();
-        guitest::Pump(20);
-        batch.reset();
+        ViewInFrameTest::TearDown();
     }
-    FilterDoc* Job(int w, int h, unsigned res) { return batch->Job(f, w, h, res); }
-    void Select(std::initializer_list<FilterDoc*> jobs) { batch->Select(jobs); }
     wxString Line(wxStaticText* label) const { return label->GetLabel(); }
-    qvOriginalPanel* Panel() const { return view->GetPanel(); }
 };
 
 TEST_F(OriginalFixture, NothingOrSeveralSelectedShowDashes)
