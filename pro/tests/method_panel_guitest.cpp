@@ -24,7 +24,7 @@
 #include "panels/settingcontrols.h"
 #include "support/germanlocale.h"
 #include "support/guijobs.h"
-#include "support/presetframe.h"
+#include "support/methodwindow.h"
 #include "support/testenv.h"
 
 namespace {
@@ -32,42 +32,13 @@ namespace {
 // Rows of the classic kernels' settings.
 const int kUnsharpRow = 0, kIntensityRow = 1, kRadiusRow = 2;
 
-using presettest::ForwardingInterface;
-using presettest::RecordingView;
-
-struct MethodPanelFixture : testing::Test {
+struct MethodPanelFixture : testing::Test, protest::MethodWindow {
     commontest::ScopedConfigHome home;
-    ForwardingInterface interface;
+    protest::ForwardingInterface interface;
     guijobs::JobBatch jobs;
-    wxFrame* frame = nullptr;
-    txMethodView* view = nullptr;
-    RecordingView* other = nullptr;
 
-    void SetUp() override
-    {
-        frame = new wxFrame(nullptr, wxID_ANY, "method", wxPoint(20, 20), wxSize(420, 700));
-        auto* column = new wxPanel(frame);
-        view = new txMethodView(column);
-        view->SetDocument(&jobs.Batch());
-        other = new RecordingView;
-        other->SetDocument(&jobs.Batch());
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(view->GetPanel(), 0, wxEXPAND | wxALL, 4);
-        column->SetSizer(sizer);
-        auto* frameSizer = new wxBoxSizer(wxVERTICAL);
-        frameSizer->Add(column, 1, wxEXPAND);
-        frame->SetSizer(frameSizer);
-        frame->Show();
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
-        guitest::Pump(50);
-    }
-    void TearDown() override
-    {
-        delete other;
-        delete view;
-        frame->Destroy();
-        guitest::Pump(20);
-    }
+    void SetUp() override { ASSERT_TRUE(Open(jobs.Batch(), "method", wxSize(420, 700))); }
+    void TearDown() override { Close(); }
     FullPanel* Panel() { return view->GetPanel(); }
     txResizeMethodPanel* Page() { return view->GetCurrentPagePanel(); }
     CommonValue* Number(int row) { return dynamic_cast<CommonValue*>(Page()->GetControl(row)); }

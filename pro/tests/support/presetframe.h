@@ -29,30 +29,13 @@
 #include "panels/presetnames.h"
 #include "panels/methodview.h"
 #include "support/guijobs.h"
+#include "support/methodwindow.h"
 #include "support/testenv.h"
 
 namespace presettest {
 
-// Hands the method view's settings to the engine, as the application does.
-class ForwardingInterface : public commontest::FakeInterfaceServices {
-public:
-    txMethodSettings* GetMethodViewSettings() override
-    {
-        return GetMethodView() ? GetMethodView()->GetMethodSettings() : nullptr;
-    }
-};
-
-// Records the hints the other views receive.
-class RecordingView : public wxView {
-public:
-    void OnDraw(wxDC*) override {}
-    void OnUpdate(wxView*, wxObject* hint) override
-    {
-        if (auto* h = dynamic_cast<txUpdateViewHint*>(hint))
-            flags.push_back(h->m_flags);
-    }
-    std::vector<int> flags;
-};
+using protest::ForwardingInterface;
+using protest::RecordingView;
 
 // Registers the methods again from the settings file, with the hidden
 // presets, as the program's start does. No job or view may be alive.
@@ -109,35 +92,18 @@ private:
 
 // The method panel in a frame of its own, on a batch whose jobs the test
 // makes, with a private settings folder and product settings file.
-struct MethodFrame {
+struct MethodFrame : protest::MethodWindow {
     commontest::ScopedConfigHome home;
     commontest::TestAppServices services;
     ForwardingInterface interface;
     std::unique_ptr<guijobs::JobBatch> jobs = std::make_unique<guijobs::JobBatch>();
-    wxFrame* frame = nullptr;
-    txMethodView* view = nullptr;
-    RecordingView* other = nullptr;
 
     // The engine starts from the private folder: nothing another test
     // stored or added is left.
     MethodFrame()
     {
         RestartEngine();
-        frame = new wxFrame(nullptr, wxID_ANY, "presets", wxPoint(20, 20), wxSize(420, 720));
-        auto* column = new wxPanel(frame);
-        view = new txMethodView(column);
-        view->SetDocument(&jobs->Batch());
-        other = new RecordingView;
-        other->SetDocument(&jobs->Batch());
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(view->GetPanel(), 0, wxEXPAND | wxALL, 4);
-        column->SetSizer(sizer);
-        auto* frameSizer = new wxBoxSizer(wxVERTICAL);
-        frameSizer->Add(column, 1, wxEXPAND);
-        frame->SetSizer(frameSizer);
-        frame->Show();
-        guitest::WaitFor([&] { return frame->IsShownOnScreen(); });
-        guitest::Pump(50);
+        Open(jobs->Batch(), "presets", wxSize(420, 720));
     }
     ~MethodFrame() { Close(); }
 
@@ -146,14 +112,8 @@ struct MethodFrame {
     {
         if (!frame)
             return;
-        delete other;
-        delete view;
-        frame->Destroy();
-        guitest::Pump(20);
+        MethodWindow::Close();
         jobs.reset();
-        frame = nullptr;
-        view = nullptr;
-        other = nullptr;
     }
 
     FilterDoc* Job(const std::string& name, const std::string& key)
