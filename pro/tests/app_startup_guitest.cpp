@@ -44,6 +44,8 @@ const bool g_reminderOff = (UseReminderFrequency(0), true);
 // The application with its seams recorded: what each step finds done.
 class ProbeApp : public Txp2App {
 public:
+    // Each start traces afresh.
+    ProbeApp() { g_trace.clear(); }
     int m_stops = 0;
 
 protected:
@@ -89,20 +91,7 @@ public:
 
 // One start of the application on its own, as the toolkit would make it;
 // the test program's own application comes back afterwards.
-LattixApp* NewProbeApp()
-{
-    g_trace.clear();
-    qvApp::SetShowsVersion(true);
-    return new ProbeApp;
-}
-
-struct AppRun : protest::ProgramRun {
-    ProbeApp* app;
-    explicit AppRun(std::vector<std::string> arguments)
-        : ProgramRun(NewProbeApp, std::move(arguments)), app(static_cast<ProbeApp*>(App()))
-    {
-    }
-};
+using AppRun = protest::AppRunOf<ProbeApp>;
 
 TEST(AppStartup, StepsRunInOrderAndTheFrameComesBackWhereItWas)
 {

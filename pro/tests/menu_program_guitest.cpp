@@ -37,35 +37,22 @@
 #include "resizers/savedialog.h"
 #include "support/batchenv.h"
 #include "support/filedialoganswers.h"
-#include "support/realframe.h"
-#include "support/tempdir.h"
-#include "support/testenv.h"
+#include "support/programtest.h"
 
 namespace {
 
 // A Debian photograph with Exif (gdk-pixbuf-tests: Panasonic DMC-GF1).
 const char* const kExifPhoto = "/usr/libexec/installed-tests/gdk-pixbuf/bug143608-comment.jpg";
 
-struct ProgramMenus : testing::Test {
-    commontest::ScopedConfigHome home;
-    commontest::TempDir dir;
-    std::unique_ptr<protest::ProgramRun> run;
-
+struct ProgramMenus : protest::ProgramTest {
     void Start(std::vector<std::string> arguments = {})
     {
-        run = std::make_unique<protest::ProgramRun>([] { return new Txp2App; }, std::move(arguments));
-        ASSERT_TRUE(run->Start(true));
+        StartProgram(std::move(arguments));
+        if (HasFatalFailure())
+            return;
         // A finished save closes its dialog (the program's own settings).
         basalt::WriteProductInt("WindowSettings/CloseWindowWhenFinished", 1);
         guitest::Pump(100);
-    }
-    void TearDown() override { run.reset(); }
-    MainFrame* Frame() const { return run->Frame(); }
-    LattixApp* App() const { return run->App(); }
-    FilterDoc* Current() const
-    {
-        BatchDoc* batch = App()->GetCurrentBatch();
-        return batch ? batch->GetCurrentImage() : nullptr;
     }
     wxString Path(const std::string& name) const { return wxString::FromUTF8(dir.Path(name)); }
     void OpenMenu(wxMenu* menu)

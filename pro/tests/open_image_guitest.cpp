@@ -29,9 +29,7 @@
 #include "panels/methodview.h"
 #include "panels/originalview.h"
 #include "panels/tximagenavigator.h"
-#include "support/realframe.h"
-#include "support/tempdir.h"
-#include "support/testenv.h"
+#include "support/programtest.h"
 
 namespace {
 
@@ -46,23 +44,17 @@ const wxString kPhoto = PhotoPath();
 
 // One run of the application as the toolkit starts it, on the test's own
 // settings; the test program's application comes back afterwards.
-struct OpenRun : testing::Test {
-    commontest::ScopedConfigHome home;
-    commontest::TempDir dir;
-    Txp2App* app = nullptr;
-    std::unique_ptr<protest::ProgramRun> run;
+struct OpenRun : protest::ProgramTest {
+    LattixApp* app = nullptr;
     // No box ever waits for a user.
     guitest::DialogDriver answerer{wxID_OK};
 
     void Start(std::vector<std::string> arguments = {})
     {
-        run = std::make_unique<protest::ProgramRun>([] { return new Txp2App; }, std::move(arguments));
-        app = static_cast<Txp2App*>(run->App());
-        ASSERT_TRUE(run->Start(true));
+        StartProgram(std::move(arguments));
+        app = App();
         guitest::Pump(100);
     }
-    MainFrame* Frame() const { return app->GetMainFrame(); }
-    FilterDoc* Current() const { return app->GetCurrentBatch() ? app->GetCurrentBatch()->GetCurrentImage() : nullptr; }
     wxArrayString RecentImages() const
     {
         wxArrayString files;
@@ -77,14 +69,19 @@ struct OpenRun : testing::Test {
         EXPECT_TRUE(wxCopyFile(kPhoto, path));
         return path;
     }
-    void TearDown() override { run.reset(); }
+    // A copy of the photo under that name, opened.
+    wxString OpenCopy(const std::string& name, ImageKind kind = ImageKind::Photo)
+    {
+        const wxString path = Copy(name);
+        app->OpenImage(path, kind);
+        return path;
+    }
 };
 
 TEST_F(OpenRun, APhotoBecomesTheCurrentJobAndEveryViewShowsIt)
 {
     Start();
-    const wxString photo = Copy("meadow.jpg");
-    app->OpenImage(photo, ImageKind::Photo);
+    const wxString photo = OpenCopy("meadow.jpg");
     FilterDoc* job = Current();
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->GetFilename(), photo);
@@ -131,11 +128,9 @@ TEST_F(OpenRun, APhotoBecomesTheCurrentJobAndEveryViewShowsIt)
 TEST_F(OpenRun, ASecondPhotoReplacesTheFirstAndTheExampleStaysOutOfTheRecentImages)
 {
     Start();
-    const wxString first = Copy("first.jpg");
-    app->OpenImage(first, ImageKind::Photo);
+    const wxString first = OpenCopy("first.jpg");
     ASSERT_NE(Current(), nullptr);
-    const wxString example = Copy("example.jpg");
-    app->OpenImage(example, ImageKind::Example);
+    const wxString example = OpenCopy("example.jpg", ImageKind::Example);
     ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->GetFilename(), example);
     EXPECT_EQ(app->GetSelectedImageCount(), 1);
@@ -161,8 +156,7 @@ private:
 TEST_F(OpenRun, AnUnreadableFileIsReportedAndTheCurrentJobStays)
 {
     Start();
-    const wxString photo = Copy("photo.jpg");
-    app->OpenImage(photo, ImageKind::Photo);
+    const wxString photo = OpenCopy("photo.jpg");
     FilterDoc* before = Current();
     ASSERT_NE(before, nullptr);
     const wxString title = Frame()->GetTitle();
@@ -185,8 +179,7 @@ TEST_F(OpenRun, AnUnreadableFileIsReportedAndTheCurrentJobStays)
 TEST_F(OpenRun, ATextFileNamedAsAPhotoGivesOneMessageWithItsReason)
 {
     Start();
-    const wxString photo = Copy("photo.jpg");
-    app->OpenImage(photo, ImageKind::Photo);
+    const wxString photo = OpenCopy("photo.jpg");
     FilterDoc* before = Current();
     ASSERT_NE(before, nullptr);
 

@@ -112,7 +112,7 @@ private:
 // A run of the application class A, its versions shown in titles.
 template <class A>
 struct AppRunOf : ProgramRun {
-    explicit AppRunOf(std::vector<std::string> arguments = {})
+    explicit AppRunOf(std::vector<std::string> arguments)
         : ProgramRun(
               [] {
                   qvApp::SetShowsVersion(true);
