@@ -37,6 +37,7 @@
 #include "resizers/savedialog.h"
 #include "support/batchenv.h"
 #include "support/filedialoganswers.h"
+#include "support/pickchoice.h"
 #include "support/programtest.h"
 
 namespace {
@@ -297,10 +298,7 @@ TEST_F(ProgramMenus, APhotoFromTheCommandLineEnlargedWithLattixMaxIsSavedAsTiff)
     txDestSizePanel* size = Frame()->m_destSizeView->GetPanel();
     qvUnitCtrl* unit = size->GetSizeUnitCtrl();
     unit->SetUnit(SU_PERCENT);
-    wxCommandEvent chosen(wxEVT_CHOICE, unit->GetId());
-    chosen.SetEventObject(unit);
-    chosen.SetInt(unit->GetSelection());
-    unit->ProcessWindowEvent(chosen);
+    protest::PickChoice(unit, unit->GetSelection());
     guitest::Pump(50);
     wxTextCtrl* width = size->GetWidthEdit()->GetEdit();
     width->SetFocus();

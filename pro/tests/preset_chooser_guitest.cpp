@@ -10,6 +10,7 @@
 #include "panels/methodpage.h"
 #include "panels/presetcombo.h"
 #include "panels/presetnames.h"
+#include "support/pickchoice.h"
 #include "support/presetframe.h"
 
 namespace {
@@ -38,11 +39,7 @@ struct PresetChooserTest : testing::Test {
     // Picks an entry of the chooser as the user does.
     void Choose(int entry)
     {
-        Chooser()->SetSelection(entry);
-        wxCommandEvent event(wxEVT_CHOICE, Chooser()->GetId());
-        event.SetEventObject(Chooser());
-        event.SetInt(entry);
-        Chooser()->ProcessWindowEvent(event);
+        protest::PickChoice(Chooser(), entry);
         guitest::Pump(20);
     }
     void AddCustomPreset() { Choose(Chooser()->GetPresetEntryCount()); }

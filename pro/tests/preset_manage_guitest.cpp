@@ -14,6 +14,7 @@
 #include "panels/methodpage.h"
 #include "panels/presetcombo.h"
 #include "panels/presetnames.h"
+#include "support/pickchoice.h"
 #include "support/presetframe.h"
 
 namespace {
@@ -22,17 +23,7 @@ using presettest::ScriptedDialogs;
 
 const int kIntensityRow = 1;
 
-struct ManagePresetsTest : testing::Test {
-    std::unique_ptr<presettest::MethodFrame> ui;
-    txManageCustomPresetsDialog* dialog = nullptr;
-
-    void SetUp() override { ui = std::make_unique<presettest::MethodFrame>(); }
-    void TearDown() override
-    {
-        if (dialog)
-            dialog->Destroy();
-        guitest::Pump(20);
-    }
+struct ManagePresetsTest : presettest::ManageDialogTest<txManageCustomPresetsDialog> {
     Filter* Lanczos() { return Filter::GetMethod(commontest::MethodIndex("lanczos")); }
     // User's presets as the chooser's "Add Custom Preset..." stores them.
     void AddPresets(const std::vector<std::string>& names)
@@ -85,12 +76,7 @@ TEST_F(ManagePresetsTest, TheChoosersCommandShowsOnlyTheUsersPresets)
             listed.push_back(manage->GetList()->GetItemText(i));
         return wxID_OK;
     });
-    const int entry = static_cast<int>(chooser->GetCount()) - 1;
-    chooser->SetSelection(entry);
-    wxCommandEvent event(wxEVT_CHOICE, chooser->GetId());
-    event.SetEventObject(chooser);
-    event.SetInt(entry);
-    chooser->ProcessWindowEvent(event);
+    protest::PickChoice(chooser, static_cast<int>(chooser->GetCount()) - 1);
     guitest::Pump(20);
     EXPECT_EQ(title, "Manage Custom Presets");
     EXPECT_EQ(listed, (std::vector<wxString>{"Mine", "Yours"}));

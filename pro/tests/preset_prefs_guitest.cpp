@@ -13,6 +13,7 @@
 #include "panels/presetcombo.h"
 #include "panels/presetprefspage.h"
 #include "panels/prefspages.h"
+#include "support/pickchoice.h"
 #include "support/presetframe.h"
 
 namespace {
@@ -75,13 +76,7 @@ struct PresetPrefsTest : testing::Test {
     }
     void ShowMethod(const std::string& key)
     {
-        wxChoice* choice = page->GetMethodChoice();
-        const int index = commontest::MethodIndex(key);
-        choice->SetSelection(index);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(index);
-        choice->ProcessWindowEvent(event);
+        protest::PickChoice(page->GetMethodChoice(), commontest::MethodIndex(key));
     }
     std::vector<wxString> ChooserEntries()
     {

@@ -11,6 +11,7 @@
 #include "panels/managepresets.h"
 #include "panels/methodpage.h"
 #include "panels/presetcombo.h"
+#include "support/pickchoice.h"
 #include "support/presetframe.h"
 #include "support/realframe.h"
 
@@ -40,12 +41,7 @@ struct ProgramPresetsTest : testing::Test {
     void AddCustomPreset(const char* name)
     {
         ScriptedDialogs dialogs({{name}});
-        const int entry = Chooser()->GetPresetEntryCount();
-        Chooser()->SetSelection(entry);
-        wxCommandEvent event(wxEVT_CHOICE, Chooser()->GetId());
-        event.SetEventObject(Chooser());
-        event.SetInt(entry);
-        Chooser()->ProcessWindowEvent(event);
+        protest::PickChoice(Chooser(), Chooser()->GetPresetEntryCount());
         guitest::Pump(20);
     }
     std::vector<wxString> ChooserEntries()

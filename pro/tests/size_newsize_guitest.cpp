@@ -23,6 +23,7 @@
 #include "guitest/guitest.h"
 #include "panels/collapsiblepane.h"
 #include "panels/destsizeview.h"
+#include "support/pickchoice.h"
 #include "support/viewinframe.h"
 
 namespace {
@@ -73,20 +74,12 @@ struct NewSizeFixture : protest::ViewInFrameTest<txDestSizeView> {
     void ChooseUnit(qvUnitCtrl* ctrl, SizeUnit unit)
     {
         ctrl->SetUnit(unit);
-        wxCommandEvent event(wxEVT_CHOICE, ctrl->GetId());
-        event.SetEventObject(ctrl);
-        event.SetInt(ctrl->GetSelection());
-        ctrl->ProcessWindowEvent(event);
+        protest::PickChoice(ctrl, ctrl->GetSelection());
         guitest::Pump(20);
     }
     void ChooseAspect(int item)
     {
-        wxChoice* choice = Panel()->GetAspectChoice();
-        choice->SetSelection(item);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(item);
-        choice->ProcessWindowEvent(event);
+        protest::PickChoice(Panel()->GetAspectChoice(), item);
         guitest::Pump(20);
     }
     // Picks a standard size from the panel's menu by its name.
