@@ -27,6 +27,7 @@
 #include "panels/tximagenavigator.h"
 #include "support/enginerun.h"
 #include "support/jobfixture.h"
+#include "support/previewframe.h"
 #include "support/rawcodec.h"
 
 using basalt::IxaImage;
@@ -62,10 +63,7 @@ struct AppNavigator : testing::Test {
 
     void SetUp() override
     {
-        commontest::RegisterCodecsOnce();
-        if (!codec::FindCodecByExtension("ixaimage"))
-            codec::RegisterCodec(codec::CreateIxaImageCodec);
-        commontest::EnsureResizeMethods();
+        protest::RegisterPreviewEngine();
         frame = new wxFrame(nullptr, wxID_ANY, "preview", wxPoint(10, 10), wxSize(500, 300));
         auto* side = new wxPanel(frame);
         nav = txImageNavigator::Create(frame, 149, 100, side);

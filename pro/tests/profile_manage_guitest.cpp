@@ -27,17 +27,7 @@ std::vector<std::string> GroupEntries(const wxString& group)
     return entries;
 }
 
-struct ManageProfilesTest : testing::Test {
-    std::unique_ptr<presettest::MethodFrame> ui;
-    txManageResizeProfilesDialog* dialog = nullptr;
-
-    void SetUp() override { ui = std::make_unique<presettest::MethodFrame>(); }
-    void TearDown() override
-    {
-        if (dialog)
-            dialog->Destroy();
-        guitest::Pump(20);
-    }
+struct ManageProfilesTest : presettest::ManageDialogTest<txManageResizeProfilesDialog> {
     void Store(const std::string& text)
     {
         wxFileName::Mkdir(wxFileName(ui->home.ProductFile()).GetPath(), wxS_DIR_DEFAULT,

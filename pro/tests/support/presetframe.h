@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -122,6 +123,22 @@ struct MethodFrame : protest::MethodWindow {
     }
     void Select(const std::vector<FilterDoc*>& selected) { jobs->Select(selected); }
     std::string Settings() const { return commontest::ReadWholeFile(home.ProductFile()); }
+};
+
+// A test fixture: the method frame, and a manage dialog the test may open
+// (destroyed after the test).
+template <class Dialog>
+struct ManageDialogTest : testing::Test {
+    std::unique_ptr<MethodFrame> ui;
+    Dialog* dialog = nullptr;
+
+    void SetUp() override { ui = std::make_unique<MethodFrame>(); }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        guitest::Pump(20);
+    }
 };
 
 inline void WriteWholeFile(const std::string& path, const std::string& text)

@@ -1,7 +1,6 @@
 #pragma once
 // A test fixture: the real main frame rendering the preview of a job the
-// test loads, with the file codecs, the in-memory format and the resize
-// methods registered from private settings. Header only (see realframe.h).
+// test loads, on private settings. Header only (see realframe.h).
 #include "batch.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
@@ -13,6 +12,16 @@
 
 namespace protest {
 
+// What the preview renders with: the file codecs, the in-memory format and
+// the resize methods (from the settings, unless registered already).
+inline void RegisterPreviewEngine()
+{
+    commontest::RegisterCodecsOnce();
+    if (!codec::FindCodecByExtension("ixaimage"))
+        codec::RegisterCodec(codec::CreateIxaImageCodec);
+    commontest::EnsureResizeMethods();
+}
+
 template <class Base = testing::Test>
 struct PreviewFrameTestOf : RealFrameTestOf<Base> {
     commontest::ScopedConfigHome home;
@@ -22,10 +31,7 @@ struct PreviewFrameTestOf : RealFrameTestOf<Base> {
     // The frame at the top left corner with that size, on an empty batch.
     void ShowPreviewFrame(const wxSize& size)
     {
-        commontest::RegisterCodecsOnce();
-        if (!codec::FindCodecByExtension("ixaimage"))
-            codec::RegisterCodec(codec::CreateIxaImageCodec);
-        commontest::EnsureResizeMethods();
+        RegisterPreviewEngine();
         batch = new BatchDoc;
         this->ShowFrame(wxPoint(0, 0), size, batch);
     }
