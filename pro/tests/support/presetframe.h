@@ -35,9 +35,6 @@
 
 namespace presettest {
 
-using protest::ForwardingInterface;
-using protest::RecordingView;
-
 // Registers the methods again from the settings file, with the hidden
 // presets, as the program's start does. No job or view may be alive.
 inline void RestartEngine()
@@ -96,7 +93,7 @@ private:
 struct MethodFrame : protest::MethodWindow {
     commontest::ScopedConfigHome home;
     commontest::TestAppServices services;
-    ForwardingInterface interface;
+    protest::ForwardingInterface interface;
     std::unique_ptr<guijobs::JobBatch> jobs = std::make_unique<guijobs::JobBatch>();
 
     // The engine starts from the private folder: nothing another test
