@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
 #include "support/gif_builder.h"
+#include "support/signature_probe.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -119,8 +121,8 @@ const std::vector<FormatRow>& Formats() {
         {"JPEG", CreateJpgCodec, "JPEG - JFIF Compliant", "jpg;jpeg;jpe;jfif;jif", MakeTypeCode('J', 'P', 'E', 'G'),
          {PixelFormat(10), PixelFormat(19), kCmyk8, PixelFormat(23)}, false, false, false,
          // Quality 100: smooth pictures come back closely. R, G, B reads as B, G, R.
-         {{PixelFormat(10), PixelFormat(10), 2, false},
-          {PixelFormat(19), PixelFormat(20), 6, false},
+         {{PixelFormat(19), PixelFormat(20), 6, false},
+          {PixelFormat(10), PixelFormat(10), 2, false},
           {kCmyk8, kCmyk8, 6, false},
           {PixelFormat(23), kCmyk8, 6, false}},
          // Resolution goes into JFIF for gray and RGB, into the metadata for
@@ -131,7 +133,7 @@ const std::vector<FormatRow>& Formats() {
          {{PixelFormat(19), 200, 200, 0, false}, {PixelFormat(19), 200, 200, 5000, false},
           {PixelFormat(19), 200, 200, 5000, true}},
          {{"not a JPEG", SIZE_MAX, 0, {0x89, 'P', 'N', 'G'}, "Not a JPEG file: starts with 0x89 0x50"},
-          {"cut inside the header", 100, 0, {}, "Invalid JPEG file structure: missing SOS marker"}}},
+          {"cut inside the header", 300, 0, {}, "Invalid JPEG file structure: missing SOS marker"}}},
         {"PNG", CreatePngCodec, "PNG - Portable Network Graphics", "png;ping", MakeTypeCode('P', 'N', 'G', 'f'),
          {PixelFormat(10), PixelFormat(11), PixelFormat(12), PixelFormat(13), PixelFormat(19), PixelFormat(20),
           PixelFormat(22), PixelFormat(25), PixelFormat(27)},
@@ -300,6 +302,9 @@ class WritableConformance : public CodecConformance {};
 
 std::string RowName(const ::testing::TestParamInfo<FormatRow>& info) { return info.param.format; }
 
+// Test lists name the row by its format, not by its bytes.
+void PrintTo(const FormatRow& row, std::ostream* out) { *out << row.format; }
+
 }  // namespace
 
 TEST_P(CodecConformance, DescribesItself) {
@@ -397,7 +402,7 @@ TEST_P(CodecConformance, CutFilesAreRefusedOrReadPartiallyWithAMessage) {
                 EXPECT_EQ(cut.rows[y], cut.rowRead[y] ? reference.rows[y] : Bytes(reference.rows[y].size(), 0))
                     << "row " << y;
             }
-            EXPECT_GT(read, 0u);
+            EXPECT_GT(read * 10, cut.rows.size());
             EXPECT_LT(read, cut.rows.size());
             break;
         }
@@ -414,15 +419,14 @@ TEST_P(CodecConformance, CutFilesAreRefusedOrReadPartiallyWithAMessage) {
 
 TEST_P(CodecConformance, BrokenHeadersAreRefusedWithTheirMessage) {
     const Bytes good = GoodFile();
+    std::vector<roundtrip::RefusalCase> cases;
     for (const HeaderDamage& damage : Row().headerDamage) {
         Bytes file(good.begin(), good.begin() + long(std::min(damage.keep, good.size())));
         ASSERT_LE(damage.at + damage.bytes.size(), file.size()) << damage.what;
         std::copy(damage.bytes.begin(), damage.bytes.end(), file.begin() + long(damage.at));
-        fakecodec::ScopedMessageLog log;
-        EXPECT_FALSE(roundtrip::Decode(Codec(), file).opened) << damage.what;
-        ASSERT_EQ(log.Log().errors.size(), 1u) << damage.what;
-        EXPECT_EQ(log.Log().errors[0], damage.message) << damage.what;
+        cases.push_back({damage.what, file, damage.message});
     }
+    roundtrip::ExpectRefusals(Codec(), cases);
 }
 
 // A save onto a disk that fills up fails with a message and leaves the
@@ -457,7 +461,9 @@ TEST_P(WritableConformance, FullDiskFailsTheSaveAndKeepsTheTarget) {
         }
         SetCodecDiskFullCallback(nullptr);
         EXPECT_EQ(committed, c.retry);
-        if (Row().rowsFail) EXPECT_EQ(allRowsWritten, c.retry);
+        if (Row().rowsFail) {
+            EXPECT_EQ(allRowsWritten, c.retry);
+        }
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
         if (c.retry) {
             EXPECT_TRUE(log.Log().errors.empty());

@@ -16,6 +16,7 @@
 #include "support/fake_codec.h"
 #include "support/gif_builder.h"
 #include "support/message_log_test.h"
+#include "support/signature_probe.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -39,19 +40,6 @@ using giffile::TestColours;
 class GifTest : public fakecodec::MessageLogTest {};
 
 }  // namespace
-
-TEST(GifCodecTest, ReadOnlyCodecWithItsNameExtensionAndTypeCode) {
-    GifCodec codec;
-    EXPECT_STREQ(codec.GetName().c_str(), "GIF - Graphics Interchange Format");
-    EXPECT_STREQ(codec.GetExtensions().c_str(), "gif");
-    EXPECT_EQ(codec.GetTypeCode(), MakeTypeCode('G', 'I', 'F', 'f'));
-    EXPECT_EQ(codec.CreateEncoder(), nullptr);
-    EXPECT_TRUE(codec.CanRead());
-    EXPECT_FALSE(codec.CanWrite());
-    FormatDecoder* decoder = codec.CreateDecoder();
-    EXPECT_TRUE(decoder->QueryB());
-    delete decoder;
-}
 
 TEST_F(GifTest, IndicesOfEveryCodeSizeDecodeToTheirColours) {
     struct Case {
@@ -184,35 +172,6 @@ TEST_F(GifTest, FileWithoutTrailerOpens) {
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(GifTest, CutOffImageDataKeepsTheRowsDecoded) {
-    GifBuilder gif;
-    Frame frame;
-    frame.width = 40;
-    frame.height = 30;
-    frame.indices = Indices(1200, 5, 256);
-    gif.frames.push_back(frame);
-    const Bytes whole = gif.Build();
-    // Cut in the middle of the image data: the rows before the cut are right,
-    // the others are zero, the first of them reports the cut.
-    const Decoded d = Decode(Bytes(whole.begin(), whole.begin() + whole.size() / 2 + 400));
-    ASSERT_TRUE(d.opened);
-    EXPECT_TRUE(d.partial);
-    const std::vector<Bytes> expected = ExpectedRows(frame.indices, 40, gif.globalColours);
-    size_t good = 0;
-    while (good < d.rows.size() && d.rowRead[good]) {
-        EXPECT_EQ(d.rows[good], expected[good]) << good;
-        ++good;
-    }
-    EXPECT_GT(good, 5u);
-    EXPECT_LT(good, 30u);
-    for (size_t y = good; y < d.rows.size(); ++y) {
-        EXPECT_FALSE(d.rowRead[y]);
-        EXPECT_EQ(d.rows[y], Bytes(120, 0)) << y;
-    }
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "File truncated");
-}
-
 TEST_F(GifTest, DamagedImageDataStopsAtTheFirstImpossibleCode) {
     GifBuilder gif;
     Frame frame;
@@ -243,32 +202,23 @@ TEST_F(GifTest, FilesWithoutAnImageAreRefused) {
     const Bytes valid = good.Build();
     Bytes zeroWidth = valid;
     zeroWidth[13 + 768 + 5] = 0;
-    const struct {
-        const char* what;
-        Bytes bytes;
-    } cases[] = {
-        {"signature only", {'G', 'I', 'F'}},
-        {"header only", Bytes(valid.begin(), valid.begin() + 13)},
-        {"colour table cut short", Bytes(valid.begin(), valid.begin() + 100)},
+    roundtrip::ExpectRefusals(GifCodec(), {
+        {"signature only", {'G', 'I', 'F'}, "Unknown error"},
+        {"header only", Bytes(valid.begin(), valid.begin() + 13), "Unknown error"},
+        {"colour table cut short", Bytes(valid.begin(), valid.begin() + 100), "Unknown error"},
         {"trailer before any image", [&] {
              Bytes b(valid.begin(), valid.begin() + 13 + 768);
              b.push_back(0x3B);
              return b;
-         }()},
+         }(), "Unknown error"},
         {"extension running past the end", [&] {
              Bytes b(valid.begin(), valid.begin() + 13 + 768);
              b.insert(b.end(), {0x21, 0xFE, 200, 1, 2});
              return b;
-         }()},
-        {"image of zero width", zeroWidth},
-        {"image descriptor cut short", Bytes(valid.begin(), valid.begin() + 13 + 768 + 5)},
-    };
-    for (const auto& c : cases) {
-        Errors().clear();
-        EXPECT_FALSE(Decode(c.bytes).opened) << c.what;
-        ASSERT_EQ(Errors().size(), 1u) << c.what;
-        EXPECT_EQ(Errors()[0], "Unknown error") << c.what;
-    }
+         }(), "Unknown error"},
+        {"image of zero width", zeroWidth, "Unknown error"},
+        {"image descriptor cut short", Bytes(valid.begin(), valid.begin() + 13 + 768 + 5), "Unknown error"},
+    });
 }
 
 TEST_F(GifTest, SignatureProbeAndHeaderModes) {

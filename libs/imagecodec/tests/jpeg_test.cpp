@@ -45,12 +45,6 @@ protected:
     JpgCodec m_codec;
 };
 
-int MaxDifference(const Bytes& a, const Bytes& b) {
-    int worst = a.size() == b.size() ? 0 : 256;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    return worst;
-}
-
 Bytes SwapRedBlue(Bytes row) {
     for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
     return row;
@@ -135,21 +129,6 @@ Exiv2::Image::AutoPtr OpenWithExiv2(const std::string& path) {
 
 }  // namespace
 
-TEST_F(JpegTest, CodecDescribesTheFormat) {
-    EXPECT_STREQ(m_codec.GetName().c_str(), "JPEG - JFIF Compliant");
-    EXPECT_STREQ(m_codec.GetExtensions().c_str(), "jpg;jpeg;jpe;jfif;jif");
-    EXPECT_EQ(m_codec.GetTypeCode(), MakeTypeCode('J', 'P', 'E', 'G'));
-    FormatEncoder* encoder = m_codec.CreateEncoder();
-    ASSERT_EQ(encoder->GetPixelFormatCount(), 4);
-    EXPECT_TRUE(encoder->GetPixelFormats()[0].Is(10));
-    EXPECT_TRUE(encoder->GetPixelFormats()[1].Is(19));
-    EXPECT_EQ(encoder->GetPixelFormats()[2], basalt::PixelFormatCmyk8);
-    EXPECT_TRUE(encoder->GetPixelFormats()[3].Is(23));
-    EXPECT_FALSE(encoder->SupportsLargeImages());
-    EXPECT_FALSE(encoder->IsBottomUp());
-    DeleteEncoder(&encoder);
-}
-
 TEST_F(JpegTest, SignatureProbe) {
     roundtrip::ExpectSignatureCases(m_codec, {
         {{0xFF, 0xD8, 0xFF}, true, nullptr},
@@ -159,41 +138,6 @@ TEST_F(JpegTest, SignatureProbe) {
         {{0xFF, 0xD8, 0xFE}, false, "Unknown header"},
         {{0x89, 'P', 'N', 'G'}, false, "Unknown header"},
     });
-}
-
-// Every layout the encoder takes comes back within a small tolerance at
-// quality 100, in the layout the decoder hands out for it.
-TEST_F(JpegTest, RoundTripsEveryLayout) {
-    struct Case {
-        PixelFormat written;
-        PixelFormat read;
-        bool swapped;  // written R, G, B; read B, G, R
-        int tolerance;
-    };
-    const Case cases[] = {
-        {PixelFormat(10), PixelFormat(10), false, 2},
-        {PixelFormat(19), PixelFormat(20), true, 6},
-        {basalt::PixelFormatCmyk8, basalt::PixelFormatCmyk8, false, 6},
-        {PixelFormat(23), basalt::PixelFormatCmyk8, false, 6},
-    };
-    const int32_t width = 64, height = 48;
-    for (const Case& c : cases) {
-        const std::vector<Bytes> rows = roundtrip::SmoothRows(width, height, c.written);
-        const roundtrip::Encoded encoded =
-            roundtrip::Encode(m_codec, roundtrip::MakeInfo(width, height, c.written), rows);
-        ASSERT_TRUE(encoded.closed) << c.written.GetName(true).c_str();
-        const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, encoded.bytes);
-        ASSERT_TRUE(decoded.opened);
-        EXPECT_EQ(decoded.info.GetWidth(), width);
-        EXPECT_EQ(decoded.info.GetHeight(), height);
-        EXPECT_EQ(decoded.info.GetPixelFormat(), c.read);
-        EXPECT_FALSE(decoded.partial);
-        int worst = 0;
-        for (int32_t y = 0; y < height; ++y)
-            worst = std::max(worst, MaxDifference(c.swapped ? SwapRedBlue(rows[size_t(y)]) : rows[size_t(y)],
-                                                  decoded.rows[size_t(y)]));
-        EXPECT_LE(worst, c.tolerance) << c.written.GetName(true).c_str();
-    }
 }
 
 TEST_F(JpegTest, RgbComesOutBlueFirstAndCmykInkIsNotInverted) {
@@ -545,51 +489,6 @@ TEST_F(JpegTest, CmykOutputsGetADigitizationDateUnlessTheSourceHasIptc) {
     EXPECT_TRUE(image->exifData().empty());
     EXPECT_TRUE(image->iptcData().empty());
     testfiles::RemoveTree(dir);
-}
-
-TEST_F(JpegTest, FullDiskFailsTheSaveWithTheLibrarysMessage) {
-    struct Case {
-        uint64_t capacity;
-        bool retry;     // the disk-full callback asks for another try
-        bool complete;
-    };
-    static int s_retries;
-    for (const Case& c : {Case{0, false, false}, Case{5000, false, false}, Case{5000, true, true}}) {
-        fakecodec::ScopedMessageLog log;
-        s_retries = 0;
-        CodecDiskFullCallbackType retry = [](const char*) { return ++s_retries < 3; };
-        SetCodecDiskFullCallback(c.retry ? retry : nullptr);
-        auto* file = new testfiles::FailingFile(c.capacity, c.retry);
-        const int32_t size = 200;
-        const ImageInfo info = roundtrip::MakeInfo(size, size, PixelFormat(19));
-        const std::vector<Bytes> rows = roundtrip::RandomRows(size, size, PixelFormat(19));
-        const roundtrip::Encoded encoded = roundtrip::EncodeToFile(m_codec, file, info, rows);
-        EXPECT_EQ(encoded.closed, c.complete) << c.capacity;
-        EXPECT_EQ(encoded.opened && encoded.allRowsWritten, c.complete);
-        if (!c.complete) {
-            ASSERT_FALSE(log.Log().errors.empty());
-            EXPECT_NE(log.Log().errors[0].find("write"), std::string::npos) << log.Log().errors[0];
-        } else {
-            EXPECT_TRUE(log.Log().errors.empty());
-            EXPECT_GT(s_retries, 0);
-        }
-        SetCodecDiskFullCallback(nullptr);
-    }
-}
-
-TEST_F(JpegTest, TruncatedFileDecodesToTheEndWithoutAnError) {
-    const int32_t width = 64, height = 64;
-    const Bytes full = EncodeSmooth(m_codec, PixelFormat(19), width, height);
-    const roundtrip::Decoded whole = roundtrip::Decode(m_codec, full);
-    const Bytes half(full.begin(), full.begin() + long(full.size() * 6 / 10));
-    fakecodec::ScopedMessageLog log;
-    const roundtrip::Decoded cut = roundtrip::Decode(m_codec, half);
-    ASSERT_TRUE(cut.opened);
-    EXPECT_FALSE(cut.partial);
-    EXPECT_TRUE(log.Log().errors.empty());
-    EXPECT_EQ(cut.rows.front(), whole.rows.front());
-    // The library reports the damage once, as a warning, not on the console.
-    EXPECT_LE(log.Log().warnings.size(), 1u);
 }
 
 TEST_F(JpegTest, TwoComponentFilesAreRefused) {
