@@ -366,47 +366,80 @@ Bytes Crop(const Bytes& indices, uint32_t width, uint32_t x0, uint32_t y0, uint3
 
 }  // namespace
 
+// A small file may declare a frame far larger than its screen: the image is
+// the screen's size, and the data it needs (the screen's rows) is all that
+// is decoded; the rest of the declared frame, which the file does not hold,
+// is neither allocated nor waited for. A screen and frame too large to hold
+// in memory are refused with the size named, not with a bare "Unknown
+// error" (or nothing).
 TEST_F(GifTest, FramesAreClippedToTheLogicalScreen) {
     struct Case {
         const char* what;
         uint16_t screenWidth, screenHeight;
         uint16_t left, top, width, height;
         bool interlaced;
+        uint32_t colours;
+        uint32_t rowsGiven;  // rows of data the file holds; 0: the frame's height
+        bool flatRows;       // every row one index, its number modulo the colours: a small file
         uint32_t keptWidth, keptHeight;
+        const char* refusal;  // nullptr: the image opens
     };
     const Case cases[] = {
-        {"wider than the screen", 32, 32, 0, 0, 544, 32, false, 32, 32},
-        {"offset, past both edges", 32, 16, 8, 4, 40, 20, false, 24, 12},
-        {"interlaced, taller than the screen", 20, 10, 0, 0, 20, 37, true, 20, 10},
-        {"inside the screen keeps its size", 100, 100, 10, 10, 30, 20, false, 30, 20},
-        {"wholly outside the screen keeps a screen's worth", 16, 16, 50, 50, 30, 8, false, 16, 8},
+        {"wider than the screen", 32, 32, 0, 0, 544, 32, false, 256, 0, false, 32, 32, nullptr},
+        {"offset, past both edges", 32, 16, 8, 4, 40, 20, false, 256, 0, false, 24, 12, nullptr},
+        {"interlaced, taller than the screen", 20, 10, 0, 0, 20, 37, true, 256, 0, false, 20, 10, nullptr},
+        {"inside the screen keeps its size", 100, 100, 10, 10, 30, 20, false, 256, 0, false, 30, 20, nullptr},
+        {"wholly outside the screen keeps a screen's worth", 16, 16, 50, 50, 30, 8, false, 256, 0, false, 16, 8,
+         nullptr},
+        {"15379 x 7478 on a 64 x 48 screen costs the screen's pixels", 64, 48, 0, 0, 15379, 7478, false, 4, 48, true,
+         64, 48, nullptr},
+        {"too large to hold", 65535, 65535, 0, 0, 65535, 65535, false, 4, 1, true, 0, 0,
+         "Image is too large (65535 x 65535 pixels)"},
     };
     for (const Case& c : cases) {
+        Errors().clear();
         GifBuilder gif;
         gif.screenWidth = c.screenWidth;
         gif.screenHeight = c.screenHeight;
+        gif.globalColours = TestColours(c.colours);
         Frame frame;
         frame.left = c.left;
         frame.top = c.top;
         frame.width = c.width;
         frame.height = c.height;
         frame.interlaced = c.interlaced;
-        // Interlaced data holds the rows in pass order; row r of the image
-        // is index pattern r.
-        Bytes image = Indices(size_t(c.width) * c.height, 7, 256);
+        frame.minimumSize = c.colours == 4 ? 2 : 8;
+        // Row r of the image is index pattern r; interlaced data holds the
+        // rows in pass order.
+        const uint32_t rows = c.rowsGiven ? c.rowsGiven : c.height;
+        Bytes image;
+        if (c.flatRows) {
+            for (uint32_t y = 0; y < rows; ++y) image.insert(image.end(), c.width, uint8_t(y % c.colours));
+        } else {
+            image = Indices(size_t(c.width) * rows, 7, c.colours);
+        }
         if (c.interlaced) {
-            Bytes stored;
             for (uint32_t pass = 0; pass < 4; ++pass) {
                 static const uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-                for (uint32_t y = start[pass]; y < c.height; y += step[pass])
-                    stored.insert(stored.end(), image.begin() + long(y * c.width), image.begin() + long((y + 1) * c.width));
+                for (uint32_t y = start[pass]; y < rows; y += step[pass])
+                    frame.indices.insert(frame.indices.end(), image.begin() + long(y * c.width),
+                                         image.begin() + long((y + 1) * c.width));
             }
-            frame.indices = stored;
         } else {
             frame.indices = image;
         }
         gif.frames.push_back(frame);
-        const Decoded d = Decode(gif.Build());
+        const Bytes file = gif.Build();
+        if (c.flatRows) {
+            EXPECT_LT(file.size(), 40000u) << c.what;
+        }
+        const Decoded d = Decode(file);
+        if (c.refusal) {
+            EXPECT_FALSE(d.opened) << c.what;
+            ASSERT_EQ(Errors().size(), 1u) << c.what;
+            EXPECT_EQ(Errors()[0], c.refusal) << c.what;
+            continue;
+        }
         ASSERT_TRUE(d.opened) << c.what;
         EXPECT_EQ(uint32_t(d.width), c.keptWidth) << c.what;
         EXPECT_EQ(uint32_t(d.height), c.keptHeight) << c.what;
@@ -414,51 +447,6 @@ TEST_F(GifTest, FramesAreClippedToTheLogicalScreen) {
                                        gif.globalColours))
             << c.what;
         EXPECT_FALSE(d.partial) << c.what;
+        EXPECT_TRUE(Errors().empty()) << c.what;
     }
-    EXPECT_TRUE(Errors().empty());
-}
-
-// A small file declaring a frame of 15379 x 7478 pixels on a 64 x 48
-// screen: the image is the screen's size, and the data it needs (the first
-// 48 rows) is all that is decoded; the rest of the declared frame, which
-// the file does not hold, is neither allocated nor waited for.
-TEST_F(GifTest, AnOversizedFrameCostsOnlyTheScreensPixels) {
-    GifBuilder gif;
-    gif.screenWidth = 64;
-    gif.screenHeight = 48;
-    gif.globalColours = TestColours(4);
-    Frame frame;
-    frame.width = 15379;
-    frame.height = 7478;
-    frame.minimumSize = 2;
-    const uint32_t rowsGiven = 48;
-    for (uint32_t y = 0; y < rowsGiven; ++y) frame.indices.insert(frame.indices.end(), frame.width, uint8_t(y % 4));
-    gif.frames.push_back(frame);
-    const Bytes file = gif.Build();
-    EXPECT_LT(file.size(), 40000u);
-    const Decoded d = Decode(file);
-    ASSERT_TRUE(d.opened);
-    EXPECT_EQ(d.width, 64);
-    EXPECT_EQ(d.height, 48);
-    EXPECT_FALSE(d.partial);
-    for (uint32_t y = 0; y < 48; ++y) EXPECT_EQ(d.rows[y], ExpectedRows(Bytes(64, uint8_t(y % 4)), 64, gif.globalColours)[0]) << y;
-    EXPECT_TRUE(Errors().empty());
-}
-
-// A screen and frame too large to hold in memory: refused with the size
-// named, not with a bare "Unknown error" (or nothing).
-TEST_F(GifTest, AnImageTooLargeToHoldIsRefusedWithItsSize) {
-    GifBuilder gif;
-    gif.screenWidth = 65535;
-    gif.screenHeight = 65535;
-    gif.globalColours = TestColours(4);
-    Frame frame;
-    frame.width = 65535;
-    frame.height = 65535;
-    frame.minimumSize = 2;
-    frame.indices = Bytes(100, 1);
-    gif.frames.push_back(frame);
-    EXPECT_FALSE(Decode(gif.Build()).opened);
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "Image is too large (65535 x 65535 pixels)");
 }
