@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "imagecodec/codecregistry.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/imagemagick.h"
 #include "support/message_log_test.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
@@ -534,20 +534,7 @@ namespace {
 const char* const kGdkTests = "/usr/libexec/installed-tests/gdk-pixbuf";
 const char* const kImageMagick = "/usr/bin/convert";
 
-Bytes RunForBytes(const std::string& command) {
-    Bytes out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-Bytes ImageMagickRgba(const std::string& path) {
-    return RunForBytes(std::string(kImageMagick) + " '" + path + "' -depth 8 rgba:- 2>/dev/null");
-}
+Bytes ImageMagickRgba(const std::string& path) { return imagemagick::Rgba(path); }
 
 Bytes OurRgba(const Bytes& file, bool* opened) {
     const Decoded d = Decode(file, PixelFormat(22));

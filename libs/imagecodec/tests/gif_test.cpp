@@ -3,7 +3,6 @@
 // agreement with ImageMagick on real files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +14,7 @@
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
 #include "support/gif_builder.h"
+#include "support/imagemagick.h"
 #include "support/message_log_test.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
@@ -281,17 +281,8 @@ namespace {
 
 const char* const kImageMagick = "/usr/bin/convert";
 
-Bytes ImageMagickRgba(const std::string& path) {
-    const std::string command = std::string(kImageMagick) + " '" + path + "[0]' -depth 8 rgba:- 2>/dev/null";
-    Bytes out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-        pclose(pipe);
-    }
-    return out;
-}
+// The first image only.
+Bytes ImageMagickRgba(const std::string& path) { return imagemagick::Rgba(path + "[0]"); }
 
 }  // namespace
 

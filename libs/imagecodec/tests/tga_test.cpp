@@ -3,7 +3,6 @@
 // agreement with ImageMagick on real files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "imagecodec/tgacodec.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/imagemagick.h"
 #include "support/message_log_test.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
@@ -294,17 +294,7 @@ const char* const kTgaSamples = "/usr/libexec/installed-tests/gdk-pixbuf/test-im
 const char* const kImageMagick = "/usr/bin/convert";
 
 // ImageMagick's RGBA bytes of a file, upright; empty when it cannot run.
-Bytes ImageMagickRgba(const std::string& path) {
-    const std::string command = std::string(kImageMagick) + " '" + path + "' -auto-orient -depth 8 rgba:- 2>/dev/null";
-    Bytes out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-        pclose(pipe);
-    }
-    return out;
-}
+Bytes ImageMagickRgba(const std::string& path) { return imagemagick::Rgba(path, "-auto-orient"); }
 
 size_t CountDifferences(const Bytes& a, const Bytes& b) {
     size_t count = 0;
