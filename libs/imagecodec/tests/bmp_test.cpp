@@ -93,14 +93,7 @@ struct BmpSpec {
     }
 };
 
-Bytes Pattern(size_t count, uint32_t seed) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = uint8_t(seed >> 16);
-    }
-    return bytes;
-}
+using roundtrip::Pattern;
 
 // Writes the rows (given top row first, in `format`) the way the engine
 // does for a bottom-up encoder: the last row first.

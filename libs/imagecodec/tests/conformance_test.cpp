@@ -67,6 +67,28 @@ enum class CutReads {
     kWarning,         // opens and reads to the end; the damage is told once, as a warning
 };
 
+// Known broken files and good ones (whose cut copies are tried too): the
+// files of a folder with one of the suffixes.
+struct Corpus {
+    std::string folder;
+    std::vector<std::string> suffixes;
+};
+
+const std::string kPixbufTests = "/usr/libexec/installed-tests/gdk-pixbuf";
+const std::string kGoImages = "/usr/share/go-1.19/src/image";
+
+// The gdk-pixbuf test files of the suffixes: failing, good, and randomly damaged.
+std::vector<Corpus> PixbufCorpus(const std::vector<std::string>& suffixes) {
+    return {{kPixbufTests + "/test-images/fail", suffixes},
+            {kPixbufTests, suffixes},
+            {kPixbufTests + "/test-images/randomly-modified", suffixes}};
+}
+
+std::vector<Corpus> operator+(std::vector<Corpus> a, const std::vector<Corpus>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // A file of the format and the rows it holds, for a format without an encoder.
 struct Sample {
     Bytes file;
@@ -101,6 +123,7 @@ struct FormatRow {
     std::vector<FullDisk> fullDisk;
     // Broken headers.
     std::vector<HeaderDamage> headerDamage;
+    std::vector<Corpus> corpus;
 };
 
 Sample GifSample() {
@@ -133,7 +156,8 @@ const std::vector<FormatRow>& Formats() {
          {{PixelFormat(19), 200, 200, 0, false}, {PixelFormat(19), 200, 200, 5000, false},
           {PixelFormat(19), 200, 200, 5000, true}},
          {{"not a JPEG", SIZE_MAX, 0, {0x89, 'P', 'N', 'G'}, "Not a JPEG file: starts with 0x89 0x50"},
-          {"cut inside the header", 300, 0, {}, "Invalid JPEG file structure: missing SOS marker"}}},
+          {"cut inside the header", 300, 0, {}, "Invalid JPEG file structure: missing SOS marker"}},
+         PixbufCorpus({".jpg", ".jpeg"}) + std::vector<Corpus>{{kGoImages + "/testdata", {".jpeg"}}}},
         {"PNG", CreatePngCodec, "PNG - Portable Network Graphics", "png;ping", MakeTypeCode('P', 'N', 'G', 'f'),
          {PixelFormat(10), PixelFormat(11), PixelFormat(12), PixelFormat(13), PixelFormat(19), PixelFormat(20),
           PixelFormat(22), PixelFormat(25), PixelFormat(27)},
@@ -155,7 +179,8 @@ const std::vector<FormatRow>& Formats() {
          {{"empty", 0, 0, {}, "File truncated"},
           {"line endings converted", SIZE_MAX, 4, {0x0A}, "Unknown header"},
           {"cut inside the header", 20, 0, {}, "Read Error"},
-          {"header checksum wrong", SIZE_MAX, 16, {0, 0, 0, 0}, "IHDR: CRC error"}}},
+          {"header checksum wrong", SIZE_MAX, 16, {0, 0, 0, 0}, "IHDR: CRC error"}},
+         PixbufCorpus({".png"}) + std::vector<Corpus>{{kGoImages + "/png/testdata", {".png"}}, {kGoImages + "/png/testdata/pngsuite", {".png"}}}},
         {"TIFF", CreateTifCodec, "TIFF - Tagged Image File Format", "tif;tiff", MakeTypeCode('T', 'I', 'F', 'F'),
          {PixelFormat(10), PixelFormat(19), PixelFormat(22), kCmyk8, PixelFormat(23), PixelFormat(11), PixelFormat(24),
           PixelFormat(27), kCmyk16, PixelFormat(28), PixelFormatLab8, PixelFormatLab16},
@@ -174,7 +199,8 @@ const std::vector<FormatRow>& Formats() {
           {PixelFormat(19), 50, 30, 4000, false}},
          {{"empty", 0, 0, {}, "File truncated"},
           {"not a TIFF", SIZE_MAX, 0, {'I', 'M'}, "Unknown header"},
-          {"cut inside the header", 3, 0, {}, "File truncated"}}},
+          {"cut inside the header", 3, 0, {}, "File truncated"}},
+         PixbufCorpus({".tif", ".tiff"})},
         {"TGA", CreateTgaCodec, "TGA - Truevision Targa", "tga;targa;tpic;vda;icb;vst", MakeTypeCode('T', 'P', 'I', 'C'),
          {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, false, false, false,
          // Format 21 is written as 32-bit pixels without alpha bits.
@@ -189,14 +215,16 @@ const std::vector<FormatRow>& Formats() {
          {{PixelFormat(20), 4, 3, 5, false}, {PixelFormat(20), 4, 3, 18 + 12 + 4, false}},
          {{"empty", 0, 0, {}, "File truncated"},
           {"cut inside the header", 10, 0, {}, "File truncated"},
-          {"zero width", SIZE_MAX, 12, {0, 0}, "Unknown header"}}},
+          {"zero width", SIZE_MAX, 12, {0, 0}, "Unknown header"}},
+         PixbufCorpus({".tga"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/reftests/tga", {".tga"}}}},
         {"GIF", CreateGifCodec, "GIF - Graphics Interchange Format", "gif", MakeTypeCode('G', 'I', 'F', 'f'),
          {}, false, false, true,
          {}, {}, 0, -1, GifSample,
          {5, 6, 8, 9}, CutReads::kPartial, "File truncated",
          nullptr, false, false, {},
          {{"cut inside the header", 10, 0, {}, "Unknown error"},
-          {"image of zero width", SIZE_MAX, 13 + 768 + 5, {0, 0}, "Unknown error"}}},
+          {"image of zero width", SIZE_MAX, 13 + 768 + 5, {0, 0}, "Unknown error"}},
+         PixbufCorpus({".gif"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/gif-test-suite", {".gif"}}, {kGoImages + "/testdata", {".gif"}}}},
         {"BMP", CreateBmpCodec, "BMP - Windows Bitmap", "bmp;dib", 0x424D5020u,
          {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, true, true, true,
          // Format 21 is written as 32-bit pixels without masks; format 22
@@ -215,7 +243,8 @@ const std::vector<FormatRow>& Formats() {
          {{"empty", 0, 0, {}, "File truncated"},
           {"bad signature", SIZE_MAX, 1, {'A'}, "Unknown header"},
           {"cut in the info header", 40, 0, {}, "File truncated"},
-          {"zero width", SIZE_MAX, 18, {0, 0, 0, 0}, "Unknown image type"}}},
+          {"zero width", SIZE_MAX, 18, {0, 0, 0, 0}, "Unknown image type"}},
+         PixbufCorpus({".bmp"})},
     };
     return rows;
 }
@@ -415,6 +444,41 @@ TEST_P(CodecConformance, CutFilesAreRefusedOrReadPartiallyWithAMessage) {
             break;
         }
     }
+}
+
+// Known broken files, cut copies of good ones, and a good file whose second
+// half is garbage never crash the decoder (the sanitizers watch) in any
+// header mode or while reading; whatever opens hands out its rows.
+TEST_P(CodecConformance, BrokenFilesAndCutCopiesNeverCrash) {
+    // Rows kept per decoded file at most: some claim huge sizes.
+    constexpr uint64_t kPixelBudget = 1u << 22;
+    std::vector<std::string> files;
+    for (const Corpus& corpus : Row().corpus)
+        for (const std::string& name : roundtrip::ListFiles(corpus.folder, corpus.suffixes)) files.push_back(name);
+    if (files.empty()) FAIL() << "no corpus installed (scripts/install-deps.sh --tests installs it)";
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    for (const std::string& name : files) {
+        const Bytes bytes = testfiles::ReadFileBytes(name);
+        if (bytes.size() > (1u << 20)) continue;  // the large images take long under the sanitizers
+        inputs.emplace_back(name, bytes);
+        for (Bytes& copy : roundtrip::TruncatedCopies(bytes)) inputs.emplace_back(name + " cut", std::move(copy));
+    }
+    Bytes garbage = GoodFile();
+    for (size_t i = garbage.size() / 2; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 7);
+    inputs.emplace_back("second half garbage", garbage);
+    fakecodec::ScopedMessageLog log;
+    int opened = 0;
+    for (const auto& [name, input] : inputs) {
+        for (int32_t mode : {kHeaderSignature, kHeaderInfo, kHeaderMetadata}) {
+            ImageInfo info;
+            roundtrip::ReadHeaderOnly(Codec(), input, mode, info);
+        }
+        const roundtrip::Decoded decoded = roundtrip::Decode(Codec(), input, PixelFormat(22), kPixelBudget);
+        if (!decoded.opened) continue;
+        ++opened;
+        EXPECT_FALSE(decoded.rows.empty()) << name;
+    }
+    EXPECT_GT(opened, 0);
 }
 
 TEST_P(CodecConformance, BrokenHeadersAreRefusedWithTheirMessage) {

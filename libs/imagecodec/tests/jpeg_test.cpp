@@ -31,10 +31,6 @@ using roundtrip::Bytes;
 namespace {
 
 const char* const kCameraJpeg = "/usr/share/doc/jmagick6-docs/examples/img_iptc6376_icc560.jpg";
-// Rows kept per decoded corpus file at most: some claim huge sizes.
-constexpr uint64_t kPixelBudget = 1u << 22;
-const char* const kGdkPixbufTests = "/usr/libexec/installed-tests/gdk-pixbuf";
-const char* const kGoImageTestData = "/usr/share/go-1.19/src/image/testdata";
 
 class JpegTest : public ::testing::Test {
 protected:
@@ -519,39 +515,6 @@ TEST_F(JpegTest, TwoComponentFilesAreRefused) {
     EXPECT_FALSE(roundtrip::Decode(m_codec, jpeg).opened);
     ASSERT_EQ(log.Log().errors.size(), 1u);
     EXPECT_EQ(log.Log().errors[0], "Unknown image type");
-}
-
-// Known broken files and cut copies of good ones never crash the decoder
-// (the sanitizers watch); whatever opens hands out every row.
-TEST_F(JpegTest, BrokenAndTruncatedFilesNeverCrash) {
-    std::vector<std::string> files = roundtrip::ListFiles(std::string(kGdkPixbufTests) + "/test-images/fail", {".jpg", ".jpeg"});
-    for (const std::string& name : roundtrip::ListFiles(kGdkPixbufTests, {".jpg", ".jpeg"})) files.push_back(name);
-    for (const std::string& name : roundtrip::ListFiles(kGoImageTestData, {".jpeg"})) files.push_back(name);
-    if (files.empty()) FAIL() << "no corpus installed (scripts/install-deps.sh --tests installs it)";
-    int opened = 0;
-    std::vector<Bytes> inputs;
-    for (const std::string& name : files) {
-        const Bytes bytes = testfiles::ReadFileBytes(name);
-        if (bytes.size() > (1u << 20)) continue;  // the large photos take long under the sanitizers
-        inputs.push_back(bytes);
-        for (Bytes& copy : roundtrip::TruncatedCopies(bytes)) inputs.push_back(std::move(copy));
-    }
-    // A file cut inside its scan, then filled with garbage.
-    Bytes garbage = EncodeSmooth(m_codec, PixelFormat(19), 64, 64);
-    for (size_t i = garbage.size() / 2; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 7);
-    inputs.push_back(garbage);
-    fakecodec::ScopedMessageLog log;
-    for (const Bytes& input : inputs) {
-        for (int32_t mode : {kHeaderSignature, kHeaderInfo, kHeaderMetadata}) {
-            ImageInfo info;
-            roundtrip::ReadHeaderOnly(m_codec, input, mode, info);
-        }
-        const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, input, PixelFormat(22), kPixelBudget);
-        if (!decoded.opened) continue;
-        ++opened;
-        EXPECT_FALSE(decoded.rows.empty());
-    }
-    EXPECT_GT(opened, 0);
 }
 
 TEST_F(JpegTest, ReadsTheSameFromAnyOpenedFile) {

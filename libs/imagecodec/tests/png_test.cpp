@@ -25,9 +25,6 @@ using roundtrip::Bytes;
 
 namespace {
 
-// Rows kept per decoded corpus file at most: some claim huge sizes.
-constexpr uint64_t kPixelBudget = 1u << 22;
-const char* const kGdkPixbufTests = "/usr/libexec/installed-tests/gdk-pixbuf";
 const char* const kGoPngTestData = "/usr/share/go-1.19/src/image/png/testdata";
 
 class PngTest : public ::testing::Test {
@@ -388,36 +385,6 @@ TEST_F(PngTest, GrayOutputLeavesAnRgbProfileOut) {
     const roundtrip::Encoded encoded = roundtrip::Encode(m_codec, info, roundtrip::SmoothRows(8, 8, PixelFormat(10)));
     ASSERT_TRUE(encoded.closed);
     EXPECT_TRUE(FindChunk(encoded.bytes, "iCCP").empty());
-}
-
-// Known broken files and cut copies of good ones never crash the decoder
-// (the sanitizers watch); whatever opens hands out every row.
-TEST_F(PngTest, BrokenAndTruncatedFilesNeverCrash) {
-    std::vector<std::string> files = roundtrip::ListFiles(std::string(kGdkPixbufTests) + "/test-images/fail", {".png"});
-    for (const std::string& name : roundtrip::ListFiles(kGdkPixbufTests, {".png"})) files.push_back(name);
-    for (const std::string& name : roundtrip::ListFiles(kGoPngTestData, {".png"})) files.push_back(name);
-    for (const std::string& name : roundtrip::ListFiles(std::string(kGoPngTestData) + "/pngsuite", {".png"}))
-        files.push_back(name);
-    if (files.empty()) FAIL() << "no corpus installed (scripts/install-deps.sh --tests installs it)";
-    int opened = 0;
-    fakecodec::ScopedMessageLog log;
-    for (const std::string& name : files) {
-        const Bytes bytes = testfiles::ReadFileBytes(name);
-        if (bytes.size() > (1u << 20)) continue;  // the large images take long under the sanitizers
-        std::vector<Bytes> inputs = roundtrip::TruncatedCopies(bytes);
-        inputs.push_back(bytes);
-        for (const Bytes& input : inputs) {
-            for (int32_t mode : {kHeaderSignature, kHeaderInfo, kHeaderMetadata}) {
-                ImageInfo info;
-                roundtrip::ReadHeaderOnly(m_codec, input, mode, info);
-            }
-            const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, input, PixelFormat(22), kPixelBudget);
-            if (!decoded.opened) continue;
-            ++opened;
-            EXPECT_FALSE(decoded.rows.empty()) << name;
-        }
-    }
-    EXPECT_GT(opened, 0);
 }
 
 // Damage the user should hear of stops the open or marks the load partial;

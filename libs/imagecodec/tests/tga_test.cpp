@@ -72,14 +72,7 @@ Bytes Encode(int32_t width, const std::vector<Bytes>& rows, PixelFormat format, 
     return sink.Bytes();
 }
 
-Bytes Pattern(size_t count, uint32_t seed) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = uint8_t(seed >> 16);
-    }
-    return bytes;
-}
+using roundtrip::Pattern;
 
 class TgaTest : public fakecodec::MessageLogTest {
 protected:

@@ -40,14 +40,7 @@ const char* const kPixbufDir = "/usr/libexec/installed-tests/gdk-pixbuf";
 const char* const kCameraJpeg = "/usr/share/doc/jmagick6-docs/examples/img_iptc6376_icc560.jpg";
 const char* const kMakerNoteJpeg = "/usr/libexec/installed-tests/gdk-pixbuf/bug143608-comment.jpg";
 
-Bytes Pattern(size_t count, uint32_t seed) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = uint8_t(seed >> 16);
-    }
-    return bytes;
-}
+using roundtrip::Pattern;
 
 using Decoded = roundtrip::DecodedImage;
 
@@ -126,10 +119,8 @@ private:
 
 // A TIFF for libtiff itself to write, for layouts the encoder does not write.
 struct LibtiffFile {
-    uint32_t width = 1;
-    uint32_t height = 1;
-    uint16_t bits = 8;
-    uint16_t samples = 1;
+    uint32_t width = 1, height = 1;
+    uint16_t bits = 8, samples = 1;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t planar = PLANARCONFIG_CONTIG;
     uint16_t sampleFormat = SAMPLEFORMAT_UINT;

@@ -74,6 +74,8 @@ codec::ImageInfo MakeInfo(int32_t width, int32_t height, basalt::PixelFormat for
                           double yResolution = 96);
 // Smooth rows (gradients), which lossy formats keep closely.
 std::vector<Bytes> SmoothRows(int32_t width, int32_t height, basalt::PixelFormat format);
+// Bytes of a plain linear congruential sequence from the seed.
+Bytes Pattern(size_t count, uint32_t seed);
 // Random bytes for every row, from a fixed seed.
 std::vector<Bytes> RandomRows(int32_t width, int32_t height, basalt::PixelFormat format, uint32_t seed = 1);
 
