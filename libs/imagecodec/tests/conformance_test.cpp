@@ -26,6 +26,7 @@
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
 #include "support/gif_builder.h"
+#include "support/rgb_profile.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
 
@@ -106,6 +107,7 @@ struct FormatRow {
     bool bottomUp;
     bool largeImages;
     bool queryB;
+    bool storesProfiles;  // colour profiles travel in the file
     // Written then read, at every width and resolution.
     std::vector<Layout> layouts;
     std::vector<int32_t> widths;
@@ -142,7 +144,7 @@ const PixelFormat kCmyk16 = basalt::PixelFormatCmyk16;
 const std::vector<FormatRow>& Formats() {
     static const std::vector<FormatRow> rows = {
         {"JPEG", CreateJpgCodec, "JPEG - JFIF Compliant", "jpg;jpeg;jpe;jfif;jif", MakeTypeCode('J', 'P', 'E', 'G'),
-         {PixelFormat(10), PixelFormat(19), kCmyk8, PixelFormat(23)}, false, false, false,
+         {PixelFormat(10), PixelFormat(19), kCmyk8, PixelFormat(23)}, false, false, false, true,
          // Quality 100: smooth pictures come back closely. R, G, B reads as B, G, R.
          {{PixelFormat(19), PixelFormat(20), 6, false},
           {PixelFormat(10), PixelFormat(10), 2, false},
@@ -161,7 +163,7 @@ const std::vector<FormatRow>& Formats() {
         {"PNG", CreatePngCodec, "PNG - Portable Network Graphics", "png;ping", MakeTypeCode('P', 'N', 'G', 'f'),
          {PixelFormat(10), PixelFormat(11), PixelFormat(12), PixelFormat(13), PixelFormat(19), PixelFormat(20),
           PixelFormat(22), PixelFormat(25), PixelFormat(27)},
-         false, true, false,
+         false, true, false, true,
          {{PixelFormat(10), PixelFormat(10), 0, false},
           {PixelFormat(11), PixelFormat(11), 0, false},
           {PixelFormat(12), PixelFormat(12), 0, false},
@@ -184,7 +186,7 @@ const std::vector<FormatRow>& Formats() {
         {"TIFF", CreateTifCodec, "TIFF - Tagged Image File Format", "tif;tiff", MakeTypeCode('T', 'I', 'F', 'F'),
          {PixelFormat(10), PixelFormat(19), PixelFormat(22), kCmyk8, PixelFormat(23), PixelFormat(11), PixelFormat(24),
           PixelFormat(27), kCmyk16, PixelFormat(28), PixelFormatLab8, PixelFormatLab16},
-         false, true, false,
+         false, true, false, true,
          {{PixelFormat(10), PixelFormat(10), 0, false},
           {PixelFormat(19), PixelFormat(19), 0, false},
           {PixelFormat(22), PixelFormat(22), 0, false},
@@ -202,7 +204,7 @@ const std::vector<FormatRow>& Formats() {
           {"cut inside the header", 3, 0, {}, "File truncated"}},
          PixbufCorpus({".tif", ".tiff"})},
         {"TGA", CreateTgaCodec, "TGA - Truevision Targa", "tga;targa;tpic;vda;icb;vst", MakeTypeCode('T', 'P', 'I', 'C'),
-         {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, false, false, false,
+         {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, false, false, false, false,
          // Format 21 is written as 32-bit pixels without alpha bits.
          {{PixelFormat(10), PixelFormat(10), 0, false},
           {PixelFormat(20), PixelFormat(20), 0, false},
@@ -218,7 +220,7 @@ const std::vector<FormatRow>& Formats() {
           {"zero width", SIZE_MAX, 12, {0, 0}, "Unknown header"}},
          PixbufCorpus({".tga"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/reftests/tga", {".tga"}}}},
         {"GIF", CreateGifCodec, "GIF - Graphics Interchange Format", "gif", MakeTypeCode('G', 'I', 'F', 'f'),
-         {}, false, false, true,
+         {}, false, false, true, false,
          {}, {}, 0, -1, GifSample,
          {5, 6, 8, 9}, CutReads::kPartial, "File truncated",
          nullptr, false, false, {},
@@ -226,7 +228,7 @@ const std::vector<FormatRow>& Formats() {
           {"image of zero width", SIZE_MAX, 13 + 768 + 5, {0, 0}, "Unknown error"}},
          PixbufCorpus({".gif"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/gif-test-suite", {".gif"}}, {kGoImages + "/testdata", {".gif"}}}},
         {"BMP", CreateBmpCodec, "BMP - Windows Bitmap", "bmp;dib", 0x424D5020u,
-         {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, true, true, true,
+         {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, true, true, true, false,
          // Format 21 is written as 32-bit pixels without masks; format 22
          // keeps its alpha through the masks.
          {{PixelFormat(10), PixelFormat(10), 0, false},
@@ -491,6 +493,25 @@ TEST_P(CodecConformance, BrokenHeadersAreRefusedWithTheirMessage) {
         cases.push_back({damage.what, file, damage.message});
     }
     roundtrip::ExpectRefusals(Codec(), cases);
+}
+
+// An RGB profile travels with colour output where the format stores
+// profiles, and never lands in gray output, which it does not fit.
+TEST_P(WritableConformance, RgbProfileTravelsWithColourOutputOnly) {
+    const Bytes profile = roundtrip::RgbProfile();
+    for (const PixelFormat format : {PixelFormat(19), PixelFormat(10)}) {
+        ImageInfo info = roundtrip::MakeInfo(16, 16, PixelFormat(19));
+        ASSERT_TRUE(info.SetIccProfile(profile.data(), uint32_t(profile.size()), "sRGB"));
+        info.SetPixelFormat(format);
+        const roundtrip::Decoded decoded =
+            roundtrip::Decode(Codec(), Encode(Codec(), info, roundtrip::SmoothRows(16, 16, format)));
+        ASSERT_TRUE(decoded.opened) << format.GetName(true).c_str();
+        const bool kept = Row().storesProfiles && format.Is(19);
+        ASSERT_EQ(decoded.info.GetIccProfile() != nullptr, kept) << format.GetName(true).c_str();
+        if (kept) {
+            EXPECT_EQ(Bytes(decoded.info.GetIccData(), decoded.info.GetIccData() + decoded.info.GetIccSize()), profile);
+        }
+    }
 }
 
 // A save onto a disk that fills up fails with a message and leaves the

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <exiv2/exiv2.hpp>
-#include <lcms2.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "imagecodec/savesettings.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/rgb_profile.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
 
@@ -97,17 +97,7 @@ std::vector<Bytes> Segments(const Bytes& jpeg, uint8_t marker) {
     return found;
 }
 
-// An sRGB profile padded with zeros to the size (Little CMS still opens it).
-Bytes RgbProfile(size_t size = 0) {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    Bytes bytes(length);
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    if (size > bytes.size()) bytes.resize(size, 0);
-    return bytes;
-}
+using roundtrip::RgbProfile;
 
 Bytes EncodeSmooth(const JpgCodec& codec, PixelFormat format, int32_t width = 40, int32_t height = 30,
                    double resolution = 96) {
@@ -272,16 +262,6 @@ TEST_F(JpegTest, IccProfileIsCutIntoChunksAndReassembled) {
         EXPECT_STREQ(decoded.info.GetIccProfileName().c_str(), "ICC Profile");
         EXPECT_EQ(Bytes(decoded.info.GetIccData(), decoded.info.GetIccData() + decoded.info.GetIccSize()), profile);
     }
-}
-
-TEST_F(JpegTest, GrayOutputLeavesAnRgbProfileOut) {
-    const Bytes profile = RgbProfile();
-    ImageInfo info = roundtrip::MakeInfo(16, 16, PixelFormat(19));
-    ASSERT_TRUE(info.SetIccProfile(profile.data(), uint32_t(profile.size()), "sRGB"));
-    info.SetPixelFormat(PixelFormat(10));
-    const roundtrip::Encoded encoded = roundtrip::Encode(m_codec, info, roundtrip::SmoothRows(16, 16, PixelFormat(10)));
-    ASSERT_TRUE(encoded.closed);
-    EXPECT_TRUE(Segments(encoded.bytes, 0xE2).empty());
 }
 
 // Chunks are given to the reader as the library keeps them.

@@ -4,7 +4,6 @@
 // damaged files.
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "imagecodec/savesettings.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/rgb_profile.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
 
@@ -99,15 +99,7 @@ Bytes FindChunk(const Bytes& png, const char* type) {
     return {};
 }
 
-Bytes RgbProfile() {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    Bytes bytes(length);
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    return bytes;
-}
+using roundtrip::RgbProfile;
 
 Bytes Row(std::initializer_list<int> values) {
     Bytes row;
@@ -375,16 +367,6 @@ TEST_F(PngTest, ProfileTheLibraryRejectsIsLeftOutAndTheSaveSucceeds) {
     const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, encoded.bytes);
     ASSERT_TRUE(decoded.opened);
     EXPECT_EQ(decoded.rows, rows);
-}
-
-TEST_F(PngTest, GrayOutputLeavesAnRgbProfileOut) {
-    const Bytes profile = RgbProfile();
-    ImageInfo info = roundtrip::MakeInfo(8, 8, PixelFormat(20));
-    ASSERT_TRUE(info.SetIccProfile(profile.data(), uint32_t(profile.size()), "sRGB"));
-    info.SetPixelFormat(PixelFormat(10));
-    const roundtrip::Encoded encoded = roundtrip::Encode(m_codec, info, roundtrip::SmoothRows(8, 8, PixelFormat(10)));
-    ASSERT_TRUE(encoded.closed);
-    EXPECT_TRUE(FindChunk(encoded.bytes, "iCCP").empty());
 }
 
 // Damage the user should hear of stops the open or marks the load partial;
