@@ -40,9 +40,13 @@ namespace {
 struct Layout {
     PixelFormat written;
     PixelFormat read;
-    int tolerance;       // the largest difference of a sample; 0: exact
-    bool opaquePadding;  // the fourth byte of each pixel reads back as 255
+    int tolerance = 0;           // the largest difference of a sample; 0: exact
+    bool opaquePadding = false;  // the fourth byte of each pixel reads back as 255
 };
+
+// A layout that reads back as itself, exactly.
+Layout Same(PixelFormat format) { return {format, format}; }
+Layout Same(int format) { return Same(PixelFormat(format)); }
 
 // A save onto a disk that takes `capacity` bytes; with retry the disk-full
 // callback asks for another try, and the disk has room again.
@@ -103,29 +107,30 @@ struct FormatRow {
     const char* name;
     const char* extensions;
     uint32_t typeCode;
-    std::vector<PixelFormat> encoderFormats;  // empty: read only
-    bool bottomUp;
-    bool largeImages;
-    bool queryB;
-    bool storesProfiles;  // colour profiles travel in the file
+    std::vector<PixelFormat> encoderFormats = {};  // empty: read only
+    bool bottomUp = false;
+    bool largeImages = false;
+    bool queryB = false;
+    bool storesProfiles = false;  // colour profiles travel in the file
     // Written then read, at every width and resolution.
-    std::vector<Layout> layouts;
-    std::vector<int32_t> widths;
-    int32_t height;
-    double resolutionTolerance;
-    Sample (*sample)();  // read only: a file built for the test
+    std::vector<Layout> layouts = {};
+    std::vector<int32_t> widths = {1, 2, 3, 4, 5, 37};
+    int32_t height = 23;
+    double resolutionTolerance = -1;  // below 0: not compared
+    Sample (*sample)() = nullptr;     // read only: a file built for the test
     // Cut short inside the pixels, at tenths of the file's length.
-    std::vector<int> cutTenths;
-    CutReads cutReads;
-    const char* cutMessage;  // the one error of a partial file; nullptr: any
+    std::vector<int> cutTenths = {5, 6, 8, 9};
+    CutReads cutReads = CutReads::kPartial;
+    const char* cutMessage = nullptr;  // the one error of a partial file
     // A full disk.
-    const char* writeError;  // what the failed save says
-    bool writeErrorExact;    // else the message contains it
-    bool rowsFail;           // the full disk shows while rows are written, not only at the end
-    std::vector<FullDisk> fullDisk;
+    const char* writeError = nullptr;  // what the failed save says
+    bool writeErrorExact = true;       // else the message contains it
+    bool rowsFail = true;              // the full disk shows while rows are written, not only at the end
+    std::vector<FullDisk> fullDisk = {};
     // Broken headers.
-    std::vector<HeaderDamage> headerDamage;
-    std::vector<Corpus> corpus;
+    std::vector<HeaderDamage> headerDamage = {};
+    // Known broken files.
+    std::vector<Corpus> corpus = {};
 };
 
 Sample GifSample() {
@@ -143,110 +148,134 @@ const PixelFormat kCmyk16 = basalt::PixelFormatCmyk16;
 
 const std::vector<FormatRow>& Formats() {
     static const std::vector<FormatRow> rows = {
-        {"JPEG", CreateJpgCodec, "JPEG - JFIF Compliant", "jpg;jpeg;jpe;jfif;jif", MakeTypeCode('J', 'P', 'E', 'G'),
-         {PixelFormat(10), PixelFormat(19), kCmyk8, PixelFormat(23)}, false, false, false, true,
+        {.format = "JPEG",
+         .create = CreateJpgCodec,
+         .name = "JPEG - JFIF Compliant",
+         .extensions = "jpg;jpeg;jpe;jfif;jif",
+         .typeCode = MakeTypeCode('J', 'P', 'E', 'G'),
+         .encoderFormats = {PixelFormat(10), PixelFormat(19), kCmyk8, PixelFormat(23)},
+         .storesProfiles = true,
          // Quality 100: smooth pictures come back closely. R, G, B reads as B, G, R.
-         {{PixelFormat(19), PixelFormat(20), 6, false},
-          {PixelFormat(10), PixelFormat(10), 2, false},
-          {kCmyk8, kCmyk8, 6, false},
-          {PixelFormat(23), kCmyk8, 6, false}},
+         .layouts = {{PixelFormat(19), PixelFormat(20), 6},
+                     {PixelFormat(10), PixelFormat(10), 2},
+                     {kCmyk8, kCmyk8, 6},
+                     {PixelFormat(23), kCmyk8, 6}},
+         .widths = {64},
+         .height = 48,
          // Resolution goes into JFIF for gray and RGB, into the metadata for
          // CMYK: the JPEG tests cover it.
-         {64}, 48, -1, nullptr,
-         {5, 6, 8, 9}, CutReads::kWarning, nullptr,
-         "write", false, true,
-         {{PixelFormat(19), 200, 200, 0, false}, {PixelFormat(19), 200, 200, 5000, false},
-          {PixelFormat(19), 200, 200, 5000, true}},
-         {{"not a JPEG", SIZE_MAX, 0, {0x89, 'P', 'N', 'G'}, "Not a JPEG file: starts with 0x89 0x50"},
-          {"cut inside the header", 300, 0, {}, "Invalid JPEG file structure: missing SOS marker"}},
-         PixbufCorpus({".jpg", ".jpeg"}) + std::vector<Corpus>{{kGoImages + "/testdata", {".jpeg"}}}},
-        {"PNG", CreatePngCodec, "PNG - Portable Network Graphics", "png;ping", MakeTypeCode('P', 'N', 'G', 'f'),
-         {PixelFormat(10), PixelFormat(11), PixelFormat(12), PixelFormat(13), PixelFormat(19), PixelFormat(20),
-          PixelFormat(22), PixelFormat(25), PixelFormat(27)},
-         false, true, false, true,
-         {{PixelFormat(10), PixelFormat(10), 0, false},
-          {PixelFormat(11), PixelFormat(11), 0, false},
-          {PixelFormat(12), PixelFormat(12), 0, false},
-          {PixelFormat(13), PixelFormat(13), 0, false},
-          {PixelFormat(19), PixelFormat(20), 0, false},
-          {PixelFormat(20), PixelFormat(20), 0, false},
-          {PixelFormat(22), PixelFormat(22), 0, false},
-          {PixelFormat(25), PixelFormat(25), 0, false},
-          {PixelFormat(27), PixelFormat(27), 0, false}},
-         {1, 2, 3, 4, 5, 37}, 23, 0.02, nullptr,
-         {5, 6, 8, 9}, CutReads::kPartial, "Read Error",
-         "File write error (disk full?)", true, true,
-         {{PixelFormat(22), 100, 100, 0, false}, {PixelFormat(22), 100, 100, 300, false},
-          {PixelFormat(22), 100, 100, 300, true}},
-         {{"empty", 0, 0, {}, "File truncated"},
-          {"line endings converted", SIZE_MAX, 4, {0x0A}, "Unknown header"},
-          {"cut inside the header", 20, 0, {}, "Read Error"},
-          {"header checksum wrong", SIZE_MAX, 16, {0, 0, 0, 0}, "IHDR: CRC error"}},
-         PixbufCorpus({".png"}) + std::vector<Corpus>{{kGoImages + "/png/testdata", {".png"}}, {kGoImages + "/png/testdata/pngsuite", {".png"}}}},
-        {"TIFF", CreateTifCodec, "TIFF - Tagged Image File Format", "tif;tiff", MakeTypeCode('T', 'I', 'F', 'F'),
-         {PixelFormat(10), PixelFormat(19), PixelFormat(22), kCmyk8, PixelFormat(23), PixelFormat(11), PixelFormat(24),
-          PixelFormat(27), kCmyk16, PixelFormat(28), PixelFormatLab8, PixelFormatLab16},
-         false, true, false, true,
-         {{PixelFormat(10), PixelFormat(10), 0, false},
-          {PixelFormat(19), PixelFormat(19), 0, false},
-          {PixelFormat(22), PixelFormat(22), 0, false},
-          {PixelFormat(11), PixelFormat(11), 0, false},
-          {PixelFormat(27), PixelFormat(27), 0, false},
-          {kCmyk8, kCmyk8, 0, false},
-          {PixelFormat(23), kCmyk8, 0, false}},
-         {1, 2, 3, 4, 5, 37}, 23, 1e-6, nullptr,
-         {}, CutReads::kPartial, nullptr,
-         "writ", false, false,
-         {{PixelFormat(19), 50, 30, 0, false}, {PixelFormat(19), 50, 30, 200, false},
-          {PixelFormat(19), 50, 30, 4000, false}},
-         {{"empty", 0, 0, {}, "File truncated"},
-          {"not a TIFF", SIZE_MAX, 0, {'I', 'M'}, "Unknown header"},
-          {"cut inside the header", 3, 0, {}, "File truncated"}},
-         PixbufCorpus({".tif", ".tiff"})},
-        {"TGA", CreateTgaCodec, "TGA - Truevision Targa", "tga;targa;tpic;vda;icb;vst", MakeTypeCode('T', 'P', 'I', 'C'),
-         {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, false, false, false, false,
+         .cutReads = CutReads::kWarning,
+         .writeError = "write",
+         .writeErrorExact = false,
+         .fullDisk = {{PixelFormat(19), 200, 200, 0, false},
+                      {PixelFormat(19), 200, 200, 5000, false},
+                      {PixelFormat(19), 200, 200, 5000, true}},
+         .headerDamage = {{"not a JPEG", SIZE_MAX, 0, {0x89, 'P', 'N', 'G'}, "Not a JPEG file: starts with 0x89 0x50"},
+                          {"cut inside the header", 300, 0, {}, "Invalid JPEG file structure: missing SOS marker"}},
+         .corpus = PixbufCorpus({".jpg", ".jpeg"}) + std::vector<Corpus>{{kGoImages + "/testdata", {".jpeg"}}}},
+        {.format = "PNG",
+         .create = CreatePngCodec,
+         .name = "PNG - Portable Network Graphics",
+         .extensions = "png;ping",
+         .typeCode = MakeTypeCode('P', 'N', 'G', 'f'),
+         .encoderFormats = {PixelFormat(10), PixelFormat(11), PixelFormat(12), PixelFormat(13), PixelFormat(19),
+                            PixelFormat(20), PixelFormat(22), PixelFormat(25), PixelFormat(27)},
+         .largeImages = true,
+         .storesProfiles = true,
+         .layouts = {Same(10), Same(11), Same(12), Same(13), {PixelFormat(19), PixelFormat(20)}, Same(20), Same(22),
+                     Same(25), Same(27)},
+         .resolutionTolerance = 0.02,  // pixels per metre
+         .cutMessage = "Read Error",
+         .writeError = "File write error (disk full?)",
+         .fullDisk = {{PixelFormat(22), 100, 100, 0, false},
+                      {PixelFormat(22), 100, 100, 300, false},
+                      {PixelFormat(22), 100, 100, 300, true}},
+         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
+                          {"line endings converted", SIZE_MAX, 4, {0x0A}, "Unknown header"},
+                          {"cut inside the header", 20, 0, {}, "Read Error"},
+                          {"header checksum wrong", SIZE_MAX, 16, {0, 0, 0, 0}, "IHDR: CRC error"}},
+         .corpus = PixbufCorpus({".png"}) + std::vector<Corpus>{{kGoImages + "/png/testdata", {".png"}},
+                                                                {kGoImages + "/png/testdata/pngsuite", {".png"}}}},
+        {.format = "TIFF",
+         .create = CreateTifCodec,
+         .name = "TIFF - Tagged Image File Format",
+         .extensions = "tif;tiff",
+         .typeCode = MakeTypeCode('T', 'I', 'F', 'F'),
+         .encoderFormats = {PixelFormat(10), PixelFormat(19), PixelFormat(22), kCmyk8, PixelFormat(23),
+                            PixelFormat(11), PixelFormat(24), PixelFormat(27), kCmyk16, PixelFormat(28),
+                            PixelFormatLab8, PixelFormatLab16},
+         .largeImages = true,
+         .storesProfiles = true,
+         .layouts = {Same(10), Same(19), Same(22), Same(11), Same(27), Same(kCmyk8), {PixelFormat(23), kCmyk8}},
+         .resolutionTolerance = 1e-6,
+         // The encoder writes the directory after the pixels: no cut leaves
+         // a file to read partially.
+         .cutTenths = {},
+         .writeError = "writ",
+         .writeErrorExact = false,
+         // Strips are written out as they fill and at the end.
+         .rowsFail = false,
+         .fullDisk = {{PixelFormat(19), 50, 30, 0, false},
+                      {PixelFormat(19), 50, 30, 200, false},
+                      {PixelFormat(19), 50, 30, 4000, false}},
+         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
+                          {"not a TIFF", SIZE_MAX, 0, {'I', 'M'}, "Unknown header"},
+                          {"cut inside the header", 3, 0, {}, "File truncated"}},
+         .corpus = PixbufCorpus({".tif", ".tiff"})},
+        {.format = "TGA",
+         .create = CreateTgaCodec,
+         .name = "TGA - Truevision Targa",
+         .extensions = "tga;targa;tpic;vda;icb;vst",
+         .typeCode = MakeTypeCode('T', 'P', 'I', 'C'),
+         .encoderFormats = {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)},
          // Format 21 is written as 32-bit pixels without alpha bits.
-         {{PixelFormat(10), PixelFormat(10), 0, false},
-          {PixelFormat(20), PixelFormat(20), 0, false},
-          {PixelFormat(22), PixelFormat(22), 0, false},
-          {PixelFormat(21), PixelFormat(21), 0, true}},
-         {1, 2, 3, 4, 5, 37}, 23, -1, nullptr,
-         {5, 6, 8, 9}, CutReads::kPartial, "File truncated",
-         "File write error", true, true,
+         .layouts = {Same(10), Same(20), Same(22), {PixelFormat(21), PixelFormat(21), 0, true}},
+         .cutMessage = "File truncated",
+         .writeError = "File write error",
          // Full during the header, and at the second row.
-         {{PixelFormat(20), 4, 3, 5, false}, {PixelFormat(20), 4, 3, 18 + 12 + 4, false}},
-         {{"empty", 0, 0, {}, "File truncated"},
-          {"cut inside the header", 10, 0, {}, "File truncated"},
-          {"zero width", SIZE_MAX, 12, {0, 0}, "Unknown header"}},
-         PixbufCorpus({".tga"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/reftests/tga", {".tga"}}}},
-        {"GIF", CreateGifCodec, "GIF - Graphics Interchange Format", "gif", MakeTypeCode('G', 'I', 'F', 'f'),
-         {}, false, false, true, false,
-         {}, {}, 0, -1, GifSample,
-         {5, 6, 8, 9}, CutReads::kPartial, "File truncated",
-         nullptr, false, false, {},
-         {{"cut inside the header", 10, 0, {}, "Unknown error"},
-          {"image of zero width", SIZE_MAX, 13 + 768 + 5, {0, 0}, "Unknown error"}},
-         PixbufCorpus({".gif"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/gif-test-suite", {".gif"}}, {kGoImages + "/testdata", {".gif"}}}},
-        {"BMP", CreateBmpCodec, "BMP - Windows Bitmap", "bmp;dib", 0x424D5020u,
-         {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)}, true, true, true, false,
+         .fullDisk = {{PixelFormat(20), 4, 3, 5, false}, {PixelFormat(20), 4, 3, 18 + 12 + 4, false}},
+         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
+                          {"cut inside the header", 10, 0, {}, "File truncated"},
+                          {"zero width", SIZE_MAX, 12, {0, 0}, "Unknown header"}},
+         .corpus = PixbufCorpus({".tga"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/reftests/tga", {".tga"}}}},
+        {.format = "GIF",
+         .create = CreateGifCodec,
+         .name = "GIF - Graphics Interchange Format",
+         .extensions = "gif",
+         .typeCode = MakeTypeCode('G', 'I', 'F', 'f'),
+         .queryB = true,
+         .sample = GifSample,
+         .cutMessage = "File truncated",
+         .headerDamage = {{"cut inside the header", 10, 0, {}, "Unknown error"},
+                          {"image of zero width", SIZE_MAX, 13 + 768 + 5, {0, 0}, "Unknown error"}},
+         .corpus = PixbufCorpus({".gif"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/gif-test-suite", {".gif"}},
+                                                                {kGoImages + "/testdata", {".gif"}}}},
+        {.format = "BMP",
+         .create = CreateBmpCodec,
+         .name = "BMP - Windows Bitmap",
+         .extensions = "bmp;dib",
+         .typeCode = 0x424D5020u,
+         .encoderFormats = {PixelFormat(10), PixelFormat(20), PixelFormat(21), PixelFormat(22)},
+         .bottomUp = true,
+         .largeImages = true,
+         .queryB = true,
          // Format 21 is written as 32-bit pixels without masks; format 22
          // keeps its alpha through the masks.
-         {{PixelFormat(10), PixelFormat(10), 0, false},
-          {PixelFormat(20), PixelFormat(20), 0, false},
-          {PixelFormat(22), PixelFormat(22), 0, false},
-          {PixelFormat(21), PixelFormat(21), 0, true}},
-         {1, 2, 3, 4, 5, 37}, 23, 0, nullptr,
-         {5, 6, 8, 9}, CutReads::kPartial, "File truncated",
-         "File write error", true, true,
+         .layouts = {Same(10), Same(20), Same(22), {PixelFormat(21), PixelFormat(21), 0, true}},
+         .resolutionTolerance = 0,
+         .cutMessage = "File truncated",
+         .writeError = "File write error",
          // Full during the header, during the gray palette, during a row's
          // pixels and during a row's padding.
-         {{PixelFormat(20), 3, 3, 20, false}, {PixelFormat(10), 3, 3, 600, false},
-          {PixelFormat(20), 3, 3, 54 + 12 + 5, false}, {PixelFormat(20), 3, 3, 54 + 12 + 10, false}},
-         {{"empty", 0, 0, {}, "File truncated"},
-          {"bad signature", SIZE_MAX, 1, {'A'}, "Unknown header"},
-          {"cut in the info header", 40, 0, {}, "File truncated"},
-          {"zero width", SIZE_MAX, 18, {0, 0, 0, 0}, "Unknown image type"}},
-         PixbufCorpus({".bmp"})},
+         .fullDisk = {{PixelFormat(20), 3, 3, 20, false},
+                      {PixelFormat(10), 3, 3, 600, false},
+                      {PixelFormat(20), 3, 3, 54 + 12 + 5, false},
+                      {PixelFormat(20), 3, 3, 54 + 12 + 10, false}},
+         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
+                          {"bad signature", SIZE_MAX, 1, {'A'}, "Unknown header"},
+                          {"cut in the info header", 40, 0, {}, "File truncated"},
+                          {"zero width", SIZE_MAX, 18, {0, 0, 0, 0}, "Unknown image type"}},
+         .corpus = PixbufCorpus({".bmp"})},
     };
     return rows;
 }
