@@ -27,9 +27,7 @@ namespace {
 
 using Decoded = roundtrip::DecodedImage;
 
-Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    return roundtrip::DecodeImage(GifCodec(), bytes, wanted);
-}
+const roundtrip::ImageDecoder<GifCodec> Decode;
 
 using giffile::ExpectedRows;
 using giffile::Frame;

@@ -26,11 +26,7 @@ namespace {
 
 using Decoded = roundtrip::DecodedImage;
 
-// Opens the bytes with the TGA decoder and reads every row, in the file's own
-// format or the wanted one.
-Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    return roundtrip::DecodeImage(TgaCodec(), bytes, wanted);
-}
+const roundtrip::ImageDecoder<TgaCodec> Decode;
 
 Bytes Header(uint8_t imageType, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor,
              uint8_t idLength = 0, uint8_t mapType = 0, uint16_t mapFirst = 0, uint16_t mapLength = 0,

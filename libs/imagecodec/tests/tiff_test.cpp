@@ -44,9 +44,7 @@ using roundtrip::Pattern;
 
 using Decoded = roundtrip::DecodedImage;
 
-Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    return roundtrip::DecodeImage(TifCodec(), bytes, wanted);
-}
+const roundtrip::ImageDecoder<TifCodec> Decode;
 
 // The header as ReadImageInfo gives it, with metadata.
 bool ReadInfo(const Bytes& bytes, ImageInfo& info) {

@@ -48,6 +48,14 @@ struct DecodedImage {
 DecodedImage DecodeImage(const codec::FormatCodec& format, const Bytes& bytes,
                          basalt::PixelFormat wanted = basalt::PixelFormat(0));
 
+// DecodeImage with one format's codec, for the tests of that format.
+template <class Codec>
+struct ImageDecoder {
+    DecodedImage operator()(const Bytes& bytes, basalt::PixelFormat wanted = basalt::PixelFormat(0)) const {
+        return DecodeImage(Codec(), bytes, wanted);
+    }
+};
+
 // The header read alone in a mode (signature, info or metadata); the
 // result of ReadHeader and the info it filled.
 bool ReadHeaderOnly(const codec::FormatCodec& format, const Bytes& bytes, int32_t mode, codec::ImageInfo& info);
