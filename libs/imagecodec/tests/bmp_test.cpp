@@ -1,6 +1,6 @@
-// BMP reading and writing: the written headers and rows, round trips, the
-// header forms and pixel formats read, RLE8, damaged files and agreement with
-// ImageMagick on real files.
+// BMP reading and writing beyond the trials every format shares: the written
+// headers and rows, the header forms and pixel formats read, RLE8, damaged
+// files and agreement with ImageMagick on real files.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basalt/file.h"
@@ -57,15 +58,16 @@ struct FullDisk {
     bool retry;
 };
 
-// A file made of the first `keep` bytes of a good one, with `bytes` laid
-// over it at `at`.
+// A file made of the first `keep` bytes of a good one, with bytes laid
+// over it at the offsets.
 struct HeaderDamage {
     const char* what;
     size_t keep;
-    size_t at;
-    Bytes bytes;
+    std::vector<std::pair<size_t, Bytes>> overlays;
     const char* message;  // the one error the refusal gives
 };
+
+constexpr size_t kWhole = SIZE_MAX;
 
 enum class CutReads {
     kPartial,         // opens, marked partial: rows before the cut right, the others zero, one error
@@ -170,8 +172,9 @@ const std::vector<FormatRow>& Formats() {
          .fullDisk = {{PixelFormat(19), 200, 200, 0, false},
                       {PixelFormat(19), 200, 200, 5000, false},
                       {PixelFormat(19), 200, 200, 5000, true}},
-         .headerDamage = {{"not a JPEG", SIZE_MAX, 0, {0x89, 'P', 'N', 'G'}, "Not a JPEG file: starts with 0x89 0x50"},
-                          {"cut inside the header", 300, 0, {}, "Invalid JPEG file structure: missing SOS marker"}},
+         .headerDamage = {{"not a JPEG", kWhole, {{0, {0x89, 'P', 'N', 'G'}}},
+                           "Not a JPEG file: starts with 0x89 0x50"},
+                          {"cut inside the header", 300, {}, "Invalid JPEG file structure: missing SOS marker"}},
          .corpus = PixbufCorpus({".jpg", ".jpeg"}) + std::vector<Corpus>{{kGoImages + "/testdata", {".jpeg"}}}},
         {.format = "PNG",
          .create = CreatePngCodec,
@@ -190,10 +193,10 @@ const std::vector<FormatRow>& Formats() {
          .fullDisk = {{PixelFormat(22), 100, 100, 0, false},
                       {PixelFormat(22), 100, 100, 300, false},
                       {PixelFormat(22), 100, 100, 300, true}},
-         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
-                          {"line endings converted", SIZE_MAX, 4, {0x0A}, "Unknown header"},
-                          {"cut inside the header", 20, 0, {}, "Read Error"},
-                          {"header checksum wrong", SIZE_MAX, 16, {0, 0, 0, 0}, "IHDR: CRC error"}},
+         .headerDamage = {{"empty", 0, {}, "File truncated"},
+                          {"line endings converted", kWhole, {{4, {0x0A}}}, "Unknown header"},
+                          {"cut inside the header", 20, {}, "Read Error"},
+                          {"header checksum wrong", kWhole, {{16, {0, 0, 0, 0}}}, "IHDR: CRC error"}},
          .corpus = PixbufCorpus({".png"}) + std::vector<Corpus>{{kGoImages + "/png/testdata", {".png"}},
                                                                 {kGoImages + "/png/testdata/pngsuite", {".png"}}}},
         {.format = "TIFF",
@@ -218,9 +221,9 @@ const std::vector<FormatRow>& Formats() {
          .fullDisk = {{PixelFormat(19), 50, 30, 0, false},
                       {PixelFormat(19), 50, 30, 200, false},
                       {PixelFormat(19), 50, 30, 4000, false}},
-         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
-                          {"not a TIFF", SIZE_MAX, 0, {'I', 'M'}, "Unknown header"},
-                          {"cut inside the header", 3, 0, {}, "File truncated"}},
+         .headerDamage = {{"empty", 0, {}, "File truncated"},
+                          {"not a TIFF", kWhole, {{0, {'I', 'M'}}}, "Unknown header"},
+                          {"cut inside the header", 3, {}, "File truncated"}},
          .corpus = PixbufCorpus({".tif", ".tiff"})},
         {.format = "TGA",
          .create = CreateTgaCodec,
@@ -234,9 +237,9 @@ const std::vector<FormatRow>& Formats() {
          .writeError = "File write error",
          // Full during the header, and at the second row.
          .fullDisk = {{PixelFormat(20), 4, 3, 5, false}, {PixelFormat(20), 4, 3, 18 + 12 + 4, false}},
-         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
-                          {"cut inside the header", 10, 0, {}, "File truncated"},
-                          {"zero width", SIZE_MAX, 12, {0, 0}, "Unknown header"}},
+         .headerDamage = {{"empty", 0, {}, "File truncated"},
+                          {"cut inside the header", 10, {}, "File truncated"},
+                          {"zero width", kWhole, {{12, {0, 0}}}, "Unknown header"}},
          .corpus = PixbufCorpus({".tga"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/reftests/tga", {".tga"}}}},
         {.format = "GIF",
          .create = CreateGifCodec,
@@ -246,8 +249,10 @@ const std::vector<FormatRow>& Formats() {
          .queryB = true,
          .sample = GifSample,
          .cutMessage = "File truncated",
-         .headerDamage = {{"cut inside the header", 10, 0, {}, "Unknown error"},
-                          {"image of zero width", SIZE_MAX, 13 + 768 + 5, {0, 0}, "Unknown error"}},
+         // Screen and image of 65535 x 65535 pixels.
+         .headerDamage = {{"too large to hold", kWhole,
+                           {{6, {0xFF, 0xFF, 0xFF, 0xFF}}, {13 + 768 + 5, {0xFF, 0xFF, 0xFF, 0xFF}}},
+                           "Image is too large (65535 x 65535 pixels)"}},
          .corpus = PixbufCorpus({".gif"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/gif-test-suite", {".gif"}},
                                                                 {kGoImages + "/testdata", {".gif"}}}},
         {.format = "BMP",
@@ -271,10 +276,10 @@ const std::vector<FormatRow>& Formats() {
                       {PixelFormat(10), 3, 3, 600, false},
                       {PixelFormat(20), 3, 3, 54 + 12 + 5, false},
                       {PixelFormat(20), 3, 3, 54 + 12 + 10, false}},
-         .headerDamage = {{"empty", 0, 0, {}, "File truncated"},
-                          {"bad signature", SIZE_MAX, 1, {'A'}, "Unknown header"},
-                          {"cut in the info header", 40, 0, {}, "File truncated"},
-                          {"zero width", SIZE_MAX, 18, {0, 0, 0, 0}, "Unknown image type"}},
+         .headerDamage = {{"empty", 0, {}, "File truncated"},
+                          {"bad signature", kWhole, {{1, {'A'}}}, "Unknown header"},
+                          {"cut in the info header", 40, {}, "File truncated"},
+                          {"zero width", kWhole, {{18, {0, 0, 0, 0}}}, "Unknown image type"}},
          .corpus = PixbufCorpus({".bmp"})},
     };
     return rows;
@@ -409,6 +414,7 @@ TEST_P(CodecConformance, WriteThenReadGivesThePixelsBack) {
             for (double dpi : {72.0, 96.0, 300.0}) {
                 const std::string what = std::string(layout.written.GetName(true).c_str()) + " width " +
                                          std::to_string(width) + " at " + std::to_string(int(dpi)) + " dpi";
+                SCOPED_TRACE(what);
                 const ImageInfo info = roundtrip::MakeInfo(width, Row().height, layout.written, dpi, dpi);
                 const std::vector<Bytes> rows = PictureRows(width, Row().height, layout, uint32_t(width));
                 const roundtrip::Decoded back = roundtrip::Decode(Codec(), Encode(Codec(), info, rows));
@@ -437,7 +443,7 @@ TEST_P(CodecConformance, WriteThenReadGivesThePixelsBack) {
 
 // A file cut inside its pixels at several points never passes for whole:
 // rows after the cut are not made up, and the user hears of the damage.
-TEST_P(CodecConformance, CutFilesAreRefusedOrReadPartiallyWithAMessage) {
+TEST_P(CodecConformance, CutFilesNeverPassForWhole) {
     const Bytes whole = GoodFile();
     const roundtrip::Decoded reference = roundtrip::Decode(Codec(), whole);
     ASSERT_TRUE(reference.opened);
@@ -517,8 +523,10 @@ TEST_P(CodecConformance, BrokenHeadersAreRefusedWithTheirMessage) {
     std::vector<roundtrip::RefusalCase> cases;
     for (const HeaderDamage& damage : Row().headerDamage) {
         Bytes file(good.begin(), good.begin() + long(std::min(damage.keep, good.size())));
-        ASSERT_LE(damage.at + damage.bytes.size(), file.size()) << damage.what;
-        std::copy(damage.bytes.begin(), damage.bytes.end(), file.begin() + long(damage.at));
+        for (const auto& [at, bytes] : damage.overlays) {
+            ASSERT_LE(at + bytes.size(), file.size()) << damage.what;
+            std::copy(bytes.begin(), bytes.end(), file.begin() + long(at));
+        }
         cases.push_back({damage.what, file, damage.message});
     }
     roundtrip::ExpectRefusals(Codec(), cases);

@@ -1,6 +1,7 @@
-// GIF reading: the first image of a file with its colours, transparency and
-// interlacing, LZW data of every code size, cut-off and damaged files, and
-// agreement with ImageMagick on real files.
+// GIF reading beyond the trials every format shares: the first image of a
+// file with its colours, transparency and interlacing, LZW data of every code
+// size, damaged files, frames clipped to the screen, and agreement with
+// ImageMagick on real files.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,6 @@
-// JPEG reading and writing: round trips of gray, RGB and CMYK, the byte
+// JPEG reading and writing beyond the trials every format shares: the byte
 // orders handed out, resolution from JFIF and Exif, ICC profiles in APP2
-// chunks, metadata carried into the output, failing writes and damaged files.
+// chunks, metadata carried into the output and refused component counts.
 #include <gtest/gtest.h>
 
 #include <exiv2/exiv2.hpp>

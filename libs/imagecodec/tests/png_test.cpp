@@ -1,7 +1,7 @@
-// PNG reading and writing: exact round trips of every written layout, the
-// pixel formats and byte orders of every colour type read, resolution,
-// compression level, interlaced files, ICC profiles, failing writes and
-// damaged files.
+// PNG reading and writing beyond the trials every format shares: the colour
+// type written for each layout, the pixel formats and byte orders of every
+// colour type read, resolution, compression level, interlaced files, ICC
+// profiles and damaged files.
 #include <gtest/gtest.h>
 
 #include <zlib.h>

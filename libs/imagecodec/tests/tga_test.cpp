@@ -1,6 +1,6 @@
-// TGA reading and writing: the written header, round trips, orientation,
-// run-length packets, colour maps, the pixel formats read, damaged files and
-// agreement with ImageMagick on real files.
+// TGA reading and writing beyond the trials every format shares: the written
+// header, orientation, run-length packets, colour maps, the pixel formats
+// read, damaged files and agreement with ImageMagick on real files.
 #include <gtest/gtest.h>
 
 #include <cstring>
