@@ -1,11 +1,10 @@
-// BMP reading and writing: the written headers and rows, round trips, the
-// header forms and pixel formats read, RLE8, damaged files and agreement with
-// ImageMagick on real files.
+// BMP reading and writing beyond the trials every format shares: the written
+// headers and rows, the header forms and pixel formats read, RLE8, damaged
+// files and agreement with ImageMagick on real files.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +16,9 @@
 #include "imagecodec/codecregistry.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/imagemagick.h"
 #include "support/message_log_test.h"
+#include "support/signature_probe.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -28,9 +29,7 @@ namespace {
 
 using Decoded = roundtrip::DecodedImage;
 
-Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    return roundtrip::DecodeImage(BmpCodec(), bytes, wanted);
-}
+const roundtrip::ImageDecoder<BmpCodec> Decode;
 
 void Put16(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
 void Put32(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
@@ -92,14 +91,7 @@ struct BmpSpec {
     }
 };
 
-Bytes Pattern(size_t count, uint32_t seed) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = uint8_t(seed >> 16);
-    }
-    return bytes;
-}
+using roundtrip::Pattern;
 
 // Writes the rows (given top row first, in `format`) the way the engine
 // does for a bottom-up encoder: the last row first.
@@ -132,23 +124,6 @@ Bytes GrayRamp(uint32_t count, uint32_t entryBytes = 4) {
 class BmpTest : public fakecodec::MessageLogTest {};
 
 }  // namespace
-
-TEST(BmpCodecTest, NameExtensionsTypeCodeAndEncoderAnswers) {
-    BmpCodec codec;
-    EXPECT_STREQ(codec.GetName().c_str(), "BMP - Windows Bitmap");
-    EXPECT_STREQ(codec.GetExtensions().c_str(), "bmp;dib");
-    EXPECT_EQ(codec.GetTypeCode(), 0x424D5020u);
-    FormatEncoder* encoder = codec.CreateEncoder();
-    ASSERT_EQ(encoder->GetPixelFormatCount(), 4);
-    const int expected[] = {10, 20, 21, 22};
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(encoder->GetPixelFormats()[i].Is(expected[i]));
-    EXPECT_TRUE(encoder->IsBottomUp());
-    EXPECT_TRUE(encoder->SupportsLargeImages());
-    DeleteEncoder(&encoder);
-    FormatDecoder* decoder = codec.CreateDecoder();
-    EXPECT_TRUE(decoder->QueryB());
-    delete decoder;
-}
 
 TEST_F(BmpTest, WrittenFileHasTheInfoHeaderAndPaddedBottomUpRows) {
     struct Case {
@@ -209,62 +184,6 @@ TEST_F(BmpTest, WrittenFileHasTheInfoHeaderAndPaddedBottomUpRows) {
         }
     }
     EXPECT_TRUE(Errors().empty());
-}
-
-TEST_F(BmpTest, WriteThenReadGivesTheInput) {
-    struct Case {
-        int input;
-        int readBack;
-        int32_t width;
-    };
-    // Format 21 is written as 32-bit pixels without masks and read back as
-    // format 21 with its fourth bytes opaque; format 22 keeps its alpha
-    // through the masks.
-    const Case cases[] = {{10, 10, 5}, {20, 20, 5}, {20, 20, 4}, {22, 22, 3}, {21, 21, 2}, {10, 10, 1}};
-    for (const Case& c : cases) {
-        const PixelFormat format(c.input);
-        std::vector<Bytes> rows;
-        for (uint32_t y = 0; y < 3; ++y) rows.push_back(Pattern(ComputeRowBytes(c.width, format.GetBitsPerPixel()), y + 3));
-        for (double dpi : {72.0, 96.0, 300.0}) {
-            const Decoded back = Decode(Encode(c.width, rows, format, dpi));
-            ASSERT_TRUE(back.opened) << c.input;
-            EXPECT_TRUE(back.format.Is(c.readBack)) << c.input;
-            std::vector<Bytes> expected = rows;
-            if (c.readBack == 21)
-                for (Bytes& row : expected)
-                    for (size_t i = 3; i < row.size(); i += 4) row[i] = 255;
-            EXPECT_EQ(back.rows, expected) << c.input << " width " << c.width;
-            EXPECT_EQ(back.xResolution, dpi);
-            EXPECT_EQ(back.yResolution, dpi);
-        }
-    }
-    EXPECT_TRUE(Errors().empty());
-}
-
-TEST_F(BmpTest, FailingWritesFailTheSave) {
-    const int32_t width = 3;
-    const std::vector<Bytes> rows = {Pattern(9, 1), Pattern(9, 2), Pattern(9, 3)};
-    // Full during the header, during the gray palette, during a row's pixels
-    // and during a row's padding.
-    const struct {
-        int format;
-        uint64_t capacity;
-    } cases[] = {{20, 20}, {10, 600}, {20, 54 + 12 + 5}, {20, 54 + 12 + 10}};
-    for (const auto& c : cases) {
-        Errors().clear();
-        ImageInfo info;
-        info.Set(width, 3, PixelFormat(c.format), 72, 72);
-        BmpEncoder encoder;
-        bool ok = encoder.Open(new testfiles::FailingFile(c.capacity), info);
-        for (const Bytes& row : rows) {
-            ScanLine line(width, PixelFormat(20), const_cast<uint8_t*>(row.data()));
-            ok = ok && encoder.WriteNextLine(line);
-        }
-        EXPECT_FALSE(encoder.Close()) << c.capacity;
-        EXPECT_FALSE(ok) << c.capacity;
-        ASSERT_FALSE(Errors().empty()) << c.capacity;
-        EXPECT_EQ(Errors()[0], "File write error") << c.capacity;
-    }
 }
 
 TEST_F(BmpTest, ImagesBeyondTheSizeFieldsAreRefused) {
@@ -500,11 +419,6 @@ TEST_F(BmpTest, Rle8RunsEscapesAndDeltas) {
 }
 
 TEST_F(BmpTest, BrokenHeadersAreRefusedWithTheirMessage) {
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        const char* message;
-    };
     auto with = [](auto change) {
         BmpSpec spec;
         spec.pixels = {1, 2, 3, 0};
@@ -520,7 +434,7 @@ TEST_F(BmpTest, BrokenHeadersAreRefusedWithTheirMessage) {
         s.compression = 3;
     });
     cutInMasks.resize(60);
-    const Case cases[] = {
+    roundtrip::ExpectRefusals(BmpCodec(), {
         {"empty", {}, "File truncated"},
         {"bad signature", badSignature, "Unknown header"},
         {"cut in the info header", cutInHeader, "File truncated"},
@@ -569,31 +483,11 @@ TEST_F(BmpTest, BrokenHeadersAreRefusedWithTheirMessage) {
              s.dataOffset = 54 + 100;
          }),
          "File truncated"},
-    };
-    for (const Case& c : cases) {
-        Errors().clear();
-        EXPECT_FALSE(Decode(c.bytes).opened) << c.what;
-        ASSERT_EQ(Errors().size(), 1u) << c.what;
-        EXPECT_EQ(Errors()[0], c.message) << c.what;
-    }
+    });
 }
 
 TEST_F(BmpTest, CutOffFilesKeepTheRowsReadAndReportTheRest) {
-    // Uncompressed, bottom-up, 4 rows of which 2.5 are in the file.
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = 4;
-    spec.pixels = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3};
-    Decoded d = Decode(spec.Build());
-    ASSERT_TRUE(d.opened);
-    EXPECT_EQ(d.rows, (std::vector<Bytes>{{0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {1, 1, 1}}));
-    EXPECT_EQ(d.rowRead, (std::vector<bool>{false, false, true, true}));
-    EXPECT_TRUE(d.partial);
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "File truncated");
-
     // RLE8 that stops inside its third row from the bottom.
-    Errors().clear();
     BmpSpec rle;
     rle.bits = 8;
     rle.compression = 1;
@@ -601,7 +495,7 @@ TEST_F(BmpTest, CutOffFilesKeepTheRowsReadAndReportTheRest) {
     rle.height = 4;
     rle.palette = GrayRamp(256);
     rle.pixels = {2, 7, 0, 0, 2, 8, 0, 0, 1};
-    d = Decode(rle.Build());
+    Decoded d = Decode(rle.Build());
     ASSERT_TRUE(d.opened);
     EXPECT_EQ(d.rows, (std::vector<Bytes>{{0, 0}, {0, 0}, {8, 8}, {7, 7}}));
     EXPECT_EQ(d.rowRead, (std::vector<bool>{false, false, true, true}));
@@ -610,7 +504,9 @@ TEST_F(BmpTest, CutOffFilesKeepTheRowsReadAndReportTheRest) {
 
     // Pixel data that starts beyond the end of the file.
     Errors().clear();
-    spec.pixels = {};
+    BmpSpec spec;
+    spec.width = 1;
+    spec.height = 4;
     spec.dataOffset = 5000;
     Bytes far = spec.Build();
     far.resize(60);
@@ -629,20 +525,7 @@ namespace {
 const char* const kGdkTests = "/usr/libexec/installed-tests/gdk-pixbuf";
 const char* const kImageMagick = "/usr/bin/convert";
 
-Bytes RunForBytes(const std::string& command) {
-    Bytes out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-Bytes ImageMagickRgba(const std::string& path) {
-    return RunForBytes(std::string(kImageMagick) + " '" + path + "' -depth 8 rgba:- 2>/dev/null");
-}
+Bytes ImageMagickRgba(const std::string& path) { return imagemagick::Rgba(path); }
 
 Bytes OurRgba(const Bytes& file, bool* opened) {
     const Decoded d = Decode(file, PixelFormat(22));

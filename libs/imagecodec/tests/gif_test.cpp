@@ -1,12 +1,11 @@
-// GIF reading: the first image of a file with its colours, transparency and
-// interlacing, LZW data of every code size, cut-off and damaged files, and
-// agreement with ImageMagick on real files.
+// GIF reading beyond the trials every format shares: the first image of a
+// file with its colours, transparency and interlacing, LZW data of every code
+// size, damaged files, frames clipped to the screen, and agreement with
+// ImageMagick on real files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,10 @@
 #include "imagecodec/gifcodec.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/gif_builder.h"
+#include "support/imagemagick.h"
 #include "support/message_log_test.h"
+#include "support/signature_probe.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -26,167 +28,17 @@ namespace {
 
 using Decoded = roundtrip::DecodedImage;
 
-Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    return roundtrip::DecodeImage(GifCodec(), bytes, wanted);
-}
+const roundtrip::ImageDecoder<GifCodec> Decode;
 
-// A plain LZW encoder as GIF uses it: variable code size up to 12 bits, a
-// clear code whenever the table is full.
-Bytes LzwEncode(const Bytes& indices, uint32_t minimumSize) {
-    const uint32_t clear = 1u << minimumSize;
-    uint32_t size = minimumSize + 1, next = clear + 2;
-    std::map<std::pair<uint32_t, uint8_t>, uint32_t> table;
-    Bytes out;
-    uint32_t bits = 0, bitCount = 0;
-    auto emit = [&](uint32_t code) {
-        bits |= code << bitCount;
-        bitCount += size;
-        while (bitCount >= 8) {
-            out.push_back(uint8_t(bits));
-            bits >>= 8;
-            bitCount -= 8;
-        }
-    };
-    emit(clear);
-    int64_t prefix = -1;
-    for (uint8_t index : indices) {
-        if (prefix < 0) {
-            prefix = index;
-            continue;
-        }
-        const auto key = std::make_pair(uint32_t(prefix), index);
-        const auto found = table.find(key);
-        if (found != table.end()) {
-            prefix = found->second;
-            continue;
-        }
-        emit(uint32_t(prefix));
-        table[key] = next++;
-        if (next > (1u << size) && size < 12) ++size;
-        if (next == 4096) {
-            emit(clear);
-            table.clear();
-            size = minimumSize + 1;
-            next = clear + 2;
-        }
-        prefix = index;
-    }
-    if (prefix >= 0) emit(uint32_t(prefix));
-    emit(clear + 1);
-    if (bitCount > 0) out.push_back(uint8_t(bits));
-    return out;
-}
-
-void Put16(Bytes& out, uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-
-void PutSubBlocks(Bytes& out, const Bytes& data) {
-    for (size_t at = 0; at < data.size(); at += 255) {
-        const size_t n = std::min<size_t>(255, data.size() - at);
-        out.push_back(uint8_t(n));
-        out.insert(out.end(), data.begin() + at, data.begin() + at + n);
-    }
-    out.push_back(0);
-}
-
-// The palette entries of the tests: entry i is i, 255 - i, i ^ 0x55 (red, green, blue).
-Bytes TestColours(uint32_t count) {
-    Bytes colours;
-    for (uint32_t i = 0; i < count; ++i) colours.insert(colours.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x55)});
-    return colours;
-}
-
-struct Frame {
-    uint16_t left = 0;
-    uint16_t top = 0;
-    uint16_t width = 1;
-    uint16_t height = 1;
-    Bytes indices;
-    uint32_t minimumSize = 8;
-    int32_t transparent = -1;  // -1: no graphic control extension
-    bool interlaced = false;
-    Bytes localColours;        // empty: none
-};
-
-struct GifBuilder {
-    uint16_t screenWidth = 0;
-    uint16_t screenHeight = 0;
-    Bytes globalColours = TestColours(256);
-    std::vector<Frame> frames;
-    bool trailer = true;
-
-    Bytes Build() const {
-        Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
-        Put16(out, screenWidth ? screenWidth : frames.at(0).width);
-        Put16(out, screenHeight ? screenHeight : frames.at(0).height);
-        out.push_back(globalColours.empty() ? 0 : uint8_t(0x80 | TableBits(globalColours)));
-        out.insert(out.end(), {0, 0});
-        out.insert(out.end(), globalColours.begin(), globalColours.end());
-        for (const Frame& f : frames) {
-            if (f.transparent >= 0) out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, uint8_t(f.transparent), 0});
-            out.push_back(0x2C);
-            Put16(out, f.left);
-            Put16(out, f.top);
-            Put16(out, f.width);
-            Put16(out, f.height);
-            uint8_t flags = f.interlaced ? 0x40 : 0;
-            if (!f.localColours.empty()) flags |= uint8_t(0x80 | TableBits(f.localColours));
-            out.push_back(flags);
-            out.insert(out.end(), f.localColours.begin(), f.localColours.end());
-            out.push_back(uint8_t(f.minimumSize));
-            PutSubBlocks(out, LzwEncode(f.indices, f.minimumSize));
-        }
-        if (trailer) out.push_back(0x3B);
-        return out;
-    }
-
-    // Colour tables hold 2 << n entries of three bytes.
-    static uint8_t TableBits(const Bytes& colours) {
-        uint8_t n = 0;
-        while ((2u << n) * 3 < colours.size()) ++n;
-        return n;
-    }
-};
-
-Bytes Indices(size_t count, uint32_t seed, uint32_t modulo) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        // Runs of equal values give the encoder strings to find.
-        bytes[i] = (seed >> 28) < 6 && i > 0 ? bytes[i - 1] : uint8_t((seed >> 16) % modulo);
-    }
-    return bytes;
-}
-
-// The rows of format 20 (blue, green, red) the test colours give for the indices.
-std::vector<Bytes> ExpectedRows(const Bytes& indices, uint32_t width, const Bytes& colours) {
-    std::vector<Bytes> rows;
-    for (size_t at = 0; at < indices.size(); at += width) {
-        Bytes row;
-        for (size_t x = 0; x < width; ++x) {
-            const uint8_t* rgb = &colours[indices[at + x] * 3];
-            row.insert(row.end(), {rgb[2], rgb[1], rgb[0]});
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
+using giffile::ExpectedRows;
+using giffile::Frame;
+using giffile::GifBuilder;
+using giffile::Indices;
+using giffile::TestColours;
 
 class GifTest : public fakecodec::MessageLogTest {};
 
 }  // namespace
-
-TEST(GifCodecTest, ReadOnlyCodecWithItsNameExtensionAndTypeCode) {
-    GifCodec codec;
-    EXPECT_STREQ(codec.GetName().c_str(), "GIF - Graphics Interchange Format");
-    EXPECT_STREQ(codec.GetExtensions().c_str(), "gif");
-    EXPECT_EQ(codec.GetTypeCode(), MakeTypeCode('G', 'I', 'F', 'f'));
-    EXPECT_EQ(codec.CreateEncoder(), nullptr);
-    EXPECT_TRUE(codec.CanRead());
-    EXPECT_FALSE(codec.CanWrite());
-    FormatDecoder* decoder = codec.CreateDecoder();
-    EXPECT_TRUE(decoder->QueryB());
-    delete decoder;
-}
 
 TEST_F(GifTest, IndicesOfEveryCodeSizeDecodeToTheirColours) {
     struct Case {
@@ -319,35 +171,6 @@ TEST_F(GifTest, FileWithoutTrailerOpens) {
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(GifTest, CutOffImageDataKeepsTheRowsDecoded) {
-    GifBuilder gif;
-    Frame frame;
-    frame.width = 40;
-    frame.height = 30;
-    frame.indices = Indices(1200, 5, 256);
-    gif.frames.push_back(frame);
-    const Bytes whole = gif.Build();
-    // Cut in the middle of the image data: the rows before the cut are right,
-    // the others are zero, the first of them reports the cut.
-    const Decoded d = Decode(Bytes(whole.begin(), whole.begin() + whole.size() / 2 + 400));
-    ASSERT_TRUE(d.opened);
-    EXPECT_TRUE(d.partial);
-    const std::vector<Bytes> expected = ExpectedRows(frame.indices, 40, gif.globalColours);
-    size_t good = 0;
-    while (good < d.rows.size() && d.rowRead[good]) {
-        EXPECT_EQ(d.rows[good], expected[good]) << good;
-        ++good;
-    }
-    EXPECT_GT(good, 5u);
-    EXPECT_LT(good, 30u);
-    for (size_t y = good; y < d.rows.size(); ++y) {
-        EXPECT_FALSE(d.rowRead[y]);
-        EXPECT_EQ(d.rows[y], Bytes(120, 0)) << y;
-    }
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "File truncated");
-}
-
 TEST_F(GifTest, DamagedImageDataStopsAtTheFirstImpossibleCode) {
     GifBuilder gif;
     Frame frame;
@@ -378,32 +201,23 @@ TEST_F(GifTest, FilesWithoutAnImageAreRefused) {
     const Bytes valid = good.Build();
     Bytes zeroWidth = valid;
     zeroWidth[13 + 768 + 5] = 0;
-    const struct {
-        const char* what;
-        Bytes bytes;
-    } cases[] = {
-        {"signature only", {'G', 'I', 'F'}},
-        {"header only", Bytes(valid.begin(), valid.begin() + 13)},
-        {"colour table cut short", Bytes(valid.begin(), valid.begin() + 100)},
+    roundtrip::ExpectRefusals(GifCodec(), {
+        {"signature only", {'G', 'I', 'F'}, "Unknown error"},
+        {"header only", Bytes(valid.begin(), valid.begin() + 13), "Unknown error"},
+        {"colour table cut short", Bytes(valid.begin(), valid.begin() + 100), "Unknown error"},
         {"trailer before any image", [&] {
              Bytes b(valid.begin(), valid.begin() + 13 + 768);
              b.push_back(0x3B);
              return b;
-         }()},
+         }(), "Unknown error"},
         {"extension running past the end", [&] {
              Bytes b(valid.begin(), valid.begin() + 13 + 768);
              b.insert(b.end(), {0x21, 0xFE, 200, 1, 2});
              return b;
-         }()},
-        {"image of zero width", zeroWidth},
-        {"image descriptor cut short", Bytes(valid.begin(), valid.begin() + 13 + 768 + 5)},
-    };
-    for (const auto& c : cases) {
-        Errors().clear();
-        EXPECT_FALSE(Decode(c.bytes).opened) << c.what;
-        ASSERT_EQ(Errors().size(), 1u) << c.what;
-        EXPECT_EQ(Errors()[0], "Unknown error") << c.what;
-    }
+         }(), "Unknown error"},
+        {"image of zero width", zeroWidth, "Unknown error"},
+        {"image descriptor cut short", Bytes(valid.begin(), valid.begin() + 13 + 768 + 5), "Unknown error"},
+    });
 }
 
 TEST_F(GifTest, SignatureProbeAndHeaderModes) {
@@ -466,17 +280,8 @@ namespace {
 
 const char* const kImageMagick = "/usr/bin/convert";
 
-Bytes ImageMagickRgba(const std::string& path) {
-    const std::string command = std::string(kImageMagick) + " '" + path + "[0]' -depth 8 rgba:- 2>/dev/null";
-    Bytes out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-        pclose(pipe);
-    }
-    return out;
-}
+// The first image only.
+Bytes ImageMagickRgba(const std::string& path) { return imagemagick::Rgba(path + "[0]"); }
 
 }  // namespace
 
@@ -551,47 +356,80 @@ Bytes Crop(const Bytes& indices, uint32_t width, uint32_t x0, uint32_t y0, uint3
 
 }  // namespace
 
+// A small file may declare a frame far larger than its screen: the image is
+// the screen's size, and the data it needs (the screen's rows) is all that
+// is decoded; the rest of the declared frame, which the file does not hold,
+// is neither allocated nor waited for. A screen and frame too large to hold
+// in memory are refused with the size named, not with a bare "Unknown
+// error" (or nothing).
 TEST_F(GifTest, FramesAreClippedToTheLogicalScreen) {
     struct Case {
         const char* what;
         uint16_t screenWidth, screenHeight;
         uint16_t left, top, width, height;
         bool interlaced;
+        uint32_t colours;
+        uint32_t rowsGiven;  // rows of data the file holds; 0: the frame's height
+        bool flatRows;       // every row one index, its number modulo the colours: a small file
         uint32_t keptWidth, keptHeight;
+        const char* refusal;  // nullptr: the image opens
     };
     const Case cases[] = {
-        {"wider than the screen", 32, 32, 0, 0, 544, 32, false, 32, 32},
-        {"offset, past both edges", 32, 16, 8, 4, 40, 20, false, 24, 12},
-        {"interlaced, taller than the screen", 20, 10, 0, 0, 20, 37, true, 20, 10},
-        {"inside the screen keeps its size", 100, 100, 10, 10, 30, 20, false, 30, 20},
-        {"wholly outside the screen keeps a screen's worth", 16, 16, 50, 50, 30, 8, false, 16, 8},
+        {"wider than the screen", 32, 32, 0, 0, 544, 32, false, 256, 0, false, 32, 32, nullptr},
+        {"offset, past both edges", 32, 16, 8, 4, 40, 20, false, 256, 0, false, 24, 12, nullptr},
+        {"interlaced, taller than the screen", 20, 10, 0, 0, 20, 37, true, 256, 0, false, 20, 10, nullptr},
+        {"inside the screen keeps its size", 100, 100, 10, 10, 30, 20, false, 256, 0, false, 30, 20, nullptr},
+        {"wholly outside the screen keeps a screen's worth", 16, 16, 50, 50, 30, 8, false, 256, 0, false, 16, 8,
+         nullptr},
+        {"15379 x 7478 on a 64 x 48 screen costs the screen's pixels", 64, 48, 0, 0, 15379, 7478, false, 4, 48, true,
+         64, 48, nullptr},
+        {"too large to hold", 65535, 65535, 0, 0, 65535, 65535, false, 4, 1, true, 0, 0,
+         "Image is too large (65535 x 65535 pixels)"},
     };
     for (const Case& c : cases) {
+        Errors().clear();
         GifBuilder gif;
         gif.screenWidth = c.screenWidth;
         gif.screenHeight = c.screenHeight;
+        gif.globalColours = TestColours(c.colours);
         Frame frame;
         frame.left = c.left;
         frame.top = c.top;
         frame.width = c.width;
         frame.height = c.height;
         frame.interlaced = c.interlaced;
-        // Interlaced data holds the rows in pass order; row r of the image
-        // is index pattern r.
-        Bytes image = Indices(size_t(c.width) * c.height, 7, 256);
+        frame.minimumSize = c.colours == 4 ? 2 : 8;
+        // Row r of the image is index pattern r; interlaced data holds the
+        // rows in pass order.
+        const uint32_t rows = c.rowsGiven ? c.rowsGiven : c.height;
+        Bytes image;
+        if (c.flatRows) {
+            for (uint32_t y = 0; y < rows; ++y) image.insert(image.end(), c.width, uint8_t(y % c.colours));
+        } else {
+            image = Indices(size_t(c.width) * rows, 7, c.colours);
+        }
         if (c.interlaced) {
-            Bytes stored;
             for (uint32_t pass = 0; pass < 4; ++pass) {
                 static const uint32_t start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-                for (uint32_t y = start[pass]; y < c.height; y += step[pass])
-                    stored.insert(stored.end(), image.begin() + long(y * c.width), image.begin() + long((y + 1) * c.width));
+                for (uint32_t y = start[pass]; y < rows; y += step[pass])
+                    frame.indices.insert(frame.indices.end(), image.begin() + long(y * c.width),
+                                         image.begin() + long((y + 1) * c.width));
             }
-            frame.indices = stored;
         } else {
             frame.indices = image;
         }
         gif.frames.push_back(frame);
-        const Decoded d = Decode(gif.Build());
+        const Bytes file = gif.Build();
+        if (c.flatRows) {
+            EXPECT_LT(file.size(), 40000u) << c.what;
+        }
+        const Decoded d = Decode(file);
+        if (c.refusal) {
+            EXPECT_FALSE(d.opened) << c.what;
+            ASSERT_EQ(Errors().size(), 1u) << c.what;
+            EXPECT_EQ(Errors()[0], c.refusal) << c.what;
+            continue;
+        }
         ASSERT_TRUE(d.opened) << c.what;
         EXPECT_EQ(uint32_t(d.width), c.keptWidth) << c.what;
         EXPECT_EQ(uint32_t(d.height), c.keptHeight) << c.what;
@@ -599,51 +437,6 @@ TEST_F(GifTest, FramesAreClippedToTheLogicalScreen) {
                                        gif.globalColours))
             << c.what;
         EXPECT_FALSE(d.partial) << c.what;
+        EXPECT_TRUE(Errors().empty()) << c.what;
     }
-    EXPECT_TRUE(Errors().empty());
-}
-
-// A small file declaring a frame of 15379 x 7478 pixels on a 64 x 48
-// screen: the image is the screen's size, and the data it needs (the first
-// 48 rows) is all that is decoded; the rest of the declared frame, which
-// the file does not hold, is neither allocated nor waited for.
-TEST_F(GifTest, AnOversizedFrameCostsOnlyTheScreensPixels) {
-    GifBuilder gif;
-    gif.screenWidth = 64;
-    gif.screenHeight = 48;
-    gif.globalColours = TestColours(4);
-    Frame frame;
-    frame.width = 15379;
-    frame.height = 7478;
-    frame.minimumSize = 2;
-    const uint32_t rowsGiven = 48;
-    for (uint32_t y = 0; y < rowsGiven; ++y) frame.indices.insert(frame.indices.end(), frame.width, uint8_t(y % 4));
-    gif.frames.push_back(frame);
-    const Bytes file = gif.Build();
-    EXPECT_LT(file.size(), 40000u);
-    const Decoded d = Decode(file);
-    ASSERT_TRUE(d.opened);
-    EXPECT_EQ(d.width, 64);
-    EXPECT_EQ(d.height, 48);
-    EXPECT_FALSE(d.partial);
-    for (uint32_t y = 0; y < 48; ++y) EXPECT_EQ(d.rows[y], ExpectedRows(Bytes(64, uint8_t(y % 4)), 64, gif.globalColours)[0]) << y;
-    EXPECT_TRUE(Errors().empty());
-}
-
-// A screen and frame too large to hold in memory: refused with the size
-// named, not with a bare "Unknown error" (or nothing).
-TEST_F(GifTest, AnImageTooLargeToHoldIsRefusedWithItsSize) {
-    GifBuilder gif;
-    gif.screenWidth = 65535;
-    gif.screenHeight = 65535;
-    gif.globalColours = TestColours(4);
-    Frame frame;
-    frame.width = 65535;
-    frame.height = 65535;
-    frame.minimumSize = 2;
-    frame.indices = Bytes(100, 1);
-    gif.frames.push_back(frame);
-    EXPECT_FALSE(Decode(gif.Build()).opened);
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "Image is too large (65535 x 65535 pixels)");
 }

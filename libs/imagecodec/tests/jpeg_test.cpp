@@ -1,10 +1,9 @@
-// JPEG reading and writing: round trips of gray, RGB and CMYK, the byte
+// JPEG reading and writing beyond the trials every format shares: the byte
 // orders handed out, resolution from JFIF and Exif, ICC profiles in APP2
-// chunks, metadata carried into the output, failing writes and damaged files.
+// chunks, metadata carried into the output and refused component counts.
 #include <gtest/gtest.h>
 
 #include <exiv2/exiv2.hpp>
-#include <lcms2.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "imagecodec/savesettings.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/rgb_profile.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
 
@@ -31,10 +31,6 @@ using roundtrip::Bytes;
 namespace {
 
 const char* const kCameraJpeg = "/usr/share/doc/jmagick6-docs/examples/img_iptc6376_icc560.jpg";
-// Rows kept per decoded corpus file at most: some claim huge sizes.
-constexpr uint64_t kPixelBudget = 1u << 22;
-const char* const kGdkPixbufTests = "/usr/libexec/installed-tests/gdk-pixbuf";
-const char* const kGoImageTestData = "/usr/share/go-1.19/src/image/testdata";
 
 class JpegTest : public ::testing::Test {
 protected:
@@ -44,12 +40,6 @@ protected:
 
     JpgCodec m_codec;
 };
-
-int MaxDifference(const Bytes& a, const Bytes& b) {
-    int worst = a.size() == b.size() ? 0 : 256;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    return worst;
-}
 
 Bytes SwapRedBlue(Bytes row) {
     for (size_t i = 0; i + 2 < row.size(); i += 3) std::swap(row[i], row[i + 2]);
@@ -107,17 +97,7 @@ std::vector<Bytes> Segments(const Bytes& jpeg, uint8_t marker) {
     return found;
 }
 
-// An sRGB profile padded with zeros to the size (Little CMS still opens it).
-Bytes RgbProfile(size_t size = 0) {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    Bytes bytes(length);
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    if (size > bytes.size()) bytes.resize(size, 0);
-    return bytes;
-}
+using roundtrip::RgbProfile;
 
 Bytes EncodeSmooth(const JpgCodec& codec, PixelFormat format, int32_t width = 40, int32_t height = 30,
                    double resolution = 96) {
@@ -135,21 +115,6 @@ Exiv2::Image::AutoPtr OpenWithExiv2(const std::string& path) {
 
 }  // namespace
 
-TEST_F(JpegTest, CodecDescribesTheFormat) {
-    EXPECT_STREQ(m_codec.GetName().c_str(), "JPEG - JFIF Compliant");
-    EXPECT_STREQ(m_codec.GetExtensions().c_str(), "jpg;jpeg;jpe;jfif;jif");
-    EXPECT_EQ(m_codec.GetTypeCode(), MakeTypeCode('J', 'P', 'E', 'G'));
-    FormatEncoder* encoder = m_codec.CreateEncoder();
-    ASSERT_EQ(encoder->GetPixelFormatCount(), 4);
-    EXPECT_TRUE(encoder->GetPixelFormats()[0].Is(10));
-    EXPECT_TRUE(encoder->GetPixelFormats()[1].Is(19));
-    EXPECT_EQ(encoder->GetPixelFormats()[2], basalt::PixelFormatCmyk8);
-    EXPECT_TRUE(encoder->GetPixelFormats()[3].Is(23));
-    EXPECT_FALSE(encoder->SupportsLargeImages());
-    EXPECT_FALSE(encoder->IsBottomUp());
-    DeleteEncoder(&encoder);
-}
-
 TEST_F(JpegTest, SignatureProbe) {
     roundtrip::ExpectSignatureCases(m_codec, {
         {{0xFF, 0xD8, 0xFF}, true, nullptr},
@@ -159,41 +124,6 @@ TEST_F(JpegTest, SignatureProbe) {
         {{0xFF, 0xD8, 0xFE}, false, "Unknown header"},
         {{0x89, 'P', 'N', 'G'}, false, "Unknown header"},
     });
-}
-
-// Every layout the encoder takes comes back within a small tolerance at
-// quality 100, in the layout the decoder hands out for it.
-TEST_F(JpegTest, RoundTripsEveryLayout) {
-    struct Case {
-        PixelFormat written;
-        PixelFormat read;
-        bool swapped;  // written R, G, B; read B, G, R
-        int tolerance;
-    };
-    const Case cases[] = {
-        {PixelFormat(10), PixelFormat(10), false, 2},
-        {PixelFormat(19), PixelFormat(20), true, 6},
-        {basalt::PixelFormatCmyk8, basalt::PixelFormatCmyk8, false, 6},
-        {PixelFormat(23), basalt::PixelFormatCmyk8, false, 6},
-    };
-    const int32_t width = 64, height = 48;
-    for (const Case& c : cases) {
-        const std::vector<Bytes> rows = roundtrip::SmoothRows(width, height, c.written);
-        const roundtrip::Encoded encoded =
-            roundtrip::Encode(m_codec, roundtrip::MakeInfo(width, height, c.written), rows);
-        ASSERT_TRUE(encoded.closed) << c.written.GetName(true).c_str();
-        const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, encoded.bytes);
-        ASSERT_TRUE(decoded.opened);
-        EXPECT_EQ(decoded.info.GetWidth(), width);
-        EXPECT_EQ(decoded.info.GetHeight(), height);
-        EXPECT_EQ(decoded.info.GetPixelFormat(), c.read);
-        EXPECT_FALSE(decoded.partial);
-        int worst = 0;
-        for (int32_t y = 0; y < height; ++y)
-            worst = std::max(worst, MaxDifference(c.swapped ? SwapRedBlue(rows[size_t(y)]) : rows[size_t(y)],
-                                                  decoded.rows[size_t(y)]));
-        EXPECT_LE(worst, c.tolerance) << c.written.GetName(true).c_str();
-    }
 }
 
 TEST_F(JpegTest, RgbComesOutBlueFirstAndCmykInkIsNotInverted) {
@@ -332,16 +262,6 @@ TEST_F(JpegTest, IccProfileIsCutIntoChunksAndReassembled) {
         EXPECT_STREQ(decoded.info.GetIccProfileName().c_str(), "ICC Profile");
         EXPECT_EQ(Bytes(decoded.info.GetIccData(), decoded.info.GetIccData() + decoded.info.GetIccSize()), profile);
     }
-}
-
-TEST_F(JpegTest, GrayOutputLeavesAnRgbProfileOut) {
-    const Bytes profile = RgbProfile();
-    ImageInfo info = roundtrip::MakeInfo(16, 16, PixelFormat(19));
-    ASSERT_TRUE(info.SetIccProfile(profile.data(), uint32_t(profile.size()), "sRGB"));
-    info.SetPixelFormat(PixelFormat(10));
-    const roundtrip::Encoded encoded = roundtrip::Encode(m_codec, info, roundtrip::SmoothRows(16, 16, PixelFormat(10)));
-    ASSERT_TRUE(encoded.closed);
-    EXPECT_TRUE(Segments(encoded.bytes, 0xE2).empty());
 }
 
 // Chunks are given to the reader as the library keeps them.
@@ -547,51 +467,6 @@ TEST_F(JpegTest, CmykOutputsGetADigitizationDateUnlessTheSourceHasIptc) {
     testfiles::RemoveTree(dir);
 }
 
-TEST_F(JpegTest, FullDiskFailsTheSaveWithTheLibrarysMessage) {
-    struct Case {
-        uint64_t capacity;
-        bool retry;     // the disk-full callback asks for another try
-        bool complete;
-    };
-    static int s_retries;
-    for (const Case& c : {Case{0, false, false}, Case{5000, false, false}, Case{5000, true, true}}) {
-        fakecodec::ScopedMessageLog log;
-        s_retries = 0;
-        CodecDiskFullCallbackType retry = [](const char*) { return ++s_retries < 3; };
-        SetCodecDiskFullCallback(c.retry ? retry : nullptr);
-        auto* file = new testfiles::FailingFile(c.capacity, c.retry);
-        const int32_t size = 200;
-        const ImageInfo info = roundtrip::MakeInfo(size, size, PixelFormat(19));
-        const std::vector<Bytes> rows = roundtrip::RandomRows(size, size, PixelFormat(19));
-        const roundtrip::Encoded encoded = roundtrip::EncodeToFile(m_codec, file, info, rows);
-        EXPECT_EQ(encoded.closed, c.complete) << c.capacity;
-        EXPECT_EQ(encoded.opened && encoded.allRowsWritten, c.complete);
-        if (!c.complete) {
-            ASSERT_FALSE(log.Log().errors.empty());
-            EXPECT_NE(log.Log().errors[0].find("write"), std::string::npos) << log.Log().errors[0];
-        } else {
-            EXPECT_TRUE(log.Log().errors.empty());
-            EXPECT_GT(s_retries, 0);
-        }
-        SetCodecDiskFullCallback(nullptr);
-    }
-}
-
-TEST_F(JpegTest, TruncatedFileDecodesToTheEndWithoutAnError) {
-    const int32_t width = 64, height = 64;
-    const Bytes full = EncodeSmooth(m_codec, PixelFormat(19), width, height);
-    const roundtrip::Decoded whole = roundtrip::Decode(m_codec, full);
-    const Bytes half(full.begin(), full.begin() + long(full.size() * 6 / 10));
-    fakecodec::ScopedMessageLog log;
-    const roundtrip::Decoded cut = roundtrip::Decode(m_codec, half);
-    ASSERT_TRUE(cut.opened);
-    EXPECT_FALSE(cut.partial);
-    EXPECT_TRUE(log.Log().errors.empty());
-    EXPECT_EQ(cut.rows.front(), whole.rows.front());
-    // The library reports the damage once, as a warning, not on the console.
-    EXPECT_LE(log.Log().warnings.size(), 1u);
-}
-
 TEST_F(JpegTest, TwoComponentFilesAreRefused) {
     // A gray file whose frame header claims a second component.
     jpeg_compress_struct compressor{};
@@ -620,39 +495,6 @@ TEST_F(JpegTest, TwoComponentFilesAreRefused) {
     EXPECT_FALSE(roundtrip::Decode(m_codec, jpeg).opened);
     ASSERT_EQ(log.Log().errors.size(), 1u);
     EXPECT_EQ(log.Log().errors[0], "Unknown image type");
-}
-
-// Known broken files and cut copies of good ones never crash the decoder
-// (the sanitizers watch); whatever opens hands out every row.
-TEST_F(JpegTest, BrokenAndTruncatedFilesNeverCrash) {
-    std::vector<std::string> files = roundtrip::ListFiles(std::string(kGdkPixbufTests) + "/test-images/fail", {".jpg", ".jpeg"});
-    for (const std::string& name : roundtrip::ListFiles(kGdkPixbufTests, {".jpg", ".jpeg"})) files.push_back(name);
-    for (const std::string& name : roundtrip::ListFiles(kGoImageTestData, {".jpeg"})) files.push_back(name);
-    if (files.empty()) FAIL() << "no corpus installed (scripts/install-deps.sh --tests installs it)";
-    int opened = 0;
-    std::vector<Bytes> inputs;
-    for (const std::string& name : files) {
-        const Bytes bytes = testfiles::ReadFileBytes(name);
-        if (bytes.size() > (1u << 20)) continue;  // the large photos take long under the sanitizers
-        inputs.push_back(bytes);
-        for (Bytes& copy : roundtrip::TruncatedCopies(bytes)) inputs.push_back(std::move(copy));
-    }
-    // A file cut inside its scan, then filled with garbage.
-    Bytes garbage = EncodeSmooth(m_codec, PixelFormat(19), 64, 64);
-    for (size_t i = garbage.size() / 2; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 7);
-    inputs.push_back(garbage);
-    fakecodec::ScopedMessageLog log;
-    for (const Bytes& input : inputs) {
-        for (int32_t mode : {kHeaderSignature, kHeaderInfo, kHeaderMetadata}) {
-            ImageInfo info;
-            roundtrip::ReadHeaderOnly(m_codec, input, mode, info);
-        }
-        const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, input, PixelFormat(22), kPixelBudget);
-        if (!decoded.opened) continue;
-        ++opened;
-        EXPECT_FALSE(decoded.rows.empty());
-    }
-    EXPECT_GT(opened, 0);
 }
 
 TEST_F(JpegTest, ReadsTheSameFromAnyOpenedFile) {

@@ -1,10 +1,9 @@
-// PNG reading and writing: exact round trips of every written layout, the
-// pixel formats and byte orders of every colour type read, resolution,
-// compression level, interlaced files, ICC profiles, failing writes and
-// damaged files.
+// PNG reading and writing beyond the trials every format shares: the colour
+// type written for each layout, the pixel formats and byte orders of every
+// colour type read, resolution, compression level, interlaced files, ICC
+// profiles and damaged files.
 #include <gtest/gtest.h>
 
-#include <lcms2.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "imagecodec/savesettings.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/rgb_profile.h"
 #include "support/signature_probe.h"
 #include "support/test_files.h"
 
@@ -25,9 +25,6 @@ using roundtrip::Bytes;
 
 namespace {
 
-// Rows kept per decoded corpus file at most: some claim huge sizes.
-constexpr uint64_t kPixelBudget = 1u << 22;
-const char* const kGdkPixbufTests = "/usr/libexec/installed-tests/gdk-pixbuf";
 const char* const kGoPngTestData = "/usr/share/go-1.19/src/image/png/testdata";
 
 class PngTest : public ::testing::Test {
@@ -102,15 +99,7 @@ Bytes FindChunk(const Bytes& png, const char* type) {
     return {};
 }
 
-Bytes RgbProfile() {
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number length = 0;
-    cmsSaveProfileToMem(profile, nullptr, &length);
-    Bytes bytes(length);
-    cmsSaveProfileToMem(profile, bytes.data(), &length);
-    cmsCloseProfile(profile);
-    return bytes;
-}
+using roundtrip::RgbProfile;
 
 Bytes Row(std::initializer_list<int> values) {
     Bytes row;
@@ -119,19 +108,6 @@ Bytes Row(std::initializer_list<int> values) {
 }
 
 }  // namespace
-
-TEST_F(PngTest, CodecDescribesTheFormat) {
-    EXPECT_STREQ(m_codec.GetName().c_str(), "PNG - Portable Network Graphics");
-    EXPECT_STREQ(m_codec.GetExtensions().c_str(), "png;ping");
-    EXPECT_EQ(m_codec.GetTypeCode(), MakeTypeCode('P', 'N', 'G', 'f'));
-    FormatEncoder* encoder = m_codec.CreateEncoder();
-    const int expected[] = {10, 11, 12, 13, 19, 20, 22, 25, 27};
-    ASSERT_EQ(encoder->GetPixelFormatCount(), 9);
-    for (int i = 0; i < 9; ++i) EXPECT_TRUE(encoder->GetPixelFormats()[i].Is(expected[i])) << i;
-    EXPECT_TRUE(encoder->SupportsLargeImages());
-    EXPECT_FALSE(encoder->IsBottomUp());
-    DeleteEncoder(&encoder);
-}
 
 TEST_F(PngTest, SignatureProbe) {
     const Bytes good = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -146,18 +122,16 @@ TEST_F(PngTest, SignatureProbe) {
     });
 }
 
-// Every layout the encoder takes comes back exactly, in the layout the
-// decoder hands out for it.
-TEST_F(PngTest, RoundTripsEveryLayoutExactly) {
+// Every layout the encoder takes is stored as its own colour type and
+// depth, not interlaced.
+TEST_F(PngTest, EachLayoutIsWrittenAsItsColourTypeAndDepth) {
     struct Case {
         int written;
-        int read;
         uint8_t colorType;
         uint8_t depth;
     };
     const Case cases[] = {
-        {10, 10, 0, 8}, {11, 11, 0, 16}, {12, 12, 4, 8}, {13, 13, 4, 16}, {19, 20, 2, 8},
-        {20, 20, 2, 8}, {22, 22, 6, 8},  {25, 25, 2, 16}, {27, 27, 6, 16},
+        {10, 0, 8}, {11, 0, 16}, {12, 4, 8}, {13, 4, 16}, {19, 2, 8}, {20, 2, 8}, {22, 6, 8}, {25, 2, 16}, {27, 6, 16},
     };
     const int32_t width = 37, height = 23;
     for (const Case& c : cases) {
@@ -170,16 +144,6 @@ TEST_F(PngTest, RoundTripsEveryLayoutExactly) {
         EXPECT_EQ(header[8], c.depth) << c.written;
         EXPECT_EQ(header[9], c.colorType) << c.written;
         EXPECT_EQ(header[12], 0) << "not interlaced";
-        const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, encoded.bytes);
-        ASSERT_TRUE(decoded.opened) << c.written;
-        EXPECT_TRUE(decoded.info.GetPixelFormat().Is(c.read)) << c.written;
-        EXPECT_FALSE(decoded.partial);
-        for (int32_t y = 0; y < height; ++y) {
-            Bytes expected = rows[size_t(y)];
-            if (c.written == 19)
-                for (size_t i = 0; i + 2 < expected.size(); i += 3) std::swap(expected[i], expected[i + 2]);
-            ASSERT_EQ(decoded.rows[size_t(y)], expected) << c.written << " row " << y;
-        }
     }
 }
 
@@ -403,98 +367,6 @@ TEST_F(PngTest, ProfileTheLibraryRejectsIsLeftOutAndTheSaveSucceeds) {
     const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, encoded.bytes);
     ASSERT_TRUE(decoded.opened);
     EXPECT_EQ(decoded.rows, rows);
-}
-
-TEST_F(PngTest, GrayOutputLeavesAnRgbProfileOut) {
-    const Bytes profile = RgbProfile();
-    ImageInfo info = roundtrip::MakeInfo(8, 8, PixelFormat(20));
-    ASSERT_TRUE(info.SetIccProfile(profile.data(), uint32_t(profile.size()), "sRGB"));
-    info.SetPixelFormat(PixelFormat(10));
-    const roundtrip::Encoded encoded = roundtrip::Encode(m_codec, info, roundtrip::SmoothRows(8, 8, PixelFormat(10)));
-    ASSERT_TRUE(encoded.closed);
-    EXPECT_TRUE(FindChunk(encoded.bytes, "iCCP").empty());
-}
-
-TEST_F(PngTest, TruncatedFileLoadsPartiallyWithZeroRows) {
-    const int32_t width = 64, height = 256;
-    const std::vector<Bytes> rows = roundtrip::RandomRows(width, height, PixelFormat(20));
-    // Stored: the image data lies in the file in row order, in chunks of
-    // 8 KB; the library needs a chunk whole.
-    SetPngCompression(0);
-    const roundtrip::Encoded encoded = roundtrip::Encode(m_codec, roundtrip::MakeInfo(width, height, PixelFormat(20)), rows);
-    ASSERT_TRUE(encoded.closed);
-    const Bytes cut(encoded.bytes.begin(), encoded.bytes.begin() + long(encoded.bytes.size() / 2));
-    fakecodec::ScopedMessageLog log;
-    const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, cut);
-    ASSERT_TRUE(decoded.opened);
-    EXPECT_TRUE(decoded.partial);
-    EXPECT_EQ(decoded.rows[0], rows[0]);
-    EXPECT_TRUE(decoded.rowRead[10]);
-    EXPECT_FALSE(decoded.rowRead.back());
-    EXPECT_EQ(decoded.rows.back(), Bytes(rows.back().size(), 0));
-    // Said once, not for every row that follows.
-    ASSERT_EQ(log.Log().errors.size(), 1u);
-    EXPECT_EQ(log.Log().errors[0], "Read Error");
-}
-
-TEST_F(PngTest, FullDiskFailsTheSaveWithAMessage) {
-    struct Case {
-        uint64_t capacity;
-        bool retry;
-        bool complete;
-    };
-    static int s_retries;
-    for (const Case& c : {Case{0, false, false}, Case{300, false, false}, Case{300, true, true}}) {
-        fakecodec::ScopedMessageLog log;
-        s_retries = 0;
-        CodecDiskFullCallbackType retry = [](const char*) { return ++s_retries < 3; };
-        SetCodecDiskFullCallback(c.retry ? retry : nullptr);
-        auto* file = new testfiles::FailingFile(c.capacity, c.retry);
-        const int32_t size = 100;
-        const ImageInfo info = roundtrip::MakeInfo(size, size, PixelFormat(22));
-        const std::vector<Bytes> rows = roundtrip::RandomRows(size, size, PixelFormat(22));
-        const roundtrip::Encoded encoded = roundtrip::EncodeToFile(m_codec, file, info, rows);
-        EXPECT_EQ(encoded.closed, c.complete) << c.capacity;
-        EXPECT_EQ(encoded.opened && encoded.allRowsWritten, c.complete) << c.capacity;
-        if (!c.complete) {
-            ASSERT_FALSE(log.Log().errors.empty());
-            EXPECT_EQ(log.Log().errors[0], "File write error (disk full?)");
-        } else {
-            EXPECT_TRUE(log.Log().errors.empty());
-            EXPECT_GT(s_retries, 0);
-        }
-        SetCodecDiskFullCallback(nullptr);
-    }
-}
-
-// Known broken files and cut copies of good ones never crash the decoder
-// (the sanitizers watch); whatever opens hands out every row.
-TEST_F(PngTest, BrokenAndTruncatedFilesNeverCrash) {
-    std::vector<std::string> files = roundtrip::ListFiles(std::string(kGdkPixbufTests) + "/test-images/fail", {".png"});
-    for (const std::string& name : roundtrip::ListFiles(kGdkPixbufTests, {".png"})) files.push_back(name);
-    for (const std::string& name : roundtrip::ListFiles(kGoPngTestData, {".png"})) files.push_back(name);
-    for (const std::string& name : roundtrip::ListFiles(std::string(kGoPngTestData) + "/pngsuite", {".png"}))
-        files.push_back(name);
-    if (files.empty()) FAIL() << "no corpus installed (scripts/install-deps.sh --tests installs it)";
-    int opened = 0;
-    fakecodec::ScopedMessageLog log;
-    for (const std::string& name : files) {
-        const Bytes bytes = testfiles::ReadFileBytes(name);
-        if (bytes.size() > (1u << 20)) continue;  // the large images take long under the sanitizers
-        std::vector<Bytes> inputs = roundtrip::TruncatedCopies(bytes);
-        inputs.push_back(bytes);
-        for (const Bytes& input : inputs) {
-            for (int32_t mode : {kHeaderSignature, kHeaderInfo, kHeaderMetadata}) {
-                ImageInfo info;
-                roundtrip::ReadHeaderOnly(m_codec, input, mode, info);
-            }
-            const roundtrip::Decoded decoded = roundtrip::Decode(m_codec, input, PixelFormat(22), kPixelBudget);
-            if (!decoded.opened) continue;
-            ++opened;
-            EXPECT_FALSE(decoded.rows.empty()) << name;
-        }
-    }
-    EXPECT_GT(opened, 0);
 }
 
 // Damage the user should hear of stops the open or marks the load partial;

@@ -2,7 +2,6 @@
 // filters, pixel-format negotiation, decoder and encoder life cycles,
 // message callbacks and the temporary output file.
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/outputfile.h"
 #include "support/fake_codec.h"
+#include "support/rgb_profile.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -461,12 +461,8 @@ TEST_F(RegistryTest, CloseReportsAnIncompleteImage) {
 }
 
 TEST_F(RegistryTest, EmbeddingFollowsTheNegotiatedFormat) {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(srgb, nullptr, &size);
-    std::vector<uint8_t> profile(size);
-    cmsSaveProfileToMem(srgb, profile.data(), &size);
-    cmsCloseProfile(srgb);
+    const std::vector<uint8_t> profile = roundtrip::RgbProfile();
+    const uint32_t size = uint32_t(profile.size());
 
     struct Case { const char* extension; PixelFormat format; bool embed; };
     // The RGB profile of an ARGB image still fits the RGB format negotiated for it.

@@ -1,9 +1,8 @@
-// TGA reading and writing: the written header, round trips, orientation,
-// run-length packets, colour maps, the pixel formats read, damaged files and
-// agreement with ImageMagick on real files.
+// TGA reading and writing beyond the trials every format shares: the written
+// header, orientation, run-length packets, colour maps, the pixel formats
+// read, damaged files and agreement with ImageMagick on real files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,7 +13,9 @@
 #include "imagecodec/tgacodec.h"
 #include "support/codec_roundtrip.h"
 #include "support/fake_codec.h"
+#include "support/imagemagick.h"
 #include "support/message_log_test.h"
+#include "support/signature_probe.h"
 #include "support/test_files.h"
 
 using basalt::PixelFormat;
@@ -25,11 +26,7 @@ namespace {
 
 using Decoded = roundtrip::DecodedImage;
 
-// Opens the bytes with the TGA decoder and reads every row, in the file's own
-// format or the wanted one.
-Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    return roundtrip::DecodeImage(TgaCodec(), bytes, wanted);
-}
+const roundtrip::ImageDecoder<TgaCodec> Decode;
 
 Bytes Header(uint8_t imageType, uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor,
              uint8_t idLength = 0, uint8_t mapType = 0, uint16_t mapFirst = 0, uint16_t mapLength = 0,
@@ -71,14 +68,7 @@ Bytes Encode(int32_t width, const std::vector<Bytes>& rows, PixelFormat format, 
     return sink.Bytes();
 }
 
-Bytes Pattern(size_t count, uint32_t seed) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = uint8_t(seed >> 16);
-    }
-    return bytes;
-}
+using roundtrip::Pattern;
 
 class TgaTest : public fakecodec::MessageLogTest {
 protected:
@@ -86,21 +76,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(TgaCodecTest, NameExtensionsAndTypeCode) {
-    TgaCodec codec;
-    EXPECT_STREQ(codec.GetName().c_str(), "TGA - Truevision Targa");
-    EXPECT_STREQ(codec.GetExtensions().c_str(), "tga;targa;tpic;vda;icb;vst");
-    EXPECT_EQ(codec.GetTypeCode(), MakeTypeCode('T', 'P', 'I', 'C'));
-    EXPECT_FALSE(codec.IsHidden());
-    FormatEncoder* encoder = codec.CreateEncoder();
-    ASSERT_EQ(encoder->GetPixelFormatCount(), 4);
-    const int expected[] = {10, 20, 21, 22};
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(encoder->GetPixelFormats()[i].Is(expected[i]));
-    EXPECT_FALSE(encoder->IsBottomUp());
-    EXPECT_FALSE(encoder->SupportsLargeImages());
-    DeleteEncoder(&encoder);
-}
 
 TEST_F(TgaTest, WrittenHeaderFollowsTheOutputFormat) {
     struct Case {
@@ -130,31 +105,6 @@ TEST_F(TgaTest, WrittenHeaderFollowsTheOutputFormat) {
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(TgaTest, WriteThenReadGivesTheInput) {
-    struct Case {
-        int input;
-        int readBack;
-    };
-    // Format 21 is written as 32-bit pixels without alpha bits and read back
-    // as format 21 with its fourth bytes opaque.
-    const Case cases[] = {{10, 10}, {20, 20}, {22, 22}, {21, 21}};
-    for (const Case& c : cases) {
-        const int32_t width = 5;
-        const PixelFormat format(c.input);
-        std::vector<Bytes> rows;
-        for (uint32_t y = 0; y < 4; ++y) rows.push_back(Pattern(ComputeRowBytes(width, format.GetBitsPerPixel()), y + 7));
-        const Decoded back = Decode(Encode(width, rows, format));
-        ASSERT_TRUE(back.opened) << c.input;
-        EXPECT_TRUE(back.format.Is(c.readBack)) << c.input;
-        std::vector<Bytes> expected = rows;
-        if (c.readBack == 21)
-            for (Bytes& row : expected)
-                for (size_t i = 3; i < row.size(); i += 4) row[i] = 255;
-        EXPECT_EQ(back.rows, expected) << c.input;
-        EXPECT_FALSE(back.partial);
-    }
-}
-
 TEST_F(TgaTest, ImagesWiderThanTheFormatAllowsAreRefused) {
     testfiles::MemorySink sink;
     ImageInfo info;
@@ -163,27 +113,6 @@ TEST_F(TgaTest, ImagesWiderThanTheFormatAllowsAreRefused) {
     EXPECT_FALSE(encoder.Open(sink.Take(), info));
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(Errors()[0], "Image is too large for image format");
-}
-
-TEST_F(TgaTest, FailingWritesFailTheSave) {
-    const int32_t width = 4;
-    const std::vector<Bytes> rows = {Pattern(12, 1), Pattern(12, 2), Pattern(12, 3)};
-    // A disk that is full during the header, and one that fills up at the second row.
-    for (uint64_t capacity : {uint64_t(5), uint64_t(18 + 12 + 4)}) {
-        Errors().clear();
-        ImageInfo info;
-        info.Set(width, 3, PixelFormat(20), 72, 72);
-        TgaEncoder encoder;
-        bool ok = encoder.Open(new testfiles::FailingFile(capacity), info);
-        for (const Bytes& row : rows) {
-            ScanLine line(width, PixelFormat(20), const_cast<uint8_t*>(row.data()));
-            ok = ok && encoder.WriteNextLine(line);
-        }
-        EXPECT_FALSE(encoder.Close() && ok) << capacity;
-        EXPECT_FALSE(ok) << capacity;
-        ASSERT_FALSE(Errors().empty()) << capacity;
-        EXPECT_EQ(Errors()[0], "File write error") << capacity;
-    }
 }
 
 TEST_F(TgaTest, OrientationBitsPlaceRowsAndPixels) {
@@ -286,13 +215,8 @@ TEST_F(TgaTest, PixelFormatFollowsImageTypeDepthAndAlphaBits) {
 }
 
 TEST_F(TgaTest, BrokenHeadersAreRefusedWithTheirMessage) {
-    struct Case {
-        const char* what;
-        Bytes bytes;
-        const char* message;
-    };
     const Bytes pixel = {1, 2, 3};
-    const Case cases[] = {
+    roundtrip::ExpectRefusals(TgaCodec(), {
         {"empty", {}, "File truncated"},
         {"short header", Bytes(10, 0), "File truncated"},
         {"zero width", Concat(Header(2, 0, 1, 24, 0x20), pixel), "Unknown header"},
@@ -309,13 +233,7 @@ TEST_F(TgaTest, BrokenHeadersAreRefusedWithTheirMessage) {
         {"colour map cut short", Concat(Header(1, 1, 1, 8, 0x20, 0, 1, 0, 256, 24), Bytes(30, 1)), "File truncated"},
         {"skipped colour map past the end", Concat(Header(2, 1, 1, 24, 0x20, 0, 1, 0, 300, 24), pixel),
          "File seek failure"},
-    };
-    for (const Case& c : cases) {
-        Errors().clear();
-        EXPECT_FALSE(Decode(c.bytes).opened) << c.what;
-        ASSERT_EQ(Errors().size(), 1u) << c.what;
-        EXPECT_EQ(Errors()[0], c.message) << c.what;
-    }
+    });
 }
 
 TEST_F(TgaTest, CutOffPixelDataKeepsTheRowsReadAndReportsTheRest) {
@@ -365,17 +283,7 @@ const char* const kTgaSamples = "/usr/libexec/installed-tests/gdk-pixbuf/test-im
 const char* const kImageMagick = "/usr/bin/convert";
 
 // ImageMagick's RGBA bytes of a file, upright; empty when it cannot run.
-Bytes ImageMagickRgba(const std::string& path) {
-    const std::string command = std::string(kImageMagick) + " '" + path + "' -auto-orient -depth 8 rgba:- 2>/dev/null";
-    Bytes out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.insert(out.end(), buffer, buffer + n);
-        pclose(pipe);
-    }
-    return out;
-}
+Bytes ImageMagickRgba(const std::string& path) { return imagemagick::Rgba(path, "-auto-orient"); }
 
 size_t CountDifferences(const Bytes& a, const Bytes& b) {
     size_t count = 0;

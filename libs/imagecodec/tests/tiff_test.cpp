@@ -40,20 +40,11 @@ const char* const kPixbufDir = "/usr/libexec/installed-tests/gdk-pixbuf";
 const char* const kCameraJpeg = "/usr/share/doc/jmagick6-docs/examples/img_iptc6376_icc560.jpg";
 const char* const kMakerNoteJpeg = "/usr/libexec/installed-tests/gdk-pixbuf/bug143608-comment.jpg";
 
-Bytes Pattern(size_t count, uint32_t seed) {
-    Bytes bytes(count);
-    for (size_t i = 0; i < count; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = uint8_t(seed >> 16);
-    }
-    return bytes;
-}
+using roundtrip::Pattern;
 
 using Decoded = roundtrip::DecodedImage;
 
-Decoded Decode(const Bytes& bytes, PixelFormat wanted = PixelFormat(0)) {
-    return roundtrip::DecodeImage(TifCodec(), bytes, wanted);
-}
+const roundtrip::ImageDecoder<TifCodec> Decode;
 
 // The header as ReadImageInfo gives it, with metadata.
 bool ReadInfo(const Bytes& bytes, ImageInfo& info) {
@@ -124,25 +115,74 @@ private:
     TIFF* m_tiff = nullptr;
 };
 
-// A TIFF written by libtiff itself, for layouts the encoder does not write.
-Bytes WriteWithLibtiff(uint32_t width, uint32_t height, const std::function<void(TIFF*)>& setup,
-                       const std::function<void(TIFF*)>& writePixels, const char* mode = "w") {
+// A TIFF for libtiff itself to write, for layouts the encoder does not write.
+struct LibtiffFile {
+    uint32_t width = 1, height = 1;
+    uint16_t bits = 8, samples = 1;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint32_t tile = 0;  // the side of square tiles; 0: strips
+    std::vector<uint16_t> extraSamples;
+    std::vector<uint16_t> red, green, blue;  // the colour map
+    std::function<void(TIFF*)> moreTags;
+    const char* mode = "w";
+    // Scanlines, of every plane in turn when the planes are separate; tiles
+    // are cut from them.
+    std::vector<Bytes> rows;
+};
+
+template <class T>
+Bytes BytesOf(const std::vector<T>& values) {
+    Bytes bytes(values.size() * sizeof(T));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+void WriteTiles(TIFF* tiff, const LibtiffFile& file) {
+    const size_t pixelBytes = size_t(file.bits / 8) * file.samples;
+    for (uint32_t ty = 0; ty < file.height; ty += file.tile)
+        for (uint32_t tx = 0; tx < file.width; tx += file.tile) {
+            Bytes tile(size_t(file.tile) * file.tile * pixelBytes, 0);
+            for (uint32_t y = ty; y < std::min(ty + file.tile, file.height); ++y) {
+                const size_t count = (std::min(tx + file.tile, file.width) - tx) * pixelBytes;
+                std::memcpy(&tile[(y - ty) * file.tile * pixelBytes], &file.rows[y][tx * pixelBytes], count);
+            }
+            TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
+        }
+}
+
+Bytes WriteWithLibtiff(const LibtiffFile& file) {
     const std::string dir = testfiles::MakeTempDir();
     const std::string path = dir + "/made.tif";
-    TIFF* tiff = TIFFOpen(path.c_str(), mode);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    setup(tiff);
-    writePixels(tiff);
+    TIFF* tiff = TIFFOpen(path.c_str(), file.mode);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, file.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, file.height);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, file.planar);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, file.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, file.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, file.photometric);
+    if (file.sampleFormat != SAMPLEFORMAT_UINT) TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, file.sampleFormat);
+    if (!file.extraSamples.empty())
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(file.extraSamples.size()), file.extraSamples.data());
+    if (!file.red.empty()) TIFFSetField(tiff, TIFFTAG_COLORMAP, file.red.data(), file.green.data(), file.blue.data());
+    if (file.tile) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, file.tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, file.tile);
+    }
+    if (file.moreTags) file.moreTags(tiff);
+    if (file.tile) {
+        WriteTiles(tiff, file);
+    } else {
+        const uint16_t planes = file.planar == PLANARCONFIG_SEPARATE ? file.samples : 1;
+        for (uint16_t plane = 0; plane < planes; ++plane)
+            for (uint32_t y = 0; y < file.height; ++y)
+                TIFFWriteScanline(tiff, const_cast<uint8_t*>(file.rows[plane * file.height + y].data()), y, plane);
+    }
     TIFFClose(tiff);
     Bytes bytes = testfiles::ReadFileBytes(path);
     testfiles::RemoveTree(dir);
     return bytes;
-}
-
-void WriteScanlines(TIFF* tiff, uint32_t height, const std::vector<Bytes>& rows) {
-    for (uint32_t y = 0; y < height; ++y) TIFFWriteScanline(tiff, const_cast<uint8_t*>(rows[y].data()), y, 0);
 }
 
 class TiffTest : public fakecodec::MessageLogTest {
@@ -160,20 +200,7 @@ protected:
 
 }  // namespace
 
-TEST(TifCodecTest, NameExtensionsAndOfferedFormats) {
-    TifCodec codec;
-    EXPECT_STREQ(codec.GetName().c_str(), "TIFF - Tagged Image File Format");
-    EXPECT_STREQ(codec.GetExtensions().c_str(), "tif;tiff");
-    EXPECT_EQ(codec.GetTypeCode(), MakeTypeCode('T', 'I', 'F', 'F'));
-    FormatEncoder* encoder = codec.CreateEncoder();
-    ASSERT_EQ(encoder->GetPixelFormatCount(), 12);
-    const PixelFormat expected[] = {PixelFormat(10), PixelFormat(19), PixelFormat(22), basalt::PixelFormatCmyk8,
-                                    PixelFormat(23), PixelFormat(11), PixelFormat(24), PixelFormat(27),
-                                    basalt::PixelFormatCmyk16, PixelFormat(28), PixelFormatLab8, PixelFormatLab16};
-    for (int i = 0; i < 12; ++i) EXPECT_TRUE(encoder->GetPixelFormats()[i] == expected[i]) << i;
-    EXPECT_FALSE(encoder->IsBottomUp());
-    EXPECT_TRUE(encoder->SupportsLargeImages());
-    DeleteEncoder(&encoder);
+TEST(TifCodecTest, JpegCompressionTakesColourWithoutAlphaOnly) {
     EXPECT_TRUE(TifCodec::CanUseJpegCompression(PixelFormat(19)));
     EXPECT_FALSE(TifCodec::CanUseJpegCompression(PixelFormat(22)));
 }
@@ -383,20 +410,19 @@ TEST_F(TiffTest, ZeroDenominatorResolutionsReadAsTheirNumerator) {
     };
     for (const Case& c : cases) {
         for (bool bigEndian : {false, true}) {
-            const Bytes rows = Pattern(4 * 3, 1);
-            Bytes bytes = WriteWithLibtiff(
-                4, 1,
-                [&](TIFF* tiff) {
-                    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-                    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-                    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-                    // Markers that are patched to the wanted rationals below.
-                    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 123457.0);
-                    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 234567.0);
-                    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, c.unit);
-                },
-                [&](TIFF* tiff) { TIFFWriteScanline(tiff, const_cast<uint8_t*>(rows.data()), 0, 0); },
-                bigEndian ? "wb" : "wl");
+            LibtiffFile file;
+            file.width = 4;
+            file.samples = 3;
+            file.photometric = PHOTOMETRIC_RGB;
+            file.moreTags = [&](TIFF* tiff) {
+                // Markers that are patched to the wanted rationals below.
+                TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 123457.0);
+                TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 234567.0);
+                TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, c.unit);
+            };
+            file.mode = bigEndian ? "wb" : "wl";
+            file.rows = {Pattern(4 * 3, 1)};
+            Bytes bytes = WriteWithLibtiff(file);
             ASSERT_EQ(bytes[0], bigEndian ? 'M' : 'I');
             auto patch = [&](uint32_t marker, uint32_t numerator, uint32_t denominator) {
                 const bool big = bytes[0] == 'M';
@@ -505,67 +531,52 @@ TEST_F(TiffTest, LayoutsTheEncoderDoesNotWriteAreRead) {
             for (uint32_t x = 0; x < w; ++x)
                 for (int i = 0; i < 3; ++i) ASSERT_EQ(back.rows[y][x * 3 + i], rgbAt(x, y)[i]) << what << x << "," << y;
     };
-    const Bytes tiled = WriteWithLibtiff(
-        w, h,
-        [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
-            TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
-        },
-        [&](TIFF* tiff) {
-            for (uint32_t ty = 0; ty < h; ty += 16)
-                for (uint32_t tx = 0; tx < w; tx += 16) {
-                    Bytes tile(16 * 16 * 3, 0);
-                    for (uint32_t y = 0; y < 16; ++y)
-                        for (uint32_t x = 0; x < 16; ++x)
-                            for (int i = 0; i < 3; ++i) tile[(y * 16 + x) * 3 + i] = rgbAt(tx + x, ty + y)[i];
-                    TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0);
-                }
-        });
-    checkRgb(Decode(tiled), "tiled");
+    LibtiffFile rgb;
+    rgb.width = w;
+    rgb.height = h;
+    rgb.samples = 3;
+    rgb.photometric = PHOTOMETRIC_RGB;
 
-    const Bytes planar = WriteWithLibtiff(
-        w, h,
-        [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
-        },
-        [&](TIFF* tiff) {
-            for (uint16_t s = 0; s < 3; ++s)
-                for (uint32_t y = 0; y < h; ++y) {
-                    Bytes row(w);
-                    for (uint32_t x = 0; x < w; ++x) row[x] = rgbAt(x, y)[s];
-                    TIFFWriteScanline(tiff, row.data(), y, s);
-                }
-        });
-    checkRgb(Decode(planar), "planar");
+    LibtiffFile tiled = rgb;
+    tiled.tile = 16;
+    for (uint32_t y = 0; y < h; ++y) {
+        Bytes row;
+        for (uint32_t x = 0; x < w; ++x) {
+            const std::array<uint8_t, 3> pixel = rgbAt(x, y);
+            row.insert(row.end(), pixel.begin(), pixel.end());
+        }
+        tiled.rows.push_back(row);
+    }
+    checkRgb(Decode(WriteWithLibtiff(tiled)), "tiled");
+
+    LibtiffFile planar = rgb;
+    planar.planar = PLANARCONFIG_SEPARATE;
+    for (uint16_t s = 0; s < 3; ++s)
+        for (uint32_t y = 0; y < h; ++y) {
+            Bytes row(w);
+            for (uint32_t x = 0; x < w; ++x) row[x] = rgbAt(x, y)[s];
+            planar.rows.push_back(row);
+        }
+    checkRgb(Decode(WriteWithLibtiff(planar)), "planar");
 
     // A palette whose index is x: red x*7, green 0, blue x.
-    std::vector<uint16_t> red(256), green(256), blue(256);
+    LibtiffFile palette;
+    palette.width = w;
+    palette.height = h;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.red.resize(256);
+    palette.green.resize(256);
+    palette.blue.resize(256);
     for (int i = 0; i < 256; ++i) {
-        red[i] = uint16_t(((i * 7) & 0xFF) * 257);
-        blue[i] = uint16_t(i * 257);
+        palette.red[i] = uint16_t(((i * 7) & 0xFF) * 257);
+        palette.blue[i] = uint16_t(i * 257);
     }
-    const Bytes palette = WriteWithLibtiff(
-        w, h,
-        [&](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-            TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
-        },
-        [&](TIFF* tiff) {
-            for (uint32_t y = 0; y < h; ++y) {
-                Bytes row(w);
-                for (uint32_t x = 0; x < w; ++x) row[x] = uint8_t(x);
-                TIFFWriteScanline(tiff, row.data(), y, 0);
-            }
-        });
-    const Decoded back = Decode(palette);
+    for (uint32_t y = 0; y < h; ++y) {
+        Bytes row(w);
+        for (uint32_t x = 0; x < w; ++x) row[x] = uint8_t(x);
+        palette.rows.push_back(row);
+    }
+    const Decoded back = Decode(WriteWithLibtiff(palette));
     ASSERT_TRUE(back.opened);
     EXPECT_TRUE(back.format.Is(19));
     EXPECT_EQ(back.rows[3][5 * 3 + 0], 35);
@@ -573,16 +584,10 @@ TEST_F(TiffTest, LayoutsTheEncoderDoesNotWriteAreRead) {
     EXPECT_EQ(back.rows[3][5 * 3 + 2], 5);
 
     // 4-bit palettes are read row by row with their colour map.
-    const Bytes palette4 = WriteWithLibtiff(
-        w, h,
-        [&](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 4);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-            TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
-        },
-        [&](TIFF* tiff) { WriteScanlines(tiff, h, std::vector<Bytes>(h, Bytes(w / 2, 0x12))); });
-    const Decoded back4 = Decode(palette4, PixelFormat(19));
+    LibtiffFile palette4 = palette;
+    palette4.bits = 4;
+    palette4.rows.assign(h, Bytes(w / 2, 0x12));
+    const Decoded back4 = Decode(WriteWithLibtiff(palette4), PixelFormat(19));
     ASSERT_TRUE(back4.opened);
     EXPECT_TRUE(back4.format.Is(4));
     EXPECT_EQ(Bytes(back4.rows[2].begin(), back4.rows[2].begin() + 6), (Bytes{7, 0, 1, 14, 0, 2}));
@@ -591,45 +596,33 @@ TEST_F(TiffTest, LayoutsTheEncoderDoesNotWriteAreRead) {
 
 TEST_F(TiffTest, GrayLayoutsKeepTheirMeaning) {
     // 1 bit, min-is-white: pixels reversed inside the byte and inverted.
-    const Bytes bits = WriteWithLibtiff(
-        8, 1,
-        [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        },
-        [](TIFF* tiff) { WriteScanlines(tiff, 1, {Bytes{0xB0}}); });  // 1011 0000
-    Decoded back = Decode(bits);
+    LibtiffFile bits;
+    bits.width = 8;
+    bits.bits = 1;
+    bits.photometric = PHOTOMETRIC_MINISWHITE;
+    bits.rows = {Bytes{0xB0}};  // 1011 0000
+    Decoded back = Decode(WriteWithLibtiff(bits));
     ASSERT_TRUE(back.opened);
     EXPECT_TRUE(back.format.Is(7));
     EXPECT_EQ(back.rows[0][0], uint8_t(~0x0D));
 
     // 8 bits, min-is-white: the colour engine's reversed gray, bytes unchanged.
-    const Bytes gray = WriteWithLibtiff(
-        3, 1,
-        [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        },
-        [](TIFF* tiff) { WriteScanlines(tiff, 1, {Bytes{0, 100, 255}}); });
-    back = Decode(gray);
+    LibtiffFile gray;
+    gray.width = 3;
+    gray.photometric = PHOTOMETRIC_MINISWHITE;
+    gray.rows = {Bytes{0, 100, 255}};
+    back = Decode(WriteWithLibtiff(gray));
     ASSERT_TRUE(back.opened);
     EXPECT_TRUE(back.format == PixelFormat::FromLcmsType(basalt::lcmstype::Gray8 | basalt::lcmstype::MinIsWhiteBit));
     EXPECT_EQ(back.rows[0], (Bytes{0, 100, 255}));
 
     // 32-bit float gray: clamped to 0..65535 and truncated.
-    const float values[] = {-5.0f, 300.7f, 70000.0f, std::nanf("")};
-    const Bytes floats = WriteWithLibtiff(
-        4, 1,
-        [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 32);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        },
-        [&](TIFF* tiff) { TIFFWriteScanline(tiff, const_cast<float*>(values), 0, 0); });
-    back = Decode(floats);
+    LibtiffFile floats;
+    floats.width = 4;
+    floats.bits = 32;
+    floats.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    floats.rows = {BytesOf(std::vector<float>{-5.0f, 300.7f, 70000.0f, std::nanf("")})};
+    back = Decode(WriteWithLibtiff(floats));
     ASSERT_TRUE(back.opened);
     EXPECT_TRUE(back.format.Is(11));
     uint16_t words[4];
@@ -642,35 +635,25 @@ TEST_F(TiffTest, GrayLayoutsKeepTheirMeaning) {
 
 TEST_F(TiffTest, ExtraSamplesBeyondTheFormatAreDropped) {
     // RGB with two extra samples: read as RGB.
-    const Bytes row = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    const Bytes file = WriteWithLibtiff(
-        2, 1,
-        [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 5);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            const uint16_t extra[] = {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED};
-            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 2, extra);
-        },
-        [&](TIFF* tiff) { WriteScanlines(tiff, 1, {row}); });
-    const Decoded back = Decode(file);
+    LibtiffFile rgb;
+    rgb.width = 2;
+    rgb.samples = 5;
+    rgb.photometric = PHOTOMETRIC_RGB;
+    rgb.extraSamples = {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNSPECIFIED};
+    rgb.rows = {Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
+    const Decoded back = Decode(WriteWithLibtiff(rgb));
     ASSERT_TRUE(back.opened);
     EXPECT_TRUE(back.format.Is(19));
     EXPECT_EQ(back.rows[0], (Bytes{1, 2, 3, 6, 7, 8}));
 
     // 16-bit CMYK with an alpha sample: CMYK kept, alpha dropped.
-    const std::vector<uint16_t> deep = {1000, 2000, 3000, 4000, 65535};
-    const Bytes cmyk = WriteWithLibtiff(
-        1, 1,
-        [](TIFF* tiff) {
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 5);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
-            const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
-            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-        },
-        [&](TIFF* tiff) { TIFFWriteScanline(tiff, const_cast<uint16_t*>(deep.data()), 0, 0); });
-    const Decoded backCmyk = Decode(cmyk);
+    LibtiffFile cmyk;
+    cmyk.bits = 16;
+    cmyk.samples = 5;
+    cmyk.photometric = PHOTOMETRIC_SEPARATED;
+    cmyk.extraSamples = {EXTRASAMPLE_ASSOCALPHA};
+    cmyk.rows = {BytesOf(std::vector<uint16_t>{1000, 2000, 3000, 4000, 65535})};
+    const Decoded backCmyk = Decode(WriteWithLibtiff(cmyk));
     ASSERT_TRUE(backCmyk.opened);
     EXPECT_TRUE(backCmyk.format == basalt::PixelFormatCmyk16);
     uint16_t words[4];

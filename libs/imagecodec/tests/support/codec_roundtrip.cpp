@@ -149,6 +149,15 @@ std::vector<Bytes> SmoothRows(int32_t width, int32_t height, basalt::PixelFormat
     return rows;
 }
 
+Bytes Pattern(size_t count, uint32_t seed) {
+    Bytes bytes(count);
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = uint8_t(seed >> 16);
+    }
+    return bytes;
+}
+
 std::vector<Bytes> RandomRows(int32_t width, int32_t height, basalt::PixelFormat format, uint32_t seed) {
     std::mt19937 random(seed);
     const size_t rowBytes = size_t(codec::ComputeRowBytes(width, format.GetBitsPerPixel()));

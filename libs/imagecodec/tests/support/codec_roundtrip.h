@@ -48,6 +48,14 @@ struct DecodedImage {
 DecodedImage DecodeImage(const codec::FormatCodec& format, const Bytes& bytes,
                          basalt::PixelFormat wanted = basalt::PixelFormat(0));
 
+// DecodeImage with one format's codec, for the tests of that format.
+template <class Codec>
+struct ImageDecoder {
+    DecodedImage operator()(const Bytes& bytes, basalt::PixelFormat wanted = basalt::PixelFormat(0)) const {
+        return DecodeImage(Codec(), bytes, wanted);
+    }
+};
+
 // The header read alone in a mode (signature, info or metadata); the
 // result of ReadHeader and the info it filled.
 bool ReadHeaderOnly(const codec::FormatCodec& format, const Bytes& bytes, int32_t mode, codec::ImageInfo& info);
@@ -74,6 +82,8 @@ codec::ImageInfo MakeInfo(int32_t width, int32_t height, basalt::PixelFormat for
                           double yResolution = 96);
 // Smooth rows (gradients), which lossy formats keep closely.
 std::vector<Bytes> SmoothRows(int32_t width, int32_t height, basalt::PixelFormat format);
+// Bytes of a plain linear congruential sequence from the seed.
+Bytes Pattern(size_t count, uint32_t seed);
 // Random bytes for every row, from a fixed seed.
 std::vector<Bytes> RandomRows(int32_t width, int32_t height, basalt::PixelFormat format, uint32_t seed = 1);
 

@@ -25,4 +25,14 @@ void ExpectSignatureCases(const codec::FormatCodec& format, const std::vector<Si
     }
 }
 
+void ExpectRefusals(const codec::FormatCodec& format, const std::vector<RefusalCase>& cases)
+{
+    for (const RefusalCase& c : cases) {
+        fakecodec::ScopedMessageLog log;
+        EXPECT_FALSE(Decode(format, c.bytes).opened) << c.what;
+        ASSERT_EQ(log.Log().errors.size(), 1u) << c.what;
+        EXPECT_EQ(log.Log().errors[0], c.message) << c.what;
+    }
+}
+
 }  // namespace roundtrip

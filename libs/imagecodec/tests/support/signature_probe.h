@@ -1,5 +1,7 @@
 // The signature probe of a decoder over a table of byte strings: whether the
-// header is taken, and the one message a refused header gives.
+// header is taken, and the one message a refused header gives; and the
+// decoder's open over a table of damaged files, each refused with its one
+// message.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +18,13 @@ struct SignatureCase {
 };
 
 void ExpectSignatureCases(const codec::FormatCodec& format, const std::vector<SignatureCase>& cases);
+
+struct RefusalCase {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+};
+
+void ExpectRefusals(const codec::FormatCodec& format, const std::vector<RefusalCase>& cases);
 
 }  // namespace roundtrip
