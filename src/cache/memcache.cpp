@@ -1,6 +1,7 @@
 #include "cache/memcache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <wx/log.h>
 
@@ -41,12 +42,14 @@ void IxaImageInfo::Unload()
 {
     LineOrIxaImageInfo::Unload();
     m_image = nullptr;
+    m_damage.clear();
 }
 
 void LineImageInfo::Unload()
 {
     delete m_stream;
     m_stream = nullptr;
+    m_damage.clear();
     LineOrIxaImageInfo::Unload();
     delete m_image;
     m_image = nullptr;
@@ -85,21 +88,25 @@ bool LineOrIxaImageInfo::OpenFileIfNeeded()
 bool IxaImageInfo::DoLoad()
 {
     m_image = nullptr;
+    m_damage.clear();
     CachedImageList& list = GetCachedImageList();
     if (CachedImage* entry = list.Find(m_path, m_sourceName)) {
         if (!CachedImageList::IsUsable(entry))
             return false;
         m_image = entry->image;
+        m_damage = entry->damage;
         return true;
     }
     if (!OpenFileIfNeeded())
         return false;
-    basalt::IxaImage* image = OpenWholeImage(m_file, m_sourceName);
+    std::string damage;
+    basalt::IxaImage* image = OpenWholeImage(m_file, m_sourceName, nullptr, &damage);
     CloseFile();
     if (!image)
         return false;
-    list.Add(m_path, m_sourceName, image);
+    list.Add(m_path, m_sourceName, image, nullptr, damage);
     m_image = image;
+    m_damage = damage;
     return true;
 }
 
@@ -122,6 +129,7 @@ bool LineImageInfo::DoLoad()
     m_stream = nullptr;
     delete m_image;
     m_image = nullptr;
+    m_damage.clear();
     if (!OpenFileIfNeeded())
         return false;
     // Only the header is read here; the file stays open for the rows.
@@ -138,7 +146,7 @@ bool LineImageInfo::DecodeWhole()
     m_stream = nullptr;
     CloseFile();
     if (OpenFileIfNeeded())
-        m_image = OpenLineImage(m_file, m_sourceName);
+        m_image = OpenLineImage(m_file, m_sourceName, nullptr, &m_damage);
     CloseFile();
     return m_image != nullptr;
 }
@@ -165,6 +173,8 @@ uint8_t* LineImageInfo::GetPixelAddress(int x, int y) const
 }
 
 bool LineImageInfo::HasFailed() const { return m_stream && m_stream->HasFailed(); }
+
+std::string LineImageInfo::GetDamage() const { return m_stream ? m_stream->GetDamage() : m_damage; }
 
 // ---------------------------------------------------------------- image caches
 
@@ -362,12 +372,20 @@ void ClearSourceCaches()
     GetLineCache().Setup(0, basalt::PixelFormat(), 0);
 }
 
+namespace {
+std::atomic<int64_t> maxWholeImageBytes{kMaxWholeImageBytes};
+}  // namespace
+
+int64_t GetMaxWholeImageBytes() { return maxWholeImageBytes.load(); }
+
+void SetMaxWholeImageBytes(int64_t bytes) { maxWholeImageBytes.store(bytes); }
+
 void SelectImageCache(txImage& image)
 {
     const codec::ImageInfo& info = image.GetInfo();
     const uint64_t size = uint64_t(std::max(0, info.GetWidth())) * uint64_t(std::max(0, info.GetHeight())) *
                           image.GetSourcePixelFormat().GetBitsPerPixel() / 8;
-    if (size > uint64_t(kMaxWholeImageBytes))
+    if (size > uint64_t(std::max<int64_t>(0, GetMaxWholeImageBytes())))
         image.SetCacheEntry(&GetLineImageCache());
     else
         image.SetCacheEntry(&GetIxaImageCache());
