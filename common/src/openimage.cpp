@@ -96,6 +96,7 @@ struct OpenerState {
     codec::ScanLine* scanLine = nullptr;
     OpenerAllocFn alloc = DefaultAlloc;
     std::string damage;
+    std::string failure;
 };
 
 std::atomic<int64_t> loggedDamage{0};
@@ -148,8 +149,10 @@ bool DecodeRows(OpenerState& state, basalt::IxaFile* file, int32_t height)
         rowsRead += state.decoder->ReadNextLine(*state.scanLine) ? 1 : 0;
     }
     EndProgress();
-    if (rowsRead == 0)
+    if (rowsRead == 0) {
+        state.failure = state.decoder->GetDamage();
         return false;
+    }
     state.damage = state.decoder->GetDamage();
     if (!state.damage.empty())
         LogSourceDamage(wxString::FromUTF8(file->GetName().c_str()), state.damage);
@@ -176,7 +179,10 @@ bool OpenDecoder(OpenerState& state, basalt::IxaFile* file)
                 .Log("%s", basalt::Translate("Unrecognized file format"));
         return false;
     }
-    return state.decoder->Open();
+    if (state.decoder->Open())
+        return true;
+    state.failure = state.decoder->DescribeFailure();
+    return false;
 }
 
 bool DoOpen(OpenerState& state, basalt::IxaFile* file, bool whole)
@@ -227,8 +233,23 @@ void LogSourceDamage(const wxString& path, const std::string& damage)
 
 int64_t GetLoggedDamageCount() { return loggedDamage.load(); }
 
+wxString ReasonSentence(const std::string& reason)
+{
+    wxString text = basalt::Translate(wxString::FromUTF8(reason));
+    if (!text.empty() && !wxStrchr(wxT(".!?"), text.Last()))
+        text += ".";
+    return text;
+}
+
+wxString DescribeOpenFailure(const wxString& path, const std::string& reason)
+{
+    const wxString text = wxString::Format(basalt::Translate("Could not open file '%s'."), path);
+    const wxString sentence = ReasonSentence(reason);
+    return sentence.empty() ? text : text + " " + sentence;
+}
+
 IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc,
-                         std::string* damage)
+                         OpenOutcome* outcome)
 {
     OpenerState state;
     state.sourceName = sourceName;
@@ -236,13 +257,13 @@ IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName, Open
         state.alloc = alloc;
     DoOpen(state, file, true);
     FinishOpen(state);
-    if (damage)
-        *damage = state.image ? state.damage : std::string();
+    if (outcome)
+        *outcome = state.image ? OpenOutcome{state.damage, {}} : OpenOutcome{{}, state.failure};
     return state.image;
 }
 
 LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc,
-                         std::string* damage)
+                         OpenOutcome* outcome)
 {
     OpenerState state;
     state.sourceName = sourceName;
@@ -250,8 +271,8 @@ LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName, Open
         state.alloc = alloc;
     DoOpen(state, file, false);
     FinishOpen(state);
-    if (damage)
-        *damage = state.lineImage ? state.damage : std::string();
+    if (outcome)
+        *outcome = state.lineImage ? OpenOutcome{state.damage, {}} : OpenOutcome{{}, state.failure};
     return state.lineImage;
 }
 
@@ -265,11 +286,14 @@ StreamedImage::~StreamedImage()
     basalt::MemFree(m_rows);
 }
 
-StreamedImage* StreamedImage::Open(basalt::IxaFile* file, const wxString& sourceName, int64_t windowBytes)
+StreamedImage* StreamedImage::Open(basalt::IxaFile* file, const wxString& sourceName, int64_t windowBytes,
+                                   std::string* failure)
 {
     OpenerState state;
     state.sourceName = sourceName;
     if (!OpenDecoder(state, file)) {
+        if (failure)
+            *failure = state.failure;
         FinishOpen(state);
         return nullptr;
     }

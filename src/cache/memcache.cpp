@@ -69,13 +69,21 @@ bool LineOrIxaImageInfo::OpenImage()
     if (m_opened)
         return true;
     m_opened = true;
+    m_failure.clear();
     if (DoLoad())
         return true;
-    if (wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
-        wxLogger(wxLOG_Error, __FILE__, __LINE__, "OpenImage", wxLOG_COMPONENT)
-            .Log(basalt::Translate("Could not open file '%s'."), m_path);
+    LogOpenFailure("OpenImage");
     m_path.clear();
     return false;
+}
+
+void SourceImageInfo::LogOpenFailure(const char* function) const
+{
+    if (!wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
+        return;
+    // Never used as a format: paths and codec texts may hold "%".
+    wxLogRecordInfo info(__FILE__, __LINE__, function, wxLOG_COMPONENT);
+    wxLog::OnLog(wxLOG_Error, DescribeOpenFailure(m_path, m_failure), info);
 }
 
 bool LineOrIxaImageInfo::OpenFileIfNeeded()
@@ -99,14 +107,15 @@ bool IxaImageInfo::DoLoad()
     }
     if (!OpenFileIfNeeded())
         return false;
-    std::string damage;
-    basalt::IxaImage* image = OpenWholeImage(m_file, m_sourceName, nullptr, &damage);
+    OpenOutcome outcome;
+    basalt::IxaImage* image = OpenWholeImage(m_file, m_sourceName, nullptr, &outcome);
     CloseFile();
+    m_failure = outcome.failure;
     if (!image)
         return false;
-    list.Add(m_path, m_sourceName, image, nullptr, damage);
+    list.Add(m_path, m_sourceName, image, nullptr, outcome.damage);
     m_image = image;
-    m_damage = damage;
+    m_damage = outcome.damage;
     return true;
 }
 
@@ -134,7 +143,7 @@ bool LineImageInfo::DoLoad()
         return false;
     // Only the header is read here; the file stays open for the rows.
     m_failureLogged = false;
-    m_stream = StreamedImage::Open(m_file, m_sourceName);
+    m_stream = StreamedImage::Open(m_file, m_sourceName, StreamedImage::kWindowBytes, &m_failure);
     if (!m_stream)
         CloseFile();
     return m_stream != nullptr;
@@ -145,9 +154,12 @@ bool LineImageInfo::DecodeWhole()
     delete m_stream;
     m_stream = nullptr;
     CloseFile();
+    OpenOutcome outcome;
     if (OpenFileIfNeeded())
-        m_image = OpenLineImage(m_file, m_sourceName, nullptr, &m_damage);
+        m_image = OpenLineImage(m_file, m_sourceName, nullptr, &outcome);
     CloseFile();
+    m_damage = outcome.damage;
+    m_failure = outcome.failure;
     return m_image != nullptr;
 }
 
@@ -157,10 +169,10 @@ uint8_t* LineImageInfo::GetPixelAddress(int x, int y) const
         if (const uint8_t* row = m_stream->GetRow(y))
             return const_cast<uint8_t*>(row) + int64_t(x) * m_stream->GetPixelFormat().GetBitsPerPixel() / 8;
         if (!m_stream->IsBehind(y)) {
-            if (m_stream->HasFailed() && !m_failureLogged && wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT)) {
+            if (m_stream->HasFailed() && !m_failureLogged) {
                 m_failureLogged = true;
-                wxLogger(wxLOG_Error, __FILE__, __LINE__, "GetPixelAddress", wxLOG_COMPONENT)
-                    .Log(basalt::Translate("Could not open file '%s'."), m_path);
+                m_failure = m_stream->GetDamage();
+                LogOpenFailure("GetPixelAddress");
             }
             return nullptr;
         }

@@ -56,7 +56,7 @@ public:
     ~StreamedImage() override;
     // Null when the file cannot be decoded (the reason is logged).
     static StreamedImage* Open(basalt::IxaFile* file, const wxString& sourceName,
-                               int64_t windowBytes = kWindowBytes);
+                               int64_t windowBytes = kWindowBytes, std::string* failure = nullptr);
     // Row y, the rows up to it decoded first; null for a row before the
     // window or outside the image, and for every row once the image proved
     // to hold no readable row. A row that cannot be read is left empty, as
@@ -89,14 +89,26 @@ private:
 // What the opener allocates its targets with; tests make it fail.
 using OpenerAllocFn = void* (*)(uint64_t bytes);
 
+// What an opener found, for its caller to pass on.
+struct OpenOutcome {
+    std::string damage;   // of an image that opened: "File truncated at byte 5120"
+    std::string failure;  // why none opened, when the decoder said why
+};
+
 // One rule for damaged sources in every format: rows that cannot be read
 // are left empty and the rest is read; a source with damage opens with a
-// warning that names the file and the damage (and hands the damage to
-// `damage` when given), and one of which no row can be read fails.
+// warning that names the file and the damage, and one of which no row can
+// be read fails.
 basalt::IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName,
-                                 OpenerAllocFn alloc = nullptr, std::string* damage = nullptr);
+                                 OpenerAllocFn alloc = nullptr, OpenOutcome* outcome = nullptr);
 LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName,
-                         OpenerAllocFn alloc = nullptr, std::string* damage = nullptr);
+                         OpenerAllocFn alloc = nullptr, OpenOutcome* outcome = nullptr);
+
+// A codec's reason ("Unknown image type") as a sentence of a message.
+wxString ReasonSentence(const std::string& reason);
+// "Could not open file '<path>'." followed by the reason as a sentence of
+// its own, when there is one.
+wxString DescribeOpenFailure(const wxString& path, const std::string& reason);
 
 // The warning of a damaged source, in the words the opener uses.
 void LogSourceDamage(const wxString& path, const std::string& damage);

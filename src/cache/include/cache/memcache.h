@@ -46,9 +46,13 @@ public:
     virtual void Unload();
 
 protected:
+    // "Could not open file" with the decoder's reason, when it gave one.
+    void LogOpenFailure(const char* function) const;
+
     wxString m_path;
     wxString m_sourceName;
     basalt::IxaFile* m_file = nullptr;
+    mutable std::string m_failure;  // why the source could not be decoded
 };
 
 class LineOrIxaImageInfo : public SourceImageInfo {
