@@ -221,8 +221,10 @@ TEST_F(OpenReasons, EveryReasonReachesTheCallersMessage)
         {"cut.gif", Gif(4, 4).substr(0, 9), "File truncated at byte 9."},
         {"grey12.tif", Tiff(1, 12), "Unsupported kind of TIFF image: grey, 12 bits per sample."},
         {"logl.tif", Tiff(32844, 16), "Unsupported kind of TIFF image: LogL, 16 bits per sample."},
-        {"unknown.tif", Tiff(77, 8), "Unsupported kind of TIFF image: photometric interpretation 77, 8 bits per sample."},
-        {"complex.tif", Tiff(1, 32, 5), "Unsupported kind of TIFF image: grey, 32 bits per sample, complex integer samples."},
+        {"unknown.tif", Tiff(77, 8),
+         "Unsupported kind of TIFF image: photometric interpretation 77, 8 bits per sample."},
+        {"complex.tif", Tiff(1, 32, 5),
+         "Unsupported kind of TIFF image: grey, 32 bits per sample, complex integer samples."},
         // Its header reads; the reason comes when its rows are decoded.
         {"pixelless.bmp", PixellessBmp(), "File truncated at byte 54."},
         // Its indices are held whole, a byte each: 4 GiB.

@@ -158,17 +158,27 @@ std::string TifDecoder::DescribeUnsupportedKind(bool tiled, bool separate) const
         uint16_t value;
         const char* name;
     } kPhotometric[] = {
-        {PHOTOMETRIC_MINISWHITE, "grey"},  {PHOTOMETRIC_MINISBLACK, "grey"},       {PHOTOMETRIC_RGB, "RGB"},
-        {PHOTOMETRIC_PALETTE, "palette"},  {PHOTOMETRIC_MASK, "transparency mask"}, {PHOTOMETRIC_SEPARATED, "separated (CMYK)"},
-        {PHOTOMETRIC_YCBCR, "YCbCr"},      {PHOTOMETRIC_CIELAB, "CIE L*a*b*"},      {PHOTOMETRIC_ICCLAB, "ICC L*a*b*"},
-        {PHOTOMETRIC_ITULAB, "ITU L*a*b*"}, {PHOTOMETRIC_LOGL, "LogL"},             {PHOTOMETRIC_LOGLUV, "LogLuv"},
+        {PHOTOMETRIC_MINISWHITE, "grey"},
+        {PHOTOMETRIC_MINISBLACK, "grey"},
+        {PHOTOMETRIC_RGB, "RGB"},
+        {PHOTOMETRIC_PALETTE, "palette"},
+        {PHOTOMETRIC_MASK, "transparency mask"},
+        {PHOTOMETRIC_SEPARATED, "separated (CMYK)"},
+        {PHOTOMETRIC_YCBCR, "YCbCr"},
+        {PHOTOMETRIC_CIELAB, "CIE L*a*b*"},
+        {PHOTOMETRIC_ICCLAB, "ICC L*a*b*"},
+        {PHOTOMETRIC_ITULAB, "ITU L*a*b*"},
+        {PHOTOMETRIC_LOGL, "LogL"},
+        {PHOTOMETRIC_LOGLUV, "LogLuv"},
     };
     static const struct {
         uint16_t value;
         const char* name;
     } kSampleFormat[] = {
-        {SAMPLEFORMAT_INT, "signed integer"},      {SAMPLEFORMAT_IEEEFP, "floating-point"},
-        {SAMPLEFORMAT_COMPLEXINT, "complex integer"}, {SAMPLEFORMAT_COMPLEXIEEEFP, "complex floating-point"},
+        {SAMPLEFORMAT_INT, "signed integer"},
+        {SAMPLEFORMAT_IEEEFP, "floating-point"},
+        {SAMPLEFORMAT_COMPLEXINT, "complex integer"},
+        {SAMPLEFORMAT_COMPLEXIEEEFP, "complex floating-point"},
     };
     std::string kind = m_photometric == 0xFFFF ? "no photometric interpretation"
                                                : "photometric interpretation " + std::to_string(m_photometric);
@@ -233,9 +243,10 @@ bool TifDecoder::ReadHeader(int32_t mode) {
     basalt::PixelFormat format = ChoosePixelFormat(m_samplesPerPixel, m_bitsPerSample);
     const bool tiled = TIFFIsTiled(m_tiff) != 0;
     const bool separate = planar == PLANARCONFIG_SEPARATE;
-    const bool wholeImageReadable = m_sampleFormat == SAMPLEFORMAT_UINT &&
-                                    (m_bitsPerSample == 8 || (m_bitsPerSample == 16 && m_photometric == PHOTOMETRIC_RGB) ||
-                                     (m_bitsPerSample < 8 && m_photometric == PHOTOMETRIC_PALETTE));
+    const bool wholeImageReadable =
+        m_sampleFormat == SAMPLEFORMAT_UINT &&
+        (m_bitsPerSample == 8 || (m_bitsPerSample == 16 && m_photometric == PHOTOMETRIC_RGB) ||
+         (m_bitsPerSample < 8 && m_photometric == PHOTOMETRIC_PALETTE));
     // The whole-image reader is asked at once whether it takes the kind, so
     // that a file it refuses is refused when first looked at.
     char refusal[1024];
