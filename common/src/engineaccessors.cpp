@@ -186,8 +186,8 @@ void ImageAccessorSourceImage::FetchRow(int32_t x, int32_t y, int32_t count, uin
 {
     const int32_t width = GetWidth();
     const uint8_t* row = m_image->GetPixelPtr(0, FileRow(y), width);
-    // A source decoded as it is read can fail part-way: the run fails
-    // rather than write rows that were never decoded.
+    // A source decoded as it is read may turn out to hold no readable row
+    // at all: the run fails then, as it does for the same file read whole.
     if (!row || (m_image->GetCacheEntry() && m_image->GetCacheEntry()->HasFailed())) {
         if (m_run)
             m_run->FailOutput();

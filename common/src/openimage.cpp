@@ -1,6 +1,7 @@
 #include "common/openimage.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -94,7 +95,11 @@ struct OpenerState {
     LineImage* lineImage = nullptr;
     codec::ScanLine* scanLine = nullptr;
     OpenerAllocFn alloc = DefaultAlloc;
+    std::string damage;
+    std::string failure;
 };
+
+std::atomic<int64_t> loggedDamage{0};
 
 IxaImage* AllocWholeImage(int32_t width, int32_t height, PixelFormat format, OpenerAllocFn alloc)
 {
@@ -131,10 +136,6 @@ uint8_t* TargetRow(const OpenerState& state, int32_t y)
     return state.image ? state.image->GetRow(y) : state.lineImage->GetRow(y);
 }
 
-// One rule for damaged sources in every format: rows that cannot be read
-// are left empty and the rest is read; a source with damage opens with a
-// warning that names the file and the damage, and one of which no row can
-// be read fails.
 bool DecodeRows(OpenerState& state, basalt::IxaFile* file, int32_t height)
 {
     BeginProgress(basalt::Translate("Opening image..."), true);
@@ -148,13 +149,13 @@ bool DecodeRows(OpenerState& state, basalt::IxaFile* file, int32_t height)
         rowsRead += state.decoder->ReadNextLine(*state.scanLine) ? 1 : 0;
     }
     EndProgress();
-    if (rowsRead == 0)
+    if (rowsRead == 0) {
+        state.failure = state.decoder->GetDamage();
         return false;
-    const std::string& damage = state.decoder->GetDamage();
-    if (!damage.empty() && wxLog::IsLevelEnabled(wxLOG_Warning, wxLOG_COMPONENT))
-        wxLogger(wxLOG_Warning, __FILE__, __LINE__, "_DoOpen", wxLOG_COMPONENT)
-            .Log(basalt::Translate("The file '%s' is damaged (%s); what could not be read is left empty."),
-                 wxString::FromUTF8(file->GetName().c_str()), wxString::FromUTF8(damage));
+    }
+    state.damage = state.decoder->GetDamage();
+    if (!state.damage.empty())
+        LogSourceDamage(wxString::FromUTF8(file->GetName().c_str()), state.damage);
     return true;
 }
 
@@ -178,7 +179,10 @@ bool OpenDecoder(OpenerState& state, basalt::IxaFile* file)
                 .Log("%s", basalt::Translate("Unrecognized file format"));
         return false;
     }
-    return state.decoder->Open();
+    if (state.decoder->Open())
+        return true;
+    state.failure = state.decoder->DescribeFailure();
+    return false;
 }
 
 bool DoOpen(OpenerState& state, basalt::IxaFile* file, bool whole)
@@ -218,7 +222,34 @@ void FinishOpen(OpenerState& state)
 
 }  // namespace
 
-IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc)
+void LogSourceDamage(const wxString& path, const std::string& damage)
+{
+    ++loggedDamage;
+    if (wxLog::IsLevelEnabled(wxLOG_Warning, wxLOG_COMPONENT))
+        wxLogger(wxLOG_Warning, __FILE__, __LINE__, "_DoOpen", wxLOG_COMPONENT)
+            .Log(basalt::Translate("The file '%s' is damaged (%s); what could not be read is left empty."), path,
+                 wxString::FromUTF8(damage));
+}
+
+int64_t GetLoggedDamageCount() { return loggedDamage.load(); }
+
+wxString ReasonSentence(const std::string& reason)
+{
+    wxString text = basalt::Translate(wxString::FromUTF8(reason));
+    if (!text.empty() && !wxStrchr(wxT(".!?"), text.Last()))
+        text += ".";
+    return text;
+}
+
+wxString DescribeOpenFailure(const wxString& path, const std::string& reason)
+{
+    const wxString text = wxString::Format(basalt::Translate("Could not open file '%s'."), path);
+    const wxString sentence = ReasonSentence(reason);
+    return sentence.empty() ? text : text + " " + sentence;
+}
+
+IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc,
+                         OpenOutcome* outcome)
 {
     OpenerState state;
     state.sourceName = sourceName;
@@ -226,10 +257,13 @@ IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName, Open
         state.alloc = alloc;
     DoOpen(state, file, true);
     FinishOpen(state);
+    if (outcome)
+        *outcome = state.image ? OpenOutcome{state.damage, {}} : OpenOutcome{{}, state.failure};
     return state.image;
 }
 
-LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc)
+LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName, OpenerAllocFn alloc,
+                         OpenOutcome* outcome)
 {
     OpenerState state;
     state.sourceName = sourceName;
@@ -237,6 +271,8 @@ LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName, Open
         state.alloc = alloc;
     DoOpen(state, file, false);
     FinishOpen(state);
+    if (outcome)
+        *outcome = state.lineImage ? OpenOutcome{state.damage, {}} : OpenOutcome{{}, state.failure};
     return state.lineImage;
 }
 
@@ -250,11 +286,14 @@ StreamedImage::~StreamedImage()
     basalt::MemFree(m_rows);
 }
 
-StreamedImage* StreamedImage::Open(basalt::IxaFile* file, const wxString& sourceName, int64_t windowBytes)
+StreamedImage* StreamedImage::Open(basalt::IxaFile* file, const wxString& sourceName, int64_t windowBytes,
+                                   std::string* failure)
 {
     OpenerState state;
     state.sourceName = sourceName;
     if (!OpenDecoder(state, file)) {
+        if (failure)
+            *failure = state.failure;
         FinishOpen(state);
         return nullptr;
     }
@@ -276,6 +315,7 @@ StreamedImage* StreamedImage::Open(basalt::IxaFile* file, const wxString& source
     auto* image = new StreamedImage;
     image->Set(width, height, target, 0, 0);
     image->m_decoder = state.decoder;
+    image->m_name = wxString::FromUTF8(file->GetName().c_str());
     image->m_rows = rowStorage;
     image->m_rowBytes = rowBytes;
     image->m_windowRows = rows;
@@ -288,18 +328,23 @@ const uint8_t* StreamedImage::GetRow(int32_t y)
 {
     if (y < 0 || y >= GetHeight() || y < m_decoded - m_windowRows)
         return nullptr;
-    while (m_decoded <= y) {
-        if (m_failed)
-            return nullptr;
+    while (m_decoded <= y && !m_failed) {
         m_line->AttachData(m_rows + int64_t(m_decoded % m_windowRows) * m_rowBytes);
-        if (!m_decoder->ReadNextLine(*m_line)) {
-            m_failed = true;
-            return nullptr;
+        if (m_decoder->ReadNextLine(*m_line)) {
+            ++m_rowsRead;
+        } else if (!m_damageLogged) {
+            // The row is left empty and reading goes on, as the whole-image
+            // opener does: the same file gives the same result at any size.
+            m_damageLogged = true;
+            LogSourceDamage(m_name, m_decoder->GetDamage());
         }
         ++m_decoded;
+        m_failed = m_decoded == GetHeight() && m_rowsRead == 0;
     }
-    return m_rows + int64_t(y % m_windowRows) * m_rowBytes;
+    return m_failed ? nullptr : m_rows + int64_t(y % m_windowRows) * m_rowBytes;
 }
+
+const std::string& StreamedImage::GetDamage() const { return m_decoder->GetDamage(); }
 
 basalt::IxaFile* OpenSourceFile(const wxString& path, const wxString& sourceName)
 {
@@ -360,7 +405,8 @@ CachedImage* CachedImageList::Find(const wxString& path, const wxString& sourceN
     return nullptr;
 }
 
-void CachedImageList::Add(const wxString& path, const wxString& sourceName, IxaImage* image, IxaImage* extra)
+void CachedImageList::Add(const wxString& path, const wxString& sourceName, IxaImage* image, IxaImage* extra,
+                          const std::string& damage)
 {
     basalt::IxaLockGuard guard(GetSourceCacheLock(), __LINE__, __FILE__);
     const int64_t n = GetHeldImageBytes(image) + GetHeldImageBytes(extra);
@@ -374,6 +420,7 @@ void CachedImageList::Add(const wxString& path, const wxString& sourceName, IxaI
     entry->fileTime = GetSourceFileModTime(path, sourceName);
     entry->image = image;
     entry->extraImage = extra;
+    entry->damage = damage;
     m_entries.Add(entry);
     m_total += n;
 }

@@ -11,6 +11,7 @@
 #include "basalt/thread.h"
 #include "common/encoderthread.h"
 #include "common/engineaccessors.h"
+#include "cache/memcache.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/filtertimer.h"
@@ -312,8 +313,10 @@ basalt::PixelFormat ResizeBase::GetOutputPixelFormat()
 
 bool ResizeBase::DoProcess()
 {
+    m_sourceDamage.clear();
     if (!Prepare())
         return false;
+    const int64_t damageLogged = GetLoggedDamageCount();
     if (!DoProcessInit()) {
         m_result.store(false);
         ReleaseOutput();
@@ -335,7 +338,23 @@ bool ResizeBase::DoProcess()
     if (m_abort.load())
         m_result.store(false);
     ReleaseOutput();
+    if (m_result.load())
+        NoteSourceDamage(damageLogged);
     return m_result.load();
+}
+
+void ResizeBase::NoteSourceDamage(int64_t damageLoggedBefore)
+{
+    const txImage& image = m_job->GetImage();
+    if (!image.GetCacheEntry())
+        return;
+    m_sourceDamage = image.GetCacheEntry()->GetDamage();
+    // The source was decoded before this run (or the opener kept quiet): the
+    // run's log still says what its output was made from.
+    // In-memory outputs (previews) are made again and again: only a file's
+    // run says it.
+    if (!m_sourceDamage.empty() && !m_targetImage && GetLoggedDamageCount() == damageLoggedBefore)
+        LogSourceDamage(image.GetPath(), m_sourceDamage);
 }
 
 bool ResizeBase::DoProcessInit()

@@ -38,19 +38,6 @@ txImage& txImage::operator=(const txImage& other)
     return *this;
 }
 
-namespace {
-
-// The codec's words as a sentence of the message.
-wxString AsSentence(const std::string& reason)
-{
-    wxString text = basalt::Translate(wxString::FromUTF8(reason));
-    if (!text.empty() && !wxStrchr(wxT(".!?"), text.Last()))
-        text += ".";
-    return text;
-}
-
-} // namespace
-
 txImage txImage::Create(const wxString& path, const wxString& sourceName)
 {
     txImage image;
@@ -67,7 +54,7 @@ txImage txImage::Create(const wxString& path, const wxString& sourceName)
         if (!failure.recognised)
             message += " " + basalt::Translate("It is not an image in a format this program reads.");
         else if (!failure.reason.empty())
-            message += " " + AsSentence(failure.reason);
+            message += " " + ReasonSentence(failure.reason);
         // Never used as a format: paths and codec texts may hold "%".
         wxLogRecordInfo info(__FILE__, __LINE__, "Create", wxLOG_COMPONENT);
         wxLog::OnLog(wxLOG_Error, message, info);

@@ -125,12 +125,44 @@ TEST_F(OpenImageTest, AStreamedImageHoldsOnlyAWindowOfTheLatestRows)
     ASSERT_NE(file, nullptr);
     image = StreamedImage::Open(file, "", 1);
     ASSERT_NE(image, nullptr);
-    EXPECT_NE(image->GetRow(99), nullptr);
-    EXPECT_FALSE(image->HasFailed());
-    EXPECT_EQ(image->GetRow(100), nullptr);
-    EXPECT_TRUE(image->HasFailed());
-    EXPECT_FALSE(image->IsBehind(100));
-    EXPECT_EQ(image->GetRow(150), nullptr);
+    {
+        // As the whole-image opener: the rows that cannot be read are empty,
+        // the damage is named once, and the image has not failed.
+        commontest::LogCapture log;
+        EXPECT_NE(image->GetRow(99), nullptr);
+        EXPECT_EQ(image->GetDamage(), "");
+        const std::vector<uint8_t> empty(111, 0);
+        for (int y : {100, 150, 299}) {
+            const uint8_t* row = image->GetRow(y);
+            ASSERT_NE(row, nullptr) << y;
+            EXPECT_EQ(std::memcmp(row, empty.data(), 111), 0) << y;
+        }
+        EXPECT_FALSE(image->HasFailed());
+        EXPECT_NE(image->GetDamage(), "");
+        wxLog::FlushActive();
+        ASSERT_EQ(log.records.size(), 1u) << log.Joined();
+        EXPECT_EQ(log.records[0].level, wxLOG_Warning);
+        EXPECT_TRUE(log.Contains(image->GetDamage())) << log.Joined();
+        EXPECT_TRUE(log.Contains(path)) << log.Joined();
+    }
+    delete image;
+    basalt::CloseIxaFile(file);
+
+    // No readable row at all: the image fails once its last row was tried.
+    cut.resize(cut.size() - 100 * 111);
+    rawcodec::WriteFile(path, cut);
+    file = OpenSourceFile(path, "");
+    ASSERT_NE(file, nullptr);
+    image = StreamedImage::Open(file, "", 1);
+    ASSERT_NE(image, nullptr);
+    {
+        commontest::LogCapture log;
+        EXPECT_NE(image->GetRow(298), nullptr);
+        EXPECT_FALSE(image->HasFailed());
+        EXPECT_EQ(image->GetRow(299), nullptr);
+        EXPECT_TRUE(image->HasFailed());
+        EXPECT_EQ(image->GetRow(299), nullptr);
+    }
     delete image;
     basalt::CloseIxaFile(file);
 }

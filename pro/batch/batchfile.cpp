@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,21 +45,41 @@ wxString ItemDigits(const wxString& name)
     return digits;
 }
 
-// Item numbers compared as numbers of any length.
-bool ItemNumberLess(const BatchFileItem& a, const BatchFileItem& b)
+// The order of items: by number, of any length, then by name ("Item01"
+// after "Item1"). The key is made once per item, so that sorting many items
+// costs no more than comparing their short keys.
+struct ItemOrder {
+    std::string digits;  // the number without leading zeros
+    const BatchFileItem* item;
+    bool operator<(const ItemOrder& other) const
+    {
+        if (digits.size() != other.digits.size())
+            return digits.size() < other.digits.size();
+        if (digits != other.digits)
+            return digits < other.digits;
+        return item->name < other.item->name;
+    }
+};
+
+void SortByItemNumber(std::vector<BatchFileItem>& items)
 {
-    auto significant = [](const wxString& name) {
-        wxString digits = ItemDigits(name);
-        const size_t first = digits.find_first_not_of('0');
-        return first == wxString::npos ? wxString() : digits.Mid(first);
-    };
-    const wxString x = significant(a.name);
-    const wxString y = significant(b.name);
-    if (x.length() != y.length())
-        return x.length() < y.length();
-    if (x != y)
-        return x < y;
-    return a.name < b.name;
+    std::vector<ItemOrder> order;
+    order.reserve(items.size());
+    for (const BatchFileItem& item : items) {
+        std::string digits = ItemDigits(item.name).utf8_string();
+        digits.erase(0, std::min(digits.size(), digits.find_first_not_of('0')));
+        order.push_back(ItemOrder{std::move(digits), &item});
+    }
+    std::sort(order.begin(), order.end());
+    // Swapped, not copied: the toolkit's strings copy their text.
+    std::vector<BatchFileItem> sorted(items.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        BatchFileItem& from = items[size_t(order[i].item - items.data())];
+        sorted[i].name.swap(from.name);
+        sorted[i].command.swap(from.command);
+        sorted[i].hasCommand = from.hasCommand;
+    }
+    items.swap(sorted);
 }
 
 void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items)
@@ -86,7 +107,6 @@ void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items)
         items.push_back(item);
     }
     config.SetPath("/");
-    std::sort(items.begin(), items.end(), ItemNumberLess);
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -202,10 +222,13 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
     ReadItems(config, items);
     // Items whose header was damaged are kept by name, without a command
     // line, so the caller says which were dropped.
+    std::unordered_set<wxString> names;
+    for (const BatchFileItem& item : items)
+        names.insert(item.name);
     for (const wxString& name : lines.droppedItems)
-        if (std::none_of(items.begin(), items.end(), [&](const BatchFileItem& item) { return item.name == name; }))
+        if (names.insert(name).second)
             items.push_back(BatchFileItem{name, wxString(), false});
-    std::sort(items.begin(), items.end(), ItemNumberLess);
+    SortByItemNumber(items);
 
     wxString text;
     if (config.Read("/Settings/Output Folder", &text))

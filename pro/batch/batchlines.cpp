@@ -63,7 +63,25 @@ public:
         }
     }
 
-    BatchLines Result() { return std::move(m_out); }
+    // The sections in the order of their headers' text (stable: repeated
+    // headers keep theirs), the lines before the first header first. The
+    // configuration reader keeps each level's groups in a sorted array and
+    // inserts every new group into it; groups that come in sorted order go
+    // to its end, so reading stays linear in the number of items.
+    BatchLines Result()
+    {
+        if (std::is_sorted(m_sections.begin(), m_sections.end(), SectionLess(m_out.text)))
+            return std::move(m_out);
+        std::stable_sort(m_sections.begin(), m_sections.end(), SectionLess(m_out.text));
+        std::string sorted;
+        sorted.reserve(m_out.text.size());
+        const size_t firstHeader = m_sections.empty() ? m_out.text.size() : FirstHeaderStart();
+        sorted.append(m_out.text, 0, firstHeader);
+        for (const Section& section : m_sections)
+            sorted.append(m_out.text, section.start, section.end - section.start);
+        m_out.text = std::move(sorted);
+        return std::move(m_out);
+    }
 
 private:
     static bool HasIntactHeaderPiece(std::string_view line)
@@ -79,6 +97,31 @@ private:
         return false;
     }
 
+    struct Section {
+        size_t start, end;        // its lines in the kept text
+        size_t nameStart, nameEnd;  // the header's text after "["
+    };
+    class SectionLess {
+    public:
+        explicit SectionLess(const std::string& text) : m_text(text) {}
+        bool operator()(const Section& a, const Section& b) const
+        {
+            return std::string_view(m_text).substr(a.nameStart, a.nameEnd - a.nameStart) <
+                   std::string_view(m_text).substr(b.nameStart, b.nameEnd - b.nameStart);
+        }
+
+    private:
+        const std::string& m_text;
+    };
+
+    size_t FirstHeaderStart() const
+    {
+        size_t first = m_sections.front().start;
+        for (const Section& section : m_sections)
+            first = std::min(first, section.start);
+        return first;
+    }
+
     void TakeWhole(std::string_view line)
     {
         const std::string_view trimmed = TrimLeft(line);
@@ -89,11 +132,16 @@ private:
                 return;
             }
             m_dropping = false;
+            const size_t start = m_out.text.size();
+            const size_t nameStart = start + size_t(trimmed.data() - line.data()) + 1;
+            m_sections.push_back(Section{start, start, nameStart, nameStart + trimmed.find(']') - 1});
         } else if (m_dropping) {
             return;
         }
         m_out.text.append(line.data(), line.size());
         m_out.text += '\n';
+        if (!m_sections.empty())
+            m_sections.back().end = m_out.text.size();
     }
 
     // Leaves out the lines up to the next intact header; names the item
@@ -116,6 +164,7 @@ private:
     }
 
     BatchLines m_out;
+    std::vector<Section> m_sections;
     bool m_dropping = false;
 };
 

@@ -38,7 +38,7 @@ bool SaveSequence::StartNext()
     return true;
 }
 
-void SaveSequence::FinishItem(bool succeeded, bool skipped)
+void SaveSequence::FinishItem(bool succeeded, bool skipped, const std::string& sourceDamage)
 {
     if (m_started == 0)
         return;
@@ -46,4 +46,6 @@ void SaveSequence::FinishItem(bool succeeded, bool skipped)
         m_skipped.push_back(m_started - 1);
     else if (!succeeded)
         m_failed.push_back(m_started - 1);
+    else if (!sourceDamage.empty())
+        m_damaged.emplace_back(m_started - 1, sourceDamage);
 }

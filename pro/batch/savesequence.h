@@ -4,6 +4,8 @@
 // existed (it may be the source of a later job). The save dialog drives it
 // and shows what it says.
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 class BatchDoc;
@@ -31,11 +33,15 @@ public:
     // without a job is recorded as failed at once.
     bool StartNext();
     // The item started last has ended; a failure or a skip (its target
-    // existed) is recorded under its position. A skip is not a failure.
-    void FinishItem(bool succeeded, bool skipped = false);
+    // existed) is recorded under its position. A skip is not a failure. An
+    // item written from a damaged source (the run's source damage, empty
+    // for a clean one) succeeded, and is recorded with its damage.
+    void FinishItem(bool succeeded, bool skipped = false, const std::string& sourceDamage = std::string());
     // Positions (0-based) of the items that failed, and of those skipped.
     const std::vector<size_t>& GetFailedItems() const { return m_failed; }
     const std::vector<size_t>& GetSkippedItems() const { return m_skipped; }
+    // Positions of the items written from a damaged source, with the damage.
+    const std::vector<std::pair<size_t, std::string>>& GetDamagedItems() const { return m_damaged; }
 
 private:
     BatchDoc* m_batch;
@@ -46,4 +52,5 @@ private:
     bool m_outputExisted = false;
     std::vector<size_t> m_failed;
     std::vector<size_t> m_skipped;
+    std::vector<std::pair<size_t, std::string>> m_damaged;
 };

@@ -109,6 +109,22 @@ TEST_F(Sequence, FailedItemsAreKeptByPosition)
     EXPECT_EQ(sequence.GetFailedItems(), (std::vector<size_t>{0, 2}));
 }
 
+TEST_F(Sequence, ItemsWrittenFromADamagedSourceKeepTheirDamage)
+{
+    SaveSequence sequence(&batch, false);
+    const struct {
+        bool succeeded;
+        std::string damage;
+    } outcomes[] = {{true, "File truncated at byte 5120"}, {true, ""}, {false, "Read Error"}};
+    for (const auto& o : outcomes) {
+        ASSERT_TRUE(sequence.StartNext());
+        sequence.FinishItem(o.succeeded, false, o.damage);
+    }
+    using Damaged = std::vector<std::pair<size_t, std::string>>;
+    EXPECT_EQ(sequence.GetDamagedItems(), (Damaged{{0, "File truncated at byte 5120"}}));
+    EXPECT_EQ(sequence.GetFailedItems(), (std::vector<size_t>{2}));
+}
+
 TEST_F(Sequence, JobsOfASourceWrittenOverAreReloadedBeforeTheNextItem)
 {
     // The first job's result goes to the second job's source. Only a result

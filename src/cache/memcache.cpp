@@ -1,6 +1,7 @@
 #include "cache/memcache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <wx/log.h>
 
@@ -41,12 +42,14 @@ void IxaImageInfo::Unload()
 {
     LineOrIxaImageInfo::Unload();
     m_image = nullptr;
+    m_damage.clear();
 }
 
 void LineImageInfo::Unload()
 {
     delete m_stream;
     m_stream = nullptr;
+    m_damage.clear();
     LineOrIxaImageInfo::Unload();
     delete m_image;
     m_image = nullptr;
@@ -66,13 +69,21 @@ bool LineOrIxaImageInfo::OpenImage()
     if (m_opened)
         return true;
     m_opened = true;
+    m_failure.clear();
     if (DoLoad())
         return true;
-    if (wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
-        wxLogger(wxLOG_Error, __FILE__, __LINE__, "OpenImage", wxLOG_COMPONENT)
-            .Log(basalt::Translate("Could not open file '%s'."), m_path);
+    LogOpenFailure("OpenImage");
     m_path.clear();
     return false;
+}
+
+void SourceImageInfo::LogOpenFailure(const char* function) const
+{
+    if (!wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
+        return;
+    // Never used as a format: paths and codec texts may hold "%".
+    wxLogRecordInfo info(__FILE__, __LINE__, function, wxLOG_COMPONENT);
+    wxLog::OnLog(wxLOG_Error, DescribeOpenFailure(m_path, m_failure), info);
 }
 
 bool LineOrIxaImageInfo::OpenFileIfNeeded()
@@ -85,21 +96,26 @@ bool LineOrIxaImageInfo::OpenFileIfNeeded()
 bool IxaImageInfo::DoLoad()
 {
     m_image = nullptr;
+    m_damage.clear();
     CachedImageList& list = GetCachedImageList();
     if (CachedImage* entry = list.Find(m_path, m_sourceName)) {
         if (!CachedImageList::IsUsable(entry))
             return false;
         m_image = entry->image;
+        m_damage = entry->damage;
         return true;
     }
     if (!OpenFileIfNeeded())
         return false;
-    basalt::IxaImage* image = OpenWholeImage(m_file, m_sourceName);
+    OpenOutcome outcome;
+    basalt::IxaImage* image = OpenWholeImage(m_file, m_sourceName, nullptr, &outcome);
     CloseFile();
+    m_failure = outcome.failure;
     if (!image)
         return false;
-    list.Add(m_path, m_sourceName, image);
+    list.Add(m_path, m_sourceName, image, nullptr, outcome.damage);
     m_image = image;
+    m_damage = outcome.damage;
     return true;
 }
 
@@ -122,11 +138,12 @@ bool LineImageInfo::DoLoad()
     m_stream = nullptr;
     delete m_image;
     m_image = nullptr;
+    m_damage.clear();
     if (!OpenFileIfNeeded())
         return false;
     // Only the header is read here; the file stays open for the rows.
     m_failureLogged = false;
-    m_stream = StreamedImage::Open(m_file, m_sourceName);
+    m_stream = StreamedImage::Open(m_file, m_sourceName, StreamedImage::kWindowBytes, &m_failure);
     if (!m_stream)
         CloseFile();
     return m_stream != nullptr;
@@ -137,9 +154,12 @@ bool LineImageInfo::DecodeWhole()
     delete m_stream;
     m_stream = nullptr;
     CloseFile();
+    OpenOutcome outcome;
     if (OpenFileIfNeeded())
-        m_image = OpenLineImage(m_file, m_sourceName);
+        m_image = OpenLineImage(m_file, m_sourceName, nullptr, &outcome);
     CloseFile();
+    m_damage = outcome.damage;
+    m_failure = outcome.failure;
     return m_image != nullptr;
 }
 
@@ -149,10 +169,10 @@ uint8_t* LineImageInfo::GetPixelAddress(int x, int y) const
         if (const uint8_t* row = m_stream->GetRow(y))
             return const_cast<uint8_t*>(row) + int64_t(x) * m_stream->GetPixelFormat().GetBitsPerPixel() / 8;
         if (!m_stream->IsBehind(y)) {
-            if (m_stream->HasFailed() && !m_failureLogged && wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT)) {
+            if (m_stream->HasFailed() && !m_failureLogged) {
                 m_failureLogged = true;
-                wxLogger(wxLOG_Error, __FILE__, __LINE__, "GetPixelAddress", wxLOG_COMPONENT)
-                    .Log(basalt::Translate("Could not open file '%s'."), m_path);
+                m_failure = m_stream->GetDamage();
+                LogOpenFailure("GetPixelAddress");
             }
             return nullptr;
         }
@@ -165,6 +185,8 @@ uint8_t* LineImageInfo::GetPixelAddress(int x, int y) const
 }
 
 bool LineImageInfo::HasFailed() const { return m_stream && m_stream->HasFailed(); }
+
+std::string LineImageInfo::GetDamage() const { return m_stream ? m_stream->GetDamage() : m_damage; }
 
 // ---------------------------------------------------------------- image caches
 
@@ -362,12 +384,20 @@ void ClearSourceCaches()
     GetLineCache().Setup(0, basalt::PixelFormat(), 0);
 }
 
+namespace {
+std::atomic<int64_t> maxWholeImageBytes{kMaxWholeImageBytes};
+}  // namespace
+
+int64_t GetMaxWholeImageBytes() { return maxWholeImageBytes.load(); }
+
+void SetMaxWholeImageBytes(int64_t bytes) { maxWholeImageBytes.store(bytes); }
+
 void SelectImageCache(txImage& image)
 {
     const codec::ImageInfo& info = image.GetInfo();
     const uint64_t size = uint64_t(std::max(0, info.GetWidth())) * uint64_t(std::max(0, info.GetHeight())) *
                           image.GetSourcePixelFormat().GetBitsPerPixel() / 8;
-    if (size > uint64_t(kMaxWholeImageBytes))
+    if (size > uint64_t(std::max<int64_t>(0, GetMaxWholeImageBytes())))
         image.SetCacheEntry(&GetLineImageCache());
     else
         image.SetCacheEntry(&GetIxaImageCache());

@@ -119,6 +119,9 @@ int main(int argc, char** argv)
         run.Wait();
         ok = run.GetResult();
         skipped = run.WasSkipped();
+        if (ok && !run.GetSourceDamage().empty())
+            std::fprintf(stderr, "tarvex_resizejob: written from a damaged source (%s)\n",
+                         run.GetSourceDamage().c_str());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%.3f\n", seconds);

@@ -5,6 +5,7 @@
 // opened whole images, so that switching back to a source does not decode it
 // again.
 #include <cstdint>
+#include <string>
 #include <wx/datetime.h>
 #include <wx/string.h>
 #include "basalt/image.h"
@@ -55,34 +56,65 @@ public:
     ~StreamedImage() override;
     // Null when the file cannot be decoded (the reason is logged).
     static StreamedImage* Open(basalt::IxaFile* file, const wxString& sourceName,
-                               int64_t windowBytes = kWindowBytes);
+                               int64_t windowBytes = kWindowBytes, std::string* failure = nullptr);
     // Row y, the rows up to it decoded first; null for a row before the
-    // window, outside the image, or at or after a row that failed to decode.
+    // window or outside the image, and for every row once the image proved
+    // to hold no readable row. A row that cannot be read is left empty, as
+    // the whole-image opener leaves it; the first such row logs the damage.
     const uint8_t* GetRow(int32_t y);
     // Whether row y was decoded but has left the window.
     bool IsBehind(int32_t y) const { return y >= 0 && y < m_decoded - m_windowRows; }
+    // Every row was decoded and none could be read: the same source fails
+    // whole too.
     bool HasFailed() const { return m_failed; }
+    // The damage found so far; empty while the file reads clean.
+    const std::string& GetDamage() const;
     int32_t GetWindowRows() const { return m_windowRows; }
 
 private:
     StreamedImage() = default;
 
     codec::FormatDecoder* m_decoder = nullptr;
+    wxString m_name;  // the file's, for the damage warning
     codec::ScanLine* m_line = nullptr;
     uint8_t* m_rows = nullptr;  // m_windowRows rows, row y at y % m_windowRows
     int64_t m_rowBytes = 0;
     int32_t m_windowRows = 0;
     int32_t m_decoded = 0;
+    int32_t m_rowsRead = 0;
     bool m_failed = false;
+    bool m_damageLogged = false;
 };
 
 // What the opener allocates its targets with; tests make it fail.
 using OpenerAllocFn = void* (*)(uint64_t bytes);
 
+// What an opener found, for its caller to pass on.
+struct OpenOutcome {
+    std::string damage;   // of an image that opened: "File truncated at byte 5120"
+    std::string failure;  // why none opened, when the decoder said why
+};
+
+// One rule for damaged sources in every format: rows that cannot be read
+// are left empty and the rest is read; a source with damage opens with a
+// warning that names the file and the damage, and one of which no row can
+// be read fails.
 basalt::IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceName,
-                                 OpenerAllocFn alloc = nullptr);
+                                 OpenerAllocFn alloc = nullptr, OpenOutcome* outcome = nullptr);
 LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName,
-                         OpenerAllocFn alloc = nullptr);
+                         OpenerAllocFn alloc = nullptr, OpenOutcome* outcome = nullptr);
+
+// A codec's reason ("Unknown image type") as a sentence of a message.
+wxString ReasonSentence(const std::string& reason);
+// "Could not open file '<path>'." followed by the reason as a sentence of
+// its own, when there is one.
+wxString DescribeOpenFailure(const wxString& path, const std::string& reason);
+
+// The warning of a damaged source, in the words the opener uses.
+void LogSourceDamage(const wxString& path, const std::string& damage);
+// How many such warnings were logged so far: a run that opened its source
+// before it began, or not at all, logs the warning itself.
+int64_t GetLoggedDamageCount();
 
 // The source's file: an empty growable memory file for the source name
 // "plugin" (the host plug-in delivers its image by its own channel), else the
@@ -95,6 +127,7 @@ int64_t GetHeldImageBytes(const basalt::IxaImage* image);
 struct CachedImage {
     wxString path;
     wxDateTime fileTime;
+    std::string damage;  // what the decoder found damaged
     basalt::IxaImage* image = nullptr;
     basalt::IxaImage* extraImage = nullptr;
     ~CachedImage();
@@ -111,7 +144,7 @@ public:
     CachedImage* Find(const wxString& path, const wxString& sourceName);
     // Takes both images; pushes out the oldest entries until the new ones fit.
     void Add(const wxString& path, const wxString& sourceName, basalt::IxaImage* image,
-             basalt::IxaImage* extra = nullptr);
+             basalt::IxaImage* extra = nullptr, const std::string& damage = std::string());
     static bool IsUsable(const CachedImage* entry);
     void Clear();
     int64_t GetTotalBytes() const { return m_total; }

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include <wx/stopwatch.h>
 
@@ -84,6 +85,11 @@ public:
     // The run wrote nothing on purpose (its target exists and the job says
     // skip): not a success, and not a failure either.
     bool WasSkipped() const { return m_skipped.load(); }
+    // What the decoder found damaged in the source ("File truncated at byte
+    // 5120"): the run wrote what could be read, and logged a warning naming
+    // the file and the damage. Empty for a clean source. Read it once the
+    // run has finished.
+    const std::string& GetSourceDamage() const { return m_sourceDamage; }
     // A failed output write: the run fails and the method stops at its
     // next abort test.
     void FailOutput();
@@ -132,6 +138,8 @@ protected:
     // Stops and deletes a remaining thread (never from the thread itself).
     void EndThread();
     bool IsOnRunThread() const;
+    // Takes the source's damage into the result once the output is written.
+    void NoteSourceDamage(int64_t damageLoggedBefore);
 
     // Held for the run's lifetime: the processing library's filters exist
     // while any run does.
@@ -159,6 +167,7 @@ protected:
     std::atomic<int64_t> m_nextRefresh{0};
     std::atomic<bool> m_result{true};
     std::atomic<bool> m_skipped{false};
+    std::string m_sourceDamage;
     TimeLeftEstimator m_timeLeft;
     // Made at the start of the resampling, deleted by Stop; guarded by the
     // run lock against the main thread's progress queries.

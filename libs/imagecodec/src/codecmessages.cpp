@@ -1,6 +1,7 @@
 // Process-wide message callbacks of the codecs. Encoders and decoders run on
 // worker threads, so the slots are atomics.
 #include <atomic>
+#include <string>
 
 #include "imagecodec/formatcodec.h"
 
@@ -15,6 +16,14 @@ const char* const kMsgDiskFull = "File write error (disk full?)";
 const char* const kMsgReadError = "Read Error";
 const char* const kMsgUnknownError = "Unknown error";
 const char* const kMsgImageTooLarge = "Image is too large for image format";
+
+std::string DescribeTruncation(int64_t fileLength) {
+    return std::string(kMsgFileTruncated) + " at byte " + std::to_string(fileLength);
+}
+
+std::string DescribeTooLarge(int64_t width, int64_t height) {
+    return "Image is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+}
 
 namespace {
 std::atomic<CodecMessageCallback> s_errorCallback{nullptr};

@@ -109,7 +109,7 @@ bool ReadHeaderInto(basalt::IxaFile* file, ImageInfo& info, int32_t mode, const 
             ok = decoder->Report(kCodecError, kMsgUnknownError);
         }
         if (ok) info = *own;
-        else if (failure) failure->reason = decoder->GetLastError().empty() ? kMsgUnknownError : decoder->GetLastError();
+        else if (failure) failure->reason = decoder->DescribeFailure();
         CloseAndDeleteDecoder(&decoder);
     } else if (failure) {
         failure->reason = kMsgUnknownImageType;

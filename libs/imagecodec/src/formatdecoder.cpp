@@ -39,6 +39,7 @@ bool FormatDecoder::Open() {
     m_imageInfo = new (std::nothrow) ImageInfo;
     m_currentRow = 0;
     m_partial = false;
+    m_cutShort = false;
     m_damage.clear();
     bool ok = m_imageInfo && Guarded(*this, [&] { return ReadHeader(kHeaderPrepare) && BeginRead(); });
     if (ok) {
@@ -104,14 +105,20 @@ bool FormatDecoder::ReadNextLine(ScanLine& line) {
     return ok;
 }
 
+std::string FormatDecoder::DescribeFailure() const {
+    if ((m_cutShort || m_lastError == kMsgFileTruncated) && m_file && m_file->Length() >= 0)
+        return DescribeTruncation(m_file->Length());
+    return m_lastError.empty() ? std::string(kMsgUnknownError) : m_lastError;
+}
+
 void FormatDecoder::NoteDamage(const char* reason) {
     if (m_damage.empty() && reason && *reason) m_damage = reason;
 }
 
 std::string FormatDecoder::DescribeRowFailure() {
-    if (m_lastError.empty() || m_lastError == kMsgFileTruncated) {
+    if (m_lastError.empty() || m_lastError == kMsgFileTruncated || m_cutShort) {
         const int64_t length = m_file ? m_file->Length() : -1;
-        if (length >= 0) return std::string(kMsgFileTruncated) + " at byte " + std::to_string(length);
+        if (length >= 0) return DescribeTruncation(length);
     }
     return m_lastError.empty() ? std::string(kMsgReadError) : m_lastError;
 }

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "basalt/file.h"
 #include "imagecodec/gifcodec.h"
 #include "imagecodec/savesettings.h"
 
@@ -16,18 +17,30 @@ bool GifDecoder::ReadHeader(int32_t mode) {
     if (mode == kHeaderSignature) return GifImage::HasSignature(m_file);
     // Only opening needs the pixels; the other modes stop at the first image's colours.
     m_status = m_image.Load(m_file, mode >= kHeaderPrepare);
-    if (m_status == GifStatus::OutOfMemory) {
-        const std::string text = "Image is too large (" + std::to_string(m_image.GetWidth()) + " x " +
-                                 std::to_string(m_image.GetHeight()) + " pixels)";
-        return Report(kCodecError, text.c_str());
+    // Said at every mode, so that the file is refused when it is first
+    // looked at, not after it was taken into a job.
+    if (m_status == GifStatus::OutOfMemory ||
+        (m_status == GifStatus::Ok && !IsSaneWholeImageSize(m_image.GetWidth(), m_image.GetHeight(), 8)))
+        return Report(kCodecError, DescribeTooLarge(m_image.GetWidth(), m_image.GetHeight()).c_str());
+    if (m_status == GifStatus::InvalidFormat) {
+        if (EndsBeforeFirstImage()) NoteCutShort();
+        return Report(kCodecError, kMsgUnknownError);
     }
-    if (m_status == GifStatus::InvalidFormat) return Report(kCodecError, kMsgUnknownError);
     if (!m_imageInfo) return false;
     // Set directly: the alpha type stays unknown.
     const basalt::PixelFormat format(m_image.GetTransparentIndex() >= 0 ? 22 : 20);
     m_imageInfo->Set(int32_t(m_image.GetWidth()), int32_t(m_image.GetHeight()), format, kDefaultResolution,
                      kDefaultResolution);
     return true;
+}
+
+// A file that ends before its first image was found is cut off, unless its
+// last byte is the trailer (a complete file without an image).
+bool GifDecoder::EndsBeforeFirstImage() {
+    const int64_t length = m_file ? m_file->Length() : -1;
+    uint8_t last = 0;
+    if (length <= 0 || m_file->Tell() < length) return false;
+    return !(m_file->SeekExact(length - 1, 0) && m_file->Read(&last, 1) == 1 && last == ';');
 }
 
 bool GifDecoder::ReadRow(uint32_t row, ScanLine& line) {

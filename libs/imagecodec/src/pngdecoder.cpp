@@ -26,7 +26,10 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 void ReadFromFile(png_structp png, png_bytep data, size_t length) {
     auto* file = static_cast<basalt::IxaFile*>(png_get_io_ptr(png));
-    if (length > 0xFFFFFFFFu || file->Read(data, uint32_t(length)) != length) png_error(png, kMsgReadError);
+    if (length <= 0xFFFFFFFFu && file->Read(data, uint32_t(length)) == length) return;
+    if (auto* decoder = static_cast<PngDecoder*>(png_get_error_ptr(png)))
+        if (file->Tell() >= file->Length()) decoder->NoteCutShort();
+    png_error(png, kMsgReadError);
 }
 
 }  // namespace
@@ -73,6 +76,14 @@ bool PngDecoder::ReadHeader(int32_t mode) {
     if (!format.IsValid()) {
         FreeLibrary();
         return Report(kCodecError, kMsgUnknownImageType);
+    }
+    // Interlaced rows come only once the whole image is in memory: refused
+    // when the file is first looked at if it cannot be held.
+    const png_uint_32 width = png_get_image_width(m_png, m_info), height = png_get_image_height(m_png, m_info);
+    if (png_get_interlace_type(m_png, m_info) != PNG_INTERLACE_NONE &&
+        !IsSaneWholeImageSize(width, height, format.GetBitsPerPixel())) {
+        FreeLibrary();
+        return Report(kCodecError, DescribeTooLarge(width, height).c_str());
     }
 
     double x = 96.0, y = 96.0;
@@ -188,7 +199,8 @@ bool PngDecoder::PrepareRows() {
         !IsSaneImageSize(width, height, format.GetBitsPerPixel()))
         return Report(kCodecError, kMsgUnknownImageType);
     if (passes <= 1) return true;
-    if (!IsSaneWholeImageSize(width, height, format.GetBitsPerPixel())) return Report(kCodecError, kMsgUnknownError);
+    if (!IsSaneWholeImageSize(width, height, format.GetBitsPerPixel()))
+        return Report(kCodecError, DescribeTooLarge(width, height).c_str());
     m_image = new (std::nothrow) uint8_t[m_rowBytes * uint64_t(height)];
     m_rows = new (std::nothrow) png_bytep[size_t(height)];
     if (!m_image || !m_rows) return Report(kCodecError, kMsgUnknownError);

@@ -104,6 +104,10 @@ void TifDecoder::ReadResolution(double& x, double& y) {
 
 basalt::PixelFormat TifDecoder::ChoosePixelFormat(uint16_t samples, uint16_t bits) const {
     using basalt::PixelFormat;
+    // Signed, complex and other floating-point samples would be taken for
+    // unsigned integers: wrong colours, never an error.
+    if (m_sampleFormat != SAMPLEFORMAT_UINT && !(m_sampleFormat == SAMPLEFORMAT_IEEEFP && bits == 32))
+        return PixelFormat();
     const int32_t colors = int32_t(samples) - int32_t(m_extraSamples);
     const uint16_t p = m_photometric;
     const bool gray = p == PHOTOMETRIC_MINISWHITE || p == PHOTOMETRIC_MINISBLACK;
@@ -147,6 +151,47 @@ basalt::PixelFormat TifDecoder::ChoosePixelFormat(uint16_t samples, uint16_t bit
         if (bits == 16) return PixelFormatLab16;
     }
     return PixelFormat();
+}
+
+std::string TifDecoder::DescribeUnsupportedKind(bool tiled, bool separate) const {
+    static const struct {
+        uint16_t value;
+        const char* name;
+    } kPhotometric[] = {
+        {PHOTOMETRIC_MINISWHITE, "grey"},
+        {PHOTOMETRIC_MINISBLACK, "grey"},
+        {PHOTOMETRIC_RGB, "RGB"},
+        {PHOTOMETRIC_PALETTE, "palette"},
+        {PHOTOMETRIC_MASK, "transparency mask"},
+        {PHOTOMETRIC_SEPARATED, "separated (CMYK)"},
+        {PHOTOMETRIC_YCBCR, "YCbCr"},
+        {PHOTOMETRIC_CIELAB, "CIE L*a*b*"},
+        {PHOTOMETRIC_ICCLAB, "ICC L*a*b*"},
+        {PHOTOMETRIC_ITULAB, "ITU L*a*b*"},
+        {PHOTOMETRIC_LOGL, "LogL"},
+        {PHOTOMETRIC_LOGLUV, "LogLuv"},
+    };
+    static const struct {
+        uint16_t value;
+        const char* name;
+    } kSampleFormat[] = {
+        {SAMPLEFORMAT_INT, "signed integer"},
+        {SAMPLEFORMAT_IEEEFP, "floating-point"},
+        {SAMPLEFORMAT_COMPLEXINT, "complex integer"},
+        {SAMPLEFORMAT_COMPLEXIEEEFP, "complex floating-point"},
+    };
+    std::string kind = m_photometric == 0xFFFF ? "no photometric interpretation"
+                                               : "photometric interpretation " + std::to_string(m_photometric);
+    for (const auto& p : kPhotometric)
+        if (p.value == m_photometric) kind = p.name;
+    kind += ", ";
+    if (m_samplesPerPixel == 1) kind += std::to_string(m_bitsPerSample) + " bits per sample";
+    else kind += std::to_string(m_samplesPerPixel) + " samples of " + std::to_string(m_bitsPerSample) + " bits";
+    for (const auto& f : kSampleFormat)
+        if (f.value == m_sampleFormat) kind += std::string(", ") + f.name + " samples";
+    if (tiled) kind += ", tiled";
+    if (separate && m_samplesPerPixel > 1) kind += ", planes stored apart";
+    return "Unsupported kind of TIFF image: " + kind;
 }
 
 bool TifDecoder::ReadHeader(int32_t mode) {
@@ -198,17 +243,22 @@ bool TifDecoder::ReadHeader(int32_t mode) {
     basalt::PixelFormat format = ChoosePixelFormat(m_samplesPerPixel, m_bitsPerSample);
     const bool tiled = TIFFIsTiled(m_tiff) != 0;
     const bool separate = planar == PLANARCONFIG_SEPARATE;
-    const bool wholeImageReadable = m_bitsPerSample == 8 ||
-                                    (m_bitsPerSample == 16 && m_photometric == PHOTOMETRIC_RGB) ||
-                                    (m_bitsPerSample < 8 && m_photometric == PHOTOMETRIC_PALETTE);
-    if ((!format.IsValid() || separate || tiled) && wholeImageReadable) {
+    const bool wholeImageReadable =
+        m_sampleFormat == SAMPLEFORMAT_UINT &&
+        (m_bitsPerSample == 8 || (m_bitsPerSample == 16 && m_photometric == PHOTOMETRIC_RGB) ||
+         (m_bitsPerSample < 8 && m_photometric == PHOTOMETRIC_PALETTE));
+    // The whole-image reader is asked at once whether it takes the kind, so
+    // that a file it refuses is refused when first looked at.
+    char refusal[1024];
+    if ((!format.IsValid() || separate || tiled) && wholeImageReadable && TIFFRGBAImageOK(m_tiff, refusal)) {
         m_useRaster = true;
         format = basalt::PixelFormat(19);
     }
     // Rows are read from strips of interleaved samples: tiles, and planes
     // beyond the first, would give rows of nothing or of one colour only.
     const bool rowsReadable = !tiled && (!separate || m_samplesPerPixel == 1);
-    if (!format.IsValid() || (!m_useRaster && !rowsReadable)) return Report(kCodecError, kMsgUnknownImageType);
+    if (!format.IsValid() || (!m_useRaster && !rowsReadable))
+        return Report(kCodecError, DescribeUnsupportedKind(tiled, separate).c_str());
     const uint32_t bitsPerPixel = m_useRaster ? 32 : format.GetBitsPerPixel();
     if (!IsSaneImageSize(width, height, bitsPerPixel) ||
         (m_useRaster && !IsSaneWholeImageSize(width, height, bitsPerPixel)))

@@ -142,6 +142,13 @@ public:
     // the caller can name it; empty while the file reads clean.
     void NoteDamage(const char* reason);
     const std::string& GetDamage() const { return m_damage; }
+    // A read came up short at the file's end: whatever the format's own
+    // message, the caller is told where the file was cut off.
+    void NoteCutShort() { m_cutShort = true; }
+    bool WasCutShort() const { return m_cutShort; }
+    // Why the header could not be read or the decoder not opened: the last
+    // error, or where a cut-off file ends.
+    std::string DescribeFailure() const;
 
 protected:
     // What a failed row read names: the format's last error, a cut-off file
@@ -150,6 +157,7 @@ protected:
 
     ScanLine* m_lineBuffer;
     bool m_partial;
+    bool m_cutShort = false;
     std::string m_damage;
 };
 
@@ -228,5 +236,9 @@ extern const char* const kMsgDiskFull;           // "File write error (disk full
 extern const char* const kMsgReadError;          // "Read Error"
 extern const char* const kMsgUnknownError;       // "Unknown error"
 extern const char* const kMsgImageTooLarge;      // "Image is too large for image format"
+// "File truncated at byte 20": a file that ends before its header or data does.
+std::string DescribeTruncation(int64_t fileLength);
+// "Image is too large (51570 x 14956 pixels)": more than this system holds.
+std::string DescribeTooLarge(int64_t width, int64_t height);
 
 }  // namespace codec

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "imagecodec/formatcodec.h"
@@ -94,6 +95,7 @@ public:
     void Release() override;
 
 private:
+    bool EndsBeforeFirstImage();
     GifImage m_image;
     GifStatus m_status;
     bool m_problemReported;

@@ -11,6 +11,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "imagecodec/formatcodec.h"
@@ -93,6 +94,9 @@ private:
     void UpdateReportingForPath();
     void ReadResolution(double& x, double& y);
     basalt::PixelFormat ChoosePixelFormat(uint16_t samples, uint16_t bits) const;
+    // "Unsupported kind of TIFF image: grey, 12 bits per sample": what the
+    // caller shows for a file whose kind no reader here takes.
+    std::string DescribeUnsupportedKind(bool tiled, bool separate) const;
     bool PrepareRows();
     bool ReadRasterRow(uint32_t row, ScanLine& line);
     void CopyFromStrip(uint8_t* destination) const;

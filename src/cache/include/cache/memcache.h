@@ -6,6 +6,7 @@
 // table of rows. Every operation takes the source-cache lock, so that two
 // runs cannot corrupt each other's state.
 #include <cstdint>
+#include <string>
 #include <wx/string.h>
 #include "basalt/image.h"
 #include "basalt/pixelformat.h"
@@ -34,17 +35,24 @@ public:
     virtual bool Load(const txImage& image) = 0;
     virtual uint8_t* GetPixelAddress(int x, int y) const;
     virtual bool OpenImage() = 0;
-    // Whether rows of a source decoded as it is read failed to decode.
+    // Whether a source decoded as it is read turned out to hold no readable row.
     virtual bool HasFailed() const { return false; }
+    // The damage the decoder found in the source so far ("File truncated at
+    // byte 5120"); empty while it reads clean.
+    virtual std::string GetDamage() const { return std::string(); }
     const wxString& GetPath() const { return m_path; }
     void CloseFile();
     // Forgets the source (and frees what the entry owns).
     virtual void Unload();
 
 protected:
+    // "Could not open file" with the decoder's reason, when it gave one.
+    void LogOpenFailure(const char* function) const;
+
     wxString m_path;
     wxString m_sourceName;
     basalt::IxaFile* m_file = nullptr;
+    mutable std::string m_failure;  // why the source could not be decoded
 };
 
 class LineOrIxaImageInfo : public SourceImageInfo {
@@ -65,9 +73,11 @@ public:
     uint8_t* GetPixelAddress(int x, int y) const override;
     const basalt::IxaImage* GetImage() const { return m_image; }
     void Unload() override;
+    std::string GetDamage() const override { return m_damage; }
 
 private:
     basalt::IxaImage* m_image = nullptr;  // owned by the opened-image list
+    std::string m_damage;
 };
 
 // A large source: decoded as its rows are asked for while they come in
@@ -80,6 +90,7 @@ public:
     void Unload() override;
     uint8_t* GetPixelAddress(int x, int y) const override;
     bool HasFailed() const override;
+    std::string GetDamage() const override;
 
 private:
     bool DecodeWhole();
@@ -87,12 +98,14 @@ private:
     LineImage* m_image = nullptr;
     StreamedImage* m_stream = nullptr;  // reads the open file
     mutable bool m_failureLogged = false;
+    std::string m_damage;  // of the whole decode
 };
 
 class ImageCache : public Cache {
 public:
     virtual uint8_t* GetPixelAddress(int x, int y) const;
     bool HasFailed() const { return GetEntry(m_current)->HasFailed(); }
+    std::string GetDamage() const { return GetEntry(m_current)->GetDamage(); }
     // Makes sure the source is decoded and registered with the line cache;
     // forceReload decodes it again.
     virtual bool Open(txImage& image, bool forceReload);
@@ -210,6 +223,10 @@ void ClearSourceCaches();
 
 // Bytes of decoded pixels above which a source is held row-block by row-block.
 constexpr int64_t kMaxWholeImageBytes = 33554431;
+// The limit in force (kMaxWholeImageBytes unless set): tests lower it to
+// stream small sources.
+int64_t GetMaxWholeImageBytes();
+void SetMaxWholeImageBytes(int64_t bytes);
 
 // Chooses the source's image cache by the size of its decoded pixels.
 void SelectImageCache(txImage& image);
