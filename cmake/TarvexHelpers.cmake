@@ -23,6 +23,10 @@ set(TARVEX_LEAK_CHECK_ON
     "LSAN_OPTIONS=set:suppressions=${CMAKE_CURRENT_LIST_DIR}/leak-suppressions.txt:print_suppressions=0")
 set(TARVEX_LEAK_CHECK_OFF ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
+# A test file is compiled once and spends its time in the libraries it
+# calls; unoptimised, the test build compiles in about half the time.
+set(TARVEX_TEST_SOURCE_OPTIONS $<$<CONFIG:Debug>:-O0>)
+
 # tarvex_test(<prefix> LIBS <libs...> [SUPPORT_LIBRARY] [LEAK_CHECK]): one GoogleTest
 # program per tests/<topic>_test.cpp of the calling folder, named
 # <prefix>_<topic>, so a topic builds and runs on its own. The helpers in
@@ -59,6 +63,7 @@ function(tarvex_test prefix)
         set(_exe ${prefix}_${_topic})
         add_executable(${_exe} ${_src} ${_support})
         target_compile_options(${_exe} PRIVATE ${TARVEX_WARNINGS})
+        set_source_files_properties(${_src} PROPERTIES COMPILE_OPTIONS "${TARVEX_TEST_SOURCE_OPTIONS}")
         target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
         target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(${_exe} PRIVATE
@@ -104,6 +109,7 @@ function(tarvex_gui_test prefix)
         set(_exe ${prefix}_${_topic})
         add_executable(${_exe} ${_src} ${_support})
         target_compile_options(${_exe} PRIVATE ${TARVEX_WARNINGS})
+        set_source_files_properties(${_src} PROPERTIES COMPILE_OPTIONS "${TARVEX_TEST_SOURCE_OPTIONS}")
         target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
         target_link_libraries(${_exe} PRIVATE ${_libs} guitestsupport GTest::gtest GTest::gmock)
         target_compile_definitions(${_exe} PRIVATE

@@ -229,7 +229,7 @@ void SaveDialog::OnItemFinished(wxCommandEvent&)
         // A skipped item (its target exists) said so itself; it is counted
         // as skipped, not failed.
         m_result = run->GetResult() || run->WasSkipped();
-        m_sequence.FinishItem(run->GetResult(), run->WasSkipped());
+        m_sequence.FinishItem(run->GetResult(), run->WasSkipped(), run->GetSourceDamage());
         run->Destroy();
         m_resizer = nullptr;
     }
