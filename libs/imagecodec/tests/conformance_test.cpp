@@ -72,6 +72,7 @@ constexpr size_t kWhole = SIZE_MAX;
 enum class CutReads {
     kPartial,         // opens, marked partial: rows before the cut right, the others zero, one error
     kWarning,         // opens and reads to the end; the damage is told once, as a warning
+    kRefused,         // refused with one error: the cut leaves nothing to read
 };
 
 // Known broken files and good ones (whose cut copies are tried too): the
@@ -123,7 +124,7 @@ struct FormatRow {
     // Cut short inside the pixels, at tenths of the file's length.
     std::vector<int> cutTenths = {5, 6, 8, 9};
     CutReads cutReads = CutReads::kPartial;
-    const char* cutMessage = nullptr;  // the one error of a partial file
+    const char* cutMessage = nullptr;  // the one error of a partial or refused file
     // A full disk.
     const char* writeError = nullptr;  // what the failed save says
     bool writeErrorExact = true;       // else the message contains it
@@ -213,7 +214,8 @@ const std::vector<FormatRow>& Formats() {
          .resolutionTolerance = 1e-6,
          // The encoder writes the directory after the pixels: no cut leaves
          // a file to read partially.
-         .cutTenths = {},
+         .cutReads = CutReads::kRefused,
+         .cutMessage = "File truncated",
          .writeError = "writ",
          .writeErrorExact = false,
          // Strips are written out as they fill and at the end.
@@ -472,6 +474,11 @@ TEST_P(CodecConformance, CutFilesNeverPassForWhole) {
             EXPECT_LT(read, cut.rows.size());
             break;
         }
+        case CutReads::kRefused:
+            EXPECT_FALSE(cut.opened);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], Row().cutMessage);
+            break;
         case CutReads::kWarning:
             ASSERT_TRUE(cut.opened);
             EXPECT_FALSE(cut.partial);
