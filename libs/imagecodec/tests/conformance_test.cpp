@@ -252,7 +252,10 @@ const std::vector<FormatRow>& Formats() {
          .sample = GifSample,
          .cutMessage = "File truncated",
          // Screen and image of 65535 x 65535 pixels.
-         .headerDamage = {{"too large to hold", kWhole,
+         .headerDamage = {{"empty", 0, {}, "File truncated"},
+                          {"cut inside the signature", 2, {}, "File truncated"},
+                          {"not a GIF", kWhole, {{0, {'G', 'I', 'X'}}}, "Unknown header"},
+                          {"too large to hold", kWhole,
                            {{6, {0xFF, 0xFF, 0xFF, 0xFF}}, {13 + 768 + 5, {0xFF, 0xFF, 0xFF, 0xFF}}},
                            "Image is too large (65535 x 65535 pixels)"}},
          .corpus = PixbufCorpus({".gif"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/gif-test-suite", {".gif"}},
