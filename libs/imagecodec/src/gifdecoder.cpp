@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include "basalt/file.h"
@@ -5,6 +6,10 @@
 #include "imagecodec/savesettings.h"
 
 namespace codec {
+
+namespace {
+const char* const kMsgNoImage = "The file holds no image";
+}  // namespace
 
 GifDecoder::GifDecoder() : m_status(GifStatus::InvalidFormat), m_problemReported(false) {}
 
@@ -22,16 +27,29 @@ bool GifDecoder::ReadHeader(int32_t mode) {
     if (m_status == GifStatus::OutOfMemory ||
         (m_status == GifStatus::Ok && !IsSaneWholeImageSize(m_image.GetWidth(), m_image.GetHeight(), 8)))
         return Report(kCodecError, DescribeTooLarge(m_image.GetWidth(), m_image.GetHeight()).c_str());
-    if (m_status == GifStatus::InvalidFormat) {
-        if (EndsBeforeFirstImage()) NoteCutShort();
-        return Report(kCodecError, kMsgUnknownError);
-    }
+    if (m_status == GifStatus::InvalidFormat) return Report(kCodecError, DescribeInvalidFile());
     if (!m_imageInfo) return false;
     // Set directly: the alpha type stays unknown.
     const basalt::PixelFormat format(m_image.GetTransparentIndex() >= 0 ? 22 : 20);
     m_imageInfo->Set(int32_t(m_image.GetWidth()), int32_t(m_image.GetHeight()), format, kDefaultResolution,
                      kDefaultResolution);
     return true;
+}
+
+// Why no image was found: another format's signature, a file that ends
+// before its first image, or a GIF that holds none (its trailer comes first,
+// or the image has no pixels).
+const char* GifDecoder::DescribeInvalidFile() {
+    const bool endsEarly = EndsBeforeFirstImage();
+    const int64_t length = m_file ? m_file->Length() : -1;
+    uint8_t signature[3] = {};
+    const uint32_t count = length > 0 && m_file->SeekExact(0, 0) ? m_file->Read(signature, 3) : 0;
+    if (count > 3 || std::memcmp(signature, "GIF", count) != 0) return kMsgUnknownHeader;
+    if (length == 0 || count < 3 || endsEarly) {
+        NoteCutShort();
+        return kMsgFileTruncated;
+    }
+    return kMsgNoImage;
 }
 
 // A file that ends before its first image was found is cut off, unless its

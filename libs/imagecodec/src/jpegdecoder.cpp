@@ -105,6 +105,7 @@ bool JpgDecoder::StartDecompress() {
     m_source->file = m_file;
     // A file the library cannot read is reported with the library's own text.
     m_decompressor->err = InitJpegErrorManager(*m_error, this, true);
+    m_error->source = m_source;
     if (setjmp(m_error->jump)) {
         m_libraryFailed = true;
         return false;

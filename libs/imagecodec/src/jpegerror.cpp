@@ -15,12 +15,17 @@ void FormatLastMessage(j_common_ptr info, char (&text)[JMSG_LENGTH_MAX]) {
     text[JMSG_LENGTH_MAX - 1] = 0;
 }
 
+// A file that ends early is fed to the library as if it ended there; what
+// the library then fails on ("JPEG datastream contains no image", "Not a
+// JPEG file: starts with 0xff 0xd9") is only the cut, said plainly.
+bool RanOutOfInput(const JpegErrorManager& manager) { return manager.source && manager.source->endInserted; }
+
 [[noreturn]] void ExitWithError(j_common_ptr info) {
     JpegErrorManager* manager = ManagerOf(info);
     if (manager->reportErrors && manager->owner) {
         char text[JMSG_LENGTH_MAX];
         FormatLastMessage(info, text);
-        manager->owner->Report(kCodecError, text);
+        manager->owner->Report(kCodecError, RanOutOfInput(*manager) ? kMsgFileTruncated : text);
     }
     std::longjmp(manager->jump, 1);
 }

@@ -72,6 +72,7 @@ constexpr size_t kWhole = SIZE_MAX;
 enum class CutReads {
     kPartial,         // opens, marked partial: rows before the cut right, the others zero, one error
     kWarning,         // opens and reads to the end; the damage is told once, as a warning
+    kRefused,         // refused with one error: the cut leaves nothing to read
 };
 
 // Known broken files and good ones (whose cut copies are tried too): the
@@ -123,7 +124,7 @@ struct FormatRow {
     // Cut short inside the pixels, at tenths of the file's length.
     std::vector<int> cutTenths = {5, 6, 8, 9};
     CutReads cutReads = CutReads::kPartial;
-    const char* cutMessage = nullptr;  // the one error of a partial file
+    const char* cutMessage = nullptr;  // the one error of a partial or refused file
     // A full disk.
     const char* writeError = nullptr;  // what the failed save says
     bool writeErrorExact = true;       // else the message contains it
@@ -174,7 +175,10 @@ const std::vector<FormatRow>& Formats() {
                       {PixelFormat(19), 200, 200, 5000, true}},
          .headerDamage = {{"not a JPEG", kWhole, {{0, {0x89, 'P', 'N', 'G'}}},
                            "Not a JPEG file: starts with 0x89 0x50"},
-                          {"cut inside the header", 300, {}, "Invalid JPEG file structure: missing SOS marker"}},
+                          {"empty", 0, {}, "File truncated"},
+                          {"cut before the frame header", 20, {}, "File truncated"},
+                          {"cut among the tables", 100, {}, "File truncated"},
+                          {"cut inside the header", 300, {}, "File truncated"}},
          .corpus = PixbufCorpus({".jpg", ".jpeg"}) + std::vector<Corpus>{{kGoImages + "/testdata", {".jpeg"}}}},
         {.format = "PNG",
          .create = CreatePngCodec,
@@ -213,7 +217,8 @@ const std::vector<FormatRow>& Formats() {
          .resolutionTolerance = 1e-6,
          // The encoder writes the directory after the pixels: no cut leaves
          // a file to read partially.
-         .cutTenths = {},
+         .cutReads = CutReads::kRefused,
+         .cutMessage = "File truncated",
          .writeError = "writ",
          .writeErrorExact = false,
          // Strips are written out as they fill and at the end.
@@ -250,7 +255,10 @@ const std::vector<FormatRow>& Formats() {
          .sample = GifSample,
          .cutMessage = "File truncated",
          // Screen and image of 65535 x 65535 pixels.
-         .headerDamage = {{"too large to hold", kWhole,
+         .headerDamage = {{"empty", 0, {}, "File truncated"},
+                          {"cut inside the signature", 2, {}, "File truncated"},
+                          {"not a GIF", kWhole, {{0, {'G', 'I', 'X'}}}, "Unknown header"},
+                          {"too large to hold", kWhole,
                            {{6, {0xFF, 0xFF, 0xFF, 0xFF}}, {13 + 768 + 5, {0xFF, 0xFF, 0xFF, 0xFF}}},
                            "Image is too large (65535 x 65535 pixels)"}},
          .corpus = PixbufCorpus({".gif"}) + std::vector<Corpus>{{kPixbufTests + "/test-images/gif-test-suite", {".gif"}},
@@ -472,6 +480,11 @@ TEST_P(CodecConformance, CutFilesNeverPassForWhole) {
             EXPECT_LT(read, cut.rows.size());
             break;
         }
+        case CutReads::kRefused:
+            EXPECT_FALSE(cut.opened);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0], Row().cutMessage);
+            break;
         case CutReads::kWarning:
             ASSERT_TRUE(cut.opened);
             EXPECT_FALSE(cut.partial);

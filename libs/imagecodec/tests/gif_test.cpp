@@ -202,21 +202,21 @@ TEST_F(GifTest, FilesWithoutAnImageAreRefused) {
     Bytes zeroWidth = valid;
     zeroWidth[13 + 768 + 5] = 0;
     roundtrip::ExpectRefusals(GifCodec(), {
-        {"signature only", {'G', 'I', 'F'}, "Unknown error"},
-        {"header only", Bytes(valid.begin(), valid.begin() + 13), "Unknown error"},
-        {"colour table cut short", Bytes(valid.begin(), valid.begin() + 100), "Unknown error"},
+        {"signature only", {'G', 'I', 'F'}, "File truncated"},
+        {"header only", Bytes(valid.begin(), valid.begin() + 13), "File truncated"},
+        {"colour table cut short", Bytes(valid.begin(), valid.begin() + 100), "File truncated"},
         {"trailer before any image", [&] {
              Bytes b(valid.begin(), valid.begin() + 13 + 768);
              b.push_back(0x3B);
              return b;
-         }(), "Unknown error"},
+         }(), "The file holds no image"},
         {"extension running past the end", [&] {
              Bytes b(valid.begin(), valid.begin() + 13 + 768);
              b.insert(b.end(), {0x21, 0xFE, 200, 1, 2});
              return b;
-         }(), "Unknown error"},
-        {"image of zero width", zeroWidth, "Unknown error"},
-        {"image descriptor cut short", Bytes(valid.begin(), valid.begin() + 13 + 768 + 5), "Unknown error"},
+         }(), "File truncated"},
+        {"image of zero width", zeroWidth, "The file holds no image"},
+        {"image descriptor cut short", Bytes(valid.begin(), valid.begin() + 13 + 768 + 5), "File truncated"},
     });
 }
 

@@ -1013,6 +1013,29 @@ TEST_F(TiffTest, ATruncatedFileLoadsPartiallyWithZeroRows) {
     EXPECT_FALSE(Errors().empty());
 }
 
+// Cut anywhere before the entries of its first directory end, a file has
+// nothing to read from: refused, the cut named once, not the library's complaint about it.
+TEST_F(TiffTest, AFileCutBeforeItsDirectoryEndsIsRefusedAsTruncated) {
+    const ImageInfo info = MakeInfo(8, 8, PixelFormat(10));
+    const Bytes whole = Encode(info, PatternRows(info, 3)).bytes;
+    const bool big = whole[0] == 'M';
+    auto number = [&](size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) value |= uint32_t(whole[at + size_t(big ? bytes - 1 - i : i)]) << (8 * i);
+        return value;
+    };
+    const size_t directory = number(4, 4);
+    ASSERT_LT(directory + 2, whole.size());
+    const size_t entriesEnd = directory + 2 + 12 * size_t(number(directory, 2));
+    ASSERT_LE(entriesEnd, whole.size());
+    for (size_t keep : {size_t(6), directory, directory + 1, directory + 2 + 12 * 3, entriesEnd - 1}) {
+        Errors().clear();
+        EXPECT_FALSE(Decode(Bytes(whole.begin(), whole.begin() + long(keep))).opened) << keep;
+        ASSERT_EQ(Errors().size(), 1u) << keep;
+        EXPECT_EQ(Errors()[0], "File truncated") << keep;
+    }
+}
+
 TEST_F(TiffTest, MessagesStayWithTheirDecoder) {
     // A file with a broken strip: the decoder that was told not to report
     // stays quiet while another one reports.

@@ -79,6 +79,27 @@ bool TifDecoder::CheckSignature() {
     return true;
 }
 
+// Many writers put the directory after the pixels: such a file cut short
+// points past its own end, or ends inside its directory, which the library
+// would refuse without a word that the file was cut.
+bool TifDecoder::CheckFirstDirectoryPresent() {
+    uint8_t header[8];
+    if (!SeekTo(0) || !ReadExact(header, 8)) return Report(kCodecError, kMsgFileTruncated);
+    const bool little = header[0] == 'I';
+    uint32_t offset = 0;
+    for (int i = 0; i < 4; ++i) offset |= uint32_t(header[little ? 4 + i : 7 - i]) << (8 * i);
+    // An offset inside the header is the library's to refuse. The offset of
+    // the next directory may be missing: the library reads on without it.
+    if (offset < 8) return true;
+    uint8_t count[2];
+    if (!SeekTo(offset) || !ReadExact(count, 2)) return Report(kCodecError, kMsgFileTruncated);
+    const uint32_t entries = little ? uint32_t(count[0] | (count[1] << 8)) : uint32_t((count[0] << 8) | count[1]);
+    const int64_t length = m_file->Length();
+    if (length >= 0 && int64_t(offset) + 2 + 12 * int64_t(entries) > length)
+        return Report(kCodecError, kMsgFileTruncated);
+    return true;
+}
+
 void TifDecoder::UpdateReportingForPath() { m_context.reporting = IsFirstReadOfPath(m_file->GetName()); }
 
 void TifDecoder::ReadResolution(double& x, double& y) {
@@ -198,6 +219,7 @@ bool TifDecoder::ReadHeader(int32_t mode) {
     Release();
     if (!CheckSignature()) return false;
     if (mode == kHeaderSignature) return true;
+    if (!CheckFirstDirectoryPresent()) return false;
     UpdateReportingForPath();
     if (!SeekTo(0)) return Report(kCodecError, kMsgFileSeekFailure);
     m_tiff = OpenTiffHandle(m_context, "r");

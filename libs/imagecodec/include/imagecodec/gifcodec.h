@@ -95,6 +95,7 @@ public:
     void Release() override;
 
 private:
+    const char* DescribeInvalidFile();
     bool EndsBeforeFirstImage();
     GifImage m_image;
     GifStatus m_status;

@@ -27,6 +27,8 @@ public:
 // The factory handed to RegisterCodec.
 FormatCodec* CreateJpgCodec();
 
+struct JpegSourceManager;
+
 // The library's error manager with the place its error exit jumps back to.
 // Every call into the library that can fail runs under a setjmp on `jump`.
 struct JpegErrorManager {
@@ -34,6 +36,7 @@ struct JpegErrorManager {
     std::jmp_buf jump;
     FormatBase* owner;   // receives the library's messages
     bool reportErrors;   // a failure's text goes to the error callback
+    const JpegSourceManager* source = nullptr;  // a decoder's input
 };
 
 // Installs the error manager's handlers: messages go to the owner's codec

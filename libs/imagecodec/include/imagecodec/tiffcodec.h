@@ -91,6 +91,7 @@ public:
 
 private:
     bool CheckSignature();
+    bool CheckFirstDirectoryPresent();
     void UpdateReportingForPath();
     void ReadResolution(double& x, double& y);
     basalt::PixelFormat ChoosePixelFormat(uint16_t samples, uint16_t bits) const;
