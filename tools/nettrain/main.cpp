@@ -1,7 +1,8 @@
 // nettrain: trains the built-in network of the neural enlargement and
 // measures it.
 //
-//   nettrain train [--steps N] [--threads T] [--seed S] [--checkpoint N] --blob OUT.bin --source OUT.cpp PHOTO.ppm...
+//   nettrain train [--steps N] [--threads T] [--seed S] [--checkpoint N] [--exposure LO HI] --blob OUT.bin
+//                  [--source OUT.cpp] PHOTO.ppm...
 //   nettrain evaluate [--network-only] [--blob IN.bin] [--package NAME] PHOTO.ppm... [--package NAME PHOTO.ppm...]
 //   nettrain source IN.bin OUT.cpp   (a checkpoint as the built-in weights)
 //
@@ -89,6 +90,10 @@ int Train(int argc, char** argv)
             options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         else if (a == "--checkpoint" && i + 1 < argc)
             options.checkpointEvery = std::atoll(argv[++i]);
+        else if (a == "--exposure" && i + 2 < argc) {
+            options.minExposure = std::atof(argv[++i]);
+            options.maxExposure = std::atof(argv[++i]);
+        }
         else if (a == "--blob" && i + 1 < argc)
             blobPath = argv[++i];
         else if (a == "--source" && i + 1 < argc)

@@ -4,8 +4,9 @@
 #   tools/nettrain/run_training.sh [work folder]
 # Writes <work>/network.bin and a checkpoint <work>/network.bin.<step> every
 # 25,000 steps, scores each on the held-out photos (network only, gain over
-# Lanczos-3 at 2x, mean over the held-out packages), copies the best to
-# <work>/chosen.bin and makes it libs/gfxlib/src/builtin_network.cpp.
+# Lanczos-3 at 2x, mean over the held-out packages) and copies the best to
+# <work>/chosen.bin; it becomes libs/gfxlib/src/builtin_network.cpp when it
+# does at least as well there as the built-in weights.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -69,8 +70,17 @@ for step in $(ls "$work" | sed -n 's/^network\.bin\.\([0-9]*\)$/\1/p' | sort -n)
 done
 echo "chosen: $best ($best_gain dB)"
 cp "$best" "$work/chosen.bin"
-"$tool" source "$work/chosen.bin" "$root/libs/gfxlib/src/builtin_network.cpp"
 sha256sum "$work/chosen.bin"
+# The chosen weights replace the built-in ones only when they do at least as
+# well on the held-out packages.
+# shellcheck disable=SC2086
+builtin_gain=$(nice -n 10 "$tool" evaluate --network-only $holdout_args | awk '$1 == "mean" { print $4 }')
+echo "built-in weights: held-out gain $builtin_gain dB"
+if awk -v g="$best_gain" -v b="$builtin_gain" 'BEGIN { exit !(g < b) }'; then
+    echo "the built-in weights do better on the held-out packages: kept"
+    exit 0
+fi
+"$tool" source "$work/chosen.bin" "$root/libs/gfxlib/src/builtin_network.cpp"
 
 # The table with the filters, which use the now built-in weights.
 cmake --build "$work/build" --target nettrain
