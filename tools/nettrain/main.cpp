@@ -1,16 +1,20 @@
 // nettrain: trains the built-in network of the neural enlargement and
 // measures it.
 //
-//   nettrain train [--steps N] [--threads T] [--seed S] [--checkpoint N] --blob OUT.bin --source OUT.cpp PHOTO.ppm...
-//   nettrain evaluate [--network-only] [--blob IN.bin] PHOTO.ppm...
+//   nettrain train [--steps N] [--threads T] [--seed S] [--checkpoint N] [--exposure LO HI] --blob OUT.bin
+//                  [--source OUT.cpp] PHOTO.ppm...
+//   nettrain evaluate [--network-only] [--blob IN.bin] [--package NAME] PHOTO.ppm... [--package NAME PHOTO.ppm...]
 //   nettrain source IN.bin OUT.cpp   (a checkpoint as the built-in weights)
 //
-// Training pairs: every photo cut to even size is the truth, its 2 x 2 area
-// reduction the input. evaluate reduces each photo the same way, doubles it
-// and prints the luminance PSNR against the original.
+// Training pairs: every 8-bit photo cut to even size is the truth, its 2 x 2
+// area reduction rounded to 8 bits the input. evaluate reduces each photo the
+// same way, doubles it and prints the luminance PSNR against the original,
+// per photo, per package and the mean over the packages.
 
 #include <wx/init.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +90,10 @@ int Train(int argc, char** argv)
             options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
         else if (a == "--checkpoint" && i + 1 < argc)
             options.checkpointEvery = std::atoll(argv[++i]);
+        else if (a == "--exposure" && i + 2 < argc) {
+            options.minExposure = std::atof(argv[++i]);
+            options.maxExposure = std::atof(argv[++i]);
+        }
         else if (a == "--blob" && i + 1 < argc)
             blobPath = argv[++i];
         else if (a == "--source" && i + 1 < argc)
@@ -97,14 +105,14 @@ int Train(int argc, char** argv)
         std::fprintf(stderr, "usage: nettrain train [options] --blob OUT.bin [--source OUT.cpp] PHOTO.ppm...\n");
         return 2;
     }
-    std::vector<Plane> originals, reduced;
+    std::vector<RgbImage> originals;
+    std::vector<Plane> reduced;
     for (const std::string& path : photos) {
-        RgbImage rgb;
-        if (!LoadPhoto(path, rgb))
+        originals.emplace_back();
+        if (!LoadPhoto(path, originals.back()))
             return 1;
-        originals.push_back(Luminance(rgb));
-        reduced.push_back(Reduce2x2(originals.back()));
-        std::printf("%s: %d x %d\n", path.c_str(), rgb.width, rgb.height);
+        reduced.push_back(Luminance(Reduce2x2(originals.back())));
+        std::printf("%s: %d x %d\n", path.c_str(), originals.back().width, originals.back().height);
     }
     gfx::NeuralNetwork network;
     const int32_t sizes[] = {49, 24, 24, 24, 24, 24, 1};
@@ -138,6 +146,36 @@ void PrintRow(const std::string& name, const double* scores, bool filters)
     std::fflush(stdout);
 }
 
+// The mean of each package's photos, then the mean over the packages, so
+// that a package with many photos does not decide the figure alone.
+void PrintMeans(const std::vector<std::string>& packages, const std::vector<std::array<double, 4>>& rows,
+                bool filters)
+{
+    std::vector<std::string> order;
+    for (const std::string& p : packages)
+        if (std::find(order.begin(), order.end(), p) == order.end())
+            order.push_back(p);
+    double overall[4] = {};
+    for (const std::string& p : order) {
+        double sums[4] = {};
+        int count = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (packages[i] == p) {
+                for (int c = 0; c < 4; ++c)
+                    sums[c] += rows[i][static_cast<size_t>(c)];
+                ++count;
+            }
+        for (int c = 0; c < 4; ++c) {
+            sums[c] /= count;
+            overall[c] += sums[c] / static_cast<double>(order.size());
+        }
+        if (order.size() > 1 || p != "-")
+            PrintRow("package " + p, sums, filters);
+    }
+    if (!order.empty())
+        PrintRow("mean", overall, filters);
+}
+
 // --network-only leaves out the filter runs: quicker, to compare
 // checkpoints.
 int Evaluate(int argc, char** argv)
@@ -145,15 +183,20 @@ int Evaluate(int argc, char** argv)
     wxInitializer toolkit;  // the filters run on the toolkit's threads
     std::vector<uint8_t> blob(gfx::BuiltinNetworkBlob(), gfx::BuiltinNetworkBlob() + gfx::BuiltinNetworkBlobSize());
     std::vector<std::string> photos;
+    std::vector<std::string> packages;  // per photo
+    std::string package = "-";
     bool filters = true;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--blob") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--package") == 0 && i + 1 < argc) {
+            package = argv[++i];
+        } else if (std::strcmp(argv[i], "--blob") == 0 && i + 1 < argc) {
             std::ifstream in(argv[++i], std::ios::binary);
             blob.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         } else if (std::strcmp(argv[i], "--network-only") == 0) {
             filters = false;
         } else {
             photos.push_back(argv[i]);
+            packages.push_back(package);
         }
     }
     std::unique_ptr<gfx::NeuralNetwork> network(gfx::NeuralNetwork::LoadFromMemory(blob.data(), blob.size()));
@@ -169,8 +212,7 @@ int Evaluate(int argc, char** argv)
                     "+network", "+filter", "+Lattix");
     else
         std::printf("%-40s %9s %9s %9s\n", "photo", "Lanczos3", "network", "+network");
-    double sums[4] = {};
-    int count = 0;
+    std::vector<std::array<double, 4>> rows;
     for (const std::string& path : photos) {
         RgbImage rgb;
         if (!LoadPhoto(path, rgb))
@@ -178,21 +220,16 @@ int Evaluate(int argc, char** argv)
         const Plane truth = Luminance(rgb);
         const RgbImage small = Reduce2x2(rgb);
         const Plane smallLuma = Luminance(small);
-        double scores[4] = {Psnr(LanczosDouble(smallLuma), truth), Psnr(NeuralDouble(*network, smallLuma), truth)};
+        std::array<double, 4> scores = {Psnr(LanczosDouble(smallLuma), truth),
+                                        Psnr(NeuralDouble(*network, smallLuma), truth)};
         if (filters) {
             scores[2] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::Neural)), truth);
             scores[3] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::LattixMax)), truth);
         }
-        PrintRow(path.substr(path.find_last_of('/') + 1), scores, filters);
-        for (int c = 0; c < 4; ++c)
-            sums[c] += scores[c];
-        ++count;
+        PrintRow(path.substr(path.find_last_of('/') + 1), scores.data(), filters);
+        rows.push_back(scores);
     }
-    if (count) {
-        for (double& s : sums)
-            s /= count;
-        PrintRow("mean", sums, filters);
-    }
+    PrintMeans(packages, rows, filters);
     return 0;
 }
 

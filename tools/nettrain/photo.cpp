@@ -106,26 +106,13 @@ RgbImage Reduce2x2(const RgbImage& image)
         for (int32_t x = 0; x < out.width; ++x)
             for (int c = 0; c < 3; ++c) {
                 auto at = [&](int32_t xx, int32_t yy) {
-                    return static_cast<uint32_t>(image.samples[(static_cast<size_t>(yy) * image.width + xx) * 3 + c]);
+                    return Sample8(image.samples[(static_cast<size_t>(yy) * image.width + xx) * 3 + c]);
                 };
                 const uint32_t sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
                                      at(2 * x + 1, 2 * y + 1);
-                out.samples[(static_cast<size_t>(y) * out.width + x) * 3 + c] = static_cast<uint16_t>((sum + 2) / 4);
+                out.samples[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
+                    static_cast<uint16_t>((sum + 2) / 4 * 257);
             }
-    return out;
-}
-
-Plane Reduce2x2(const Plane& plane)
-{
-    Plane out;
-    out.width = plane.width / 2;
-    out.height = plane.height / 2;
-    out.values.resize(static_cast<size_t>(out.width) * out.height);
-    for (int32_t y = 0; y < out.height; ++y)
-        for (int32_t x = 0; x < out.width; ++x)
-            out.values[static_cast<size_t>(y) * out.width + x] =
-                0.25 * (plane.At(2 * x, 2 * y) + plane.At(2 * x + 1, 2 * y) + plane.At(2 * x, 2 * y + 1) +
-                        plane.At(2 * x + 1, 2 * y + 1));
     return out;
 }
 

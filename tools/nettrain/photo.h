@@ -1,6 +1,6 @@
 #pragma once
 // Photographs as luminance planes: reading binary PPM files, 2 x 2 area
-// reduction and clamped 7 x 7 windows.
+// reduction to 8 bits and clamped 7 x 7 windows.
 
 #include <cstdint>
 #include <string>
@@ -32,8 +32,10 @@ bool ReadPpm(const std::string& path, RgbImage& image);
 RgbImage CropEven(const RgbImage& image);
 // (0.114 B + 0.587 G + 0.299 R) / 65535.
 Plane Luminance(const RgbImage& image);
-// Every 2 x 2 block averaged (sizes must be even).
+// A sample as the 8-bit value it holds (16-bit samples rounded).
+inline uint32_t Sample8(uint16_t sample) { return (static_cast<uint32_t>(sample) + 128) / 257; }
+// Every 2 x 2 block averaged per channel and rounded to 8 bits, as a small
+// 8-bit photo would hold it (sizes must be even).
 RgbImage Reduce2x2(const RgbImage& image);
-Plane Reduce2x2(const Plane& plane);
 
 }  // namespace nettrain

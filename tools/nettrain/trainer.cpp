@@ -44,18 +44,61 @@ struct Worker {
     double weight = 0.0;
 };
 
+// A sampled window as the network sees it after an exposure change: the
+// 8-bit photo's values scaled by exposure, rounded and clamped, then reduced
+// 2 x 2 exactly as a small 8-bit photo holds it. The truth is the exposed
+// photo's luminance at the four quarters of the centre pixel.
+struct ExposedWindow {
+    double window[gfx::kWindowValues];
+    double quarters[4];
+};
+
+double Luma8(const uint32_t* rgb)
+{
+    // The same sum as Luminance() so that exposure 1 gives its values exactly.
+    return (0.114 * (rgb[2] * 257) + 0.587 * (rgb[1] * 257) + 0.299 * (rgb[0] * 257)) / 65535.0;
+}
+
+ExposedWindow MakeWindow(const RgbImage& photo, const Candidate& c, double exposure)
+{
+    // The 14 x 14 block of the photo under the 7 x 7 window; candidates lie
+    // at least 3 pixels inside the reduced photo, so no edge is reached.
+    constexpr int32_t kSide = 14;
+    uint32_t block[kSide * kSide * 3];
+    const int32_t x0 = 2 * (c.x - 3), y0 = 2 * (c.y - 3);
+    for (int32_t r = 0; r < kSide; ++r) {
+        const uint16_t* row = &photo.samples[(static_cast<size_t>(y0 + r) * photo.width + x0) * 3];
+        for (int32_t k = 0; k < kSide * 3; ++k) {
+            const double v = std::nearbyint(Sample8(row[k]) * exposure);
+            block[r * kSide * 3 + k] = static_cast<uint32_t>(std::clamp(v, 0.0, 255.0));
+        }
+    }
+    ExposedWindow w;
+    for (int32_t r = 0; r < 7; ++r)
+        for (int32_t q = 0; q < 7; ++q) {
+            uint32_t rgb[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                auto at = [&](int32_t yy, int32_t xx) { return block[(yy * kSide + xx) * 3 + ch]; };
+                const uint32_t sum =
+                    at(2 * r, 2 * q) + at(2 * r, 2 * q + 1) + at(2 * r + 1, 2 * q) + at(2 * r + 1, 2 * q + 1);
+                rgb[ch] = (sum + 2) / 4;
+            }
+            w.window[r * 7 + q] = Luma8(rgb);
+        }
+    for (int v = 0; v < 4; ++v)
+        w.quarters[v] = Luma8(&block[((6 + (v >> 1)) * kSide + 6 + (v & 1)) * 3]);
+    return w;
+}
+
 // What the filter computes from the network for quarter v: the block value
 // sigma(variant) + sigma(transposed) + nc - 1 in normalised units. Each of
 // the two outputs learns half of target - nc + 1.
-Example MakeExample(const Plane& original, const Plane& reduced, const Candidate& c, int variant, bool transposed)
+Example MakeExample(const ExposedWindow& w, const gfx::WindowNormalisation& n, const double* normalised, int variant,
+                    bool transposed)
 {
-    double window[gfx::kWindowValues];
-    double normalised[gfx::kWindowValues];
-    reduced.Window(c.x, c.y, window);
-    const gfx::WindowNormalisation n = gfx::NormaliseWindow(window, normalised);
     Example e;
     gfx::WindowVariant(normalised, variant, transposed, e.input);
-    const double truth = original.At(2 * c.x + (variant & 1), 2 * c.y + (variant >> 1));
+    const double truth = w.quarters[variant];
     const double tn = (truth - n.min) * n.scale / n.range + n.offset;
     const double nc = normalised[gfx::kWindowValues / 2];
     e.target = std::clamp((tn - nc + 1.0) / 2.0, 0.0, 1.0);
@@ -191,7 +234,7 @@ std::vector<Candidate> CollectCandidates(const std::vector<Plane>& reduced, doub
 
 }  // namespace
 
-void Train(gfx::NeuralNetwork& network, const std::vector<Plane>& originals, const std::vector<Plane>& reduced,
+void Train(gfx::NeuralNetwork& network, const std::vector<RgbImage>& photos, const std::vector<Plane>& reduced,
            const TrainOptions& options)
 {
     Params p;
@@ -244,9 +287,19 @@ void Train(gfx::NeuralNetwork& network, const std::vector<Plane>& originals, con
             const auto it = std::upper_bound(candidates.begin(), candidates.end(), pick,
                                              [](double v, const Candidate& c) { return v < c.cumulative; });
             const Candidate& c = it == candidates.end() ? candidates.back() : *it;
+            const double exposure = prng.NextDouble(options.minExposure, options.maxExposure);
+            ExposedWindow w = MakeWindow(photos[c.photo], c, exposure);
+            double normalised[gfx::kWindowValues];
+            gfx::WindowNormalisation norm = gfx::NormaliseWindow(w.window, normalised);
+            // An exposure that flattens the window (all clipped, say) would
+            // teach the filter's flat path; the window is taken as it is.
+            if (norm.range < options.minRange) {
+                w = MakeWindow(photos[c.photo], c, 1.0);
+                norm = gfx::NormaliseWindow(w.window, normalised);
+            }
             for (int v = 0; v < 8; ++v)
                 batch[static_cast<size_t>(n) * 8 + static_cast<size_t>(v)] =
-                    MakeExample(originals[c.photo], reduced[c.photo], c, v >> 1, (v & 1) != 0);
+                    MakeExample(w, norm, normalised, v >> 1, (v & 1) != 0);
         }
         std::vector<std::thread> pool;
         for (size_t t = 0; t < threads; ++t) {

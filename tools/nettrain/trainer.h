@@ -19,15 +19,20 @@ struct TrainOptions {
     double learningRate = 2e-3;
     double finalLearningRate = 2e-5;
     double minRange = 0.01;  // windows flatter than this are left out
+    // Each sampled window is seen with its 8-bit values scaled by a factor
+    // drawn from this range (rounded and clamped), before the reduction.
+    double minExposure = 0.6;
+    double maxExposure = 1.4;
     // Called every checkpointEvery steps with the network as it stands, so
     // that a run cut short still leaves usable weights.
     int64_t checkpointEvery = 0;
     std::function<void(int64_t step, gfx::NeuralNetwork& network)> checkpoint;
 };
 
-// Trains network (already initialised, 49 inputs, one output) on pairs
-// taken from the reduced photos and their originals.
-void Train(gfx::NeuralNetwork& network, const std::vector<Plane>& originals, const std::vector<Plane>& reduced,
+// Trains network (already initialised, 49 inputs, one output) on windows
+// of the 8-bit photos; reduced holds their luminance after the 2 x 2
+// reduction, from which the windows are drawn.
+void Train(gfx::NeuralNetwork& network, const std::vector<RgbImage>& photos, const std::vector<Plane>& reduced,
            const TrainOptions& options);
 
 }  // namespace nettrain
