@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "basalt/prng.h"
 #include "common/rowworkers.h"
@@ -35,6 +36,22 @@ TX_HOT_LOOP void MultiplyAdd(Acc* acc, const Sample* src, Acc w, size_t samples)
         acc[s] += w * static_cast<Acc>(src[s]);
 }
 
+// acc += w x (the sample reach to the left + the one reach to the right),
+// for the mirrored taps of a symmetric kernel.
+template <typename Sample, typename Acc>
+TX_HOT_LOOP void MultiplyAddMirrored(Acc* acc, const Sample* left, const Sample* right, Acc w, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s)
+        acc[s] += w * (static_cast<Acc>(left[s]) + static_cast<Acc>(right[s]));
+}
+
+template <typename Sample>
+TX_HOT_LOOP void AddRows(int32_t* sum, const Sample* a, const Sample* b, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s)
+        sum[s] = static_cast<int32_t>(a[s]) + static_cast<int32_t>(b[s]);
+}
+
 // The least and greatest of columns lo ... hi of the neighbourhood of each
 // sample of a padded row (n samples per pixel).
 template <typename Sample>
@@ -50,6 +67,22 @@ TX_HOT_LOOP void RowExtremes(Sample* lows, Sample* highs, const Sample* padded, 
             lows[s] = std::min(lows[s], src[s]);
             highs[s] = std::max(highs[s], src[s]);
         }
+    }
+}
+
+template <typename Sample, typename Acc>
+TX_HOT_LOOP void Multiply(Acc* acc, const Sample* src, Acc w, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s)
+        acc[s] = w * static_cast<Acc>(src[s]);
+}
+
+template <typename Sample>
+TX_HOT_LOOP void CopyExtremes(int32_t* mn, int32_t* mx, const Sample* lows, const Sample* highs, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s) {
+        mn[s] = static_cast<int32_t>(lows[s]);
+        mx[s] = static_cast<int32_t>(highs[s]);
     }
 }
 
@@ -145,6 +178,13 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
     }
     m_weights[centre] = static_cast<int32_t>(4096 - surround);
     absSum += std::abs(m_weights[centre]);
+    m_mirrored = true;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            const int32_t w = m_weights[static_cast<size_t>(i) * k + j];
+            m_mirrored = m_mirrored && w == m_weights[static_cast<size_t>(k - 1 - i) * k + j] &&
+                         w == m_weights[static_cast<size_t>(i) * k + (k - 1 - j)];
+        }
     m_intensity += 1.0;
 
     const int maxSample = (1 << m_bitsPerSample) - 1;
@@ -171,6 +211,8 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
         scratch.min.assign(samples, 0);
         scratch.max.assign(samples, 0);
         scratch.window.assign(static_cast<size_t>(k), nullptr);
+        if (m_mirrored)
+            scratch.pairs.assign(static_cast<size_t>(paddedWidth) * m_samplesPerPixel, 0);
     }
     if (threads > 1)
         m_workers = std::make_unique<RowWorkers>(threads);
@@ -251,13 +293,17 @@ void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8
         acc = scratch.acc64.data();
     else
         acc = scratch.acc32.data();
-    std::fill(acc, acc + samples, Acc(0));
-    for (int i = 0; i < k; ++i) {
-        const Sample* row = reinterpret_cast<const Sample*>(window[i]);
-        for (int j = 0; j < k; ++j) {
-            const Acc w = m_weights[static_cast<size_t>(i) * k + j];
-            if (w != 0)
-                MultiplyAdd<Sample, Acc>(acc, row + static_cast<size_t>(j) * n, w, samples);
+    if (m_mirrored)
+        MirroredSums<Sample, Acc>(window, scratch.pairs.data(), acc);
+    else {
+        std::fill(acc, acc + samples, Acc(0));
+        for (int i = 0; i < k; ++i) {
+            const Sample* row = reinterpret_cast<const Sample*>(window[i]);
+            for (int j = 0; j < k; ++j) {
+                const Acc w = m_weights[static_cast<size_t>(i) * k + j];
+                if (w != 0)
+                    MultiplyAdd<Sample, Acc>(acc, row + static_cast<size_t>(j) * n, w, samples);
+            }
         }
     }
     // The 5 x 5 neighbourhood of the band, kept inside the window when the
@@ -266,15 +312,51 @@ void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8
     const int hi = std::min(k - 1, r + 2);
     int32_t* mn = scratch.min.data();
     int32_t* mx = scratch.max.data();
-    std::fill(mn, mn + samples, INT32_MAX);
-    std::fill(mx, mx + samples, INT32_MIN);
     for (int i = lo; i <= hi; ++i) {
         const Sample* lows = reinterpret_cast<const Sample*>(
             RowLows(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1)));
-        FoldExtremes<Sample>(mn, mx, lows, lows + samples, samples);
+        if (i == lo)
+            CopyExtremes<Sample>(mn, mx, lows, lows + samples, samples);
+        else
+            FoldExtremes<Sample>(mn, mx, lows, lows + samples, samples);
     }
     const int32_t full = (1 << m_bitsPerSample) - 1;
     Band<Sample, Acc>(reinterpret_cast<Sample*>(out), acc, mn, mx, full, samples);
+}
+
+// A kernel that is the same mirrored left to right and top to bottom: rows
+// at equal distance above and below are added first, then columns at equal
+// distance left and right, so each distinct weight multiplies once. The
+// integer sums are the same as tap by tap.
+template <typename Sample, typename Acc>
+void UnsharpMaskPostProcess::MirroredSums(const uint8_t* const* window, int32_t* pairs, Acc* acc) const
+{
+    const int k = m_size;
+    const int r = m_halfSize;
+    const size_t n = static_cast<size_t>(m_samplesPerPixel);
+    const size_t samples = static_cast<size_t>(m_width) * n;
+    const size_t padded = samples + 2 * static_cast<size_t>(r) * n;
+    const auto taps = [&](const auto* row, int i) {
+        using Row = std::remove_cv_t<std::remove_pointer_t<decltype(row)>>;
+        const Row* centre = row + static_cast<size_t>(r) * n;
+        const Acc middle = m_weights[static_cast<size_t>(i) * k + r];
+        if (i == r)
+            Multiply<Row, Acc>(acc, centre, middle, samples);  // the first taps set the sums
+        else if (middle != 0)
+            MultiplyAdd<Row, Acc>(acc, centre, middle, samples);
+        for (int d = 1; d <= r; ++d) {
+            const Acc w = m_weights[static_cast<size_t>(i) * k + r + d];
+            if (w != 0)
+                MultiplyAddMirrored<Row, Acc>(acc, centre - static_cast<size_t>(d) * n,
+                                              centre + static_cast<size_t>(d) * n, w, samples);
+        }
+    };
+    taps(reinterpret_cast<const Sample*>(window[r]), r);
+    for (int d = 1; d <= r; ++d) {
+        AddRows<Sample>(pairs, reinterpret_cast<const Sample*>(window[r - d]),
+                        reinterpret_cast<const Sample*>(window[r + d]), padded);
+        taps(static_cast<const int32_t*>(pairs), r + d);
+    }
 }
 
 void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const
