@@ -290,10 +290,13 @@ bool MphView2::PrepareColumns(const basalt::Rect& rect)
     FreshBuffer(m_cubicRow, samples);
     FreshBuffer(m_splineRow, samples);
     FreshBuffer(m_lanczosRow, samples);
-    FreshBuffer(m_minCentre, samples);
-    FreshBuffer(m_maxCentre, samples);
-    FreshBuffer(m_minSide, samples);
-    FreshBuffer(m_maxSide, samples);
+    for (RowRanges& ranges : m_ranges) {
+        FreshBuffer(ranges.lo, samples);
+        FreshBuffer(ranges.hi, samples);
+        ranges.ready = false;
+    }
+    m_centreRanges = m_sideRanges = nullptr;
+    m_flatReady = false;
     FreshBuffer(m_scratchLo, samples);
     FreshBuffer(m_scratchHi, samples);
     FreshBuffer(m_flatPair, static_cast<size_t>(windowWidth));
@@ -303,9 +306,15 @@ bool MphView2::PrepareColumns(const basalt::Rect& rect)
 void MphView2::Finish()
 {
     m_valid = false;
-    for (auto* buffer : {&m_cubicRow, &m_splineRow, &m_lanczosRow, &m_minCentre, &m_maxCentre, &m_minSide,
-                         &m_maxSide, &m_scratchLo, &m_scratchHi})
+    for (auto* buffer : {&m_cubicRow, &m_splineRow, &m_lanczosRow, &m_scratchLo, &m_scratchHi})
         std::vector<int32_t>().swap(*buffer);
+    for (RowRanges& ranges : m_ranges) {
+        std::vector<int32_t>().swap(ranges.lo);
+        std::vector<int32_t>().swap(ranges.hi);
+        ranges.ready = false;
+    }
+    m_centreRanges = m_sideRanges = nullptr;
+    m_flatReady = false;
     std::vector<uint8_t>().swap(m_flatPair);
     std::vector<ColumnTaps>().swap(m_columns);
 }
@@ -354,15 +363,45 @@ void MphView2::FilterRowWindow(const RowTaps& row)
     m_lanczosRowReady = false;
     if (m_colorChannels <= 0)
         return;
+    const int32_t side = kReach + row.side;
+    const RowRanges& centre = RangesAround(row.centre, m_lines + kReach - 1);
+    m_centreRanges = &centre;
+    m_sideRanges = &RangesAround(row.centre + row.side, m_lines + side - 1);
+    if (!m_flatReady || m_flatCentre != m_centreRanges || m_flatSide != m_sideRanges) {
+        FindFlatPairs();
+        m_flatCentre = m_centreRanges;
+        m_flatSide = m_sideRanges;
+        m_flatReady = true;
+    }
+}
+
+// The ranges of the three rows around source row `row` (lines: those
+// rows), from the kept ones when they are there. The slot taken for new
+// ranges is the one used longest ago, never the one just asked for.
+const MphView2::RowRanges& MphView2::RangesAround(int64_t row, const uint16_t* const* lines)
+{
+    ++m_rangeUses;
+    RowRanges* oldest = &m_ranges[0];
+    for (RowRanges& ranges : m_ranges) {
+        if (ranges.ready && ranges.row == row) {
+            ranges.used = m_rangeUses;
+            return ranges;
+        }
+        if (!ranges.ready || (oldest->ready && ranges.used < oldest->used))
+            oldest = &ranges;
+    }
+    // The flat pairs are about to be found again whenever a slot changes.
+    m_flatReady = false;
+    const size_t count = static_cast<size_t>(m_windowWidth) * static_cast<size_t>(m_samples);
     const size_t step = static_cast<size_t>(m_samples);
     int32_t* scratchLo = m_scratchLo.data();
     int32_t* scratchHi = m_scratchHi.data();
-    ColumnRange(m_lines[kReach - 1], m_lines[kReach], m_lines[kReach + 1], count, scratchLo, scratchHi);
-    NeighbourRange(scratchLo, scratchHi, count, step, m_minCentre.data(), m_maxCentre.data());
-    const int32_t side = kReach + row.side;
-    ColumnRange(m_lines[side - 1], m_lines[side], m_lines[side + 1], count, scratchLo, scratchHi);
-    NeighbourRange(scratchLo, scratchHi, count, step, m_minSide.data(), m_maxSide.data());
-    FindFlatPairs();
+    ColumnRange(lines[0], lines[1], lines[2], count, scratchLo, scratchHi);
+    NeighbourRange(scratchLo, scratchHi, count, step, oldest->lo.data(), oldest->hi.data());
+    oldest->row = row;
+    oldest->ready = true;
+    oldest->used = m_rangeUses;
+    return *oldest;
 }
 
 // A pixel lies between window columns c and c + side; the span of all four
@@ -372,10 +411,10 @@ void MphView2::FindFlatPairs()
     const size_t count = static_cast<size_t>(m_windowWidth) * static_cast<size_t>(m_samples);
     int32_t* __restrict lo = m_scratchLo.data();
     int32_t* __restrict hi = m_scratchHi.data();
-    const int32_t* minCentre = m_minCentre.data();
-    const int32_t* maxCentre = m_maxCentre.data();
-    const int32_t* minSide = m_minSide.data();
-    const int32_t* maxSide = m_maxSide.data();
+    const int32_t* minCentre = m_centreRanges->lo.data();
+    const int32_t* maxCentre = m_centreRanges->hi.data();
+    const int32_t* minSide = m_sideRanges->lo.data();
+    const int32_t* maxSide = m_sideRanges->hi.data();
     for (size_t j = 0; j < count; ++j) {
         lo[j] = std::min(minCentre[j], minSide[j]);
         hi[j] = std::max(maxCentre[j], maxSide[j]);
@@ -492,10 +531,10 @@ void MphView2::EnhancePixel(const ColumnTaps& col, uint16_t* pixel)
     const size_t n = static_cast<size_t>(m_samples);
     const size_t centre = static_cast<size_t>(col.centre) * n;
     const size_t side = static_cast<size_t>(col.centre + col.side) * n;
-    const int32_t* minCentre = m_minCentre.data();
-    const int32_t* maxCentre = m_maxCentre.data();
-    const int32_t* minSide = m_minSide.data();
-    const int32_t* maxSide = m_maxSide.data();
+    const int32_t* minCentre = m_centreRanges->lo.data();
+    const int32_t* maxCentre = m_centreRanges->hi.data();
+    const int32_t* minSide = m_sideRanges->lo.data();
+    const int32_t* maxSide = m_sideRanges->hi.data();
     const float ax = std::fabs(col.offset);
     const float ay = std::fabs(m_row.offset);
     // Bilinear blend of the four windows' bounds, rounded.
