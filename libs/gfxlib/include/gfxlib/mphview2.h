@@ -71,6 +71,7 @@ private:
         int32_t lo;
         int32_t hi;
         float low;      // threshold L
+        const int32_t* weights;  // 3 x 3 gradient weights, rows b2 x columns b2
     };
     // Minimum and maximum of the 3 x 3 window centred on each window column,
     // in the three source rows around `row`.
