@@ -72,6 +72,30 @@ void AddNoiseToRow(const uint16_t* in, uint16_t* out, int32_t count, int32_t sam
     }
 }
 
+// Pixels of three samples, all at once in four lanes: the fourth lane reads
+// and writes the next pixel's first sample, which that pixel then
+// overwrites; so the last pixel is left to the caller.
+__attribute__((target_clones("avx2", "default"))) void AddNoiseToRgbRow(const uint16_t* in, uint16_t* out,
+                                                                        int32_t count, uint32_t counter,
+                                                                        int64_t amplitude)
+{
+    using Lanes = int32_t __attribute__((vector_size(16)));
+    using Samples = uint16_t __attribute__((vector_size(8)));
+    const int32_t* table = UnsharpMaskPostProcess::GetNoiseTable();
+    for (int32_t i = 0; i < count; ++i) {
+        ++counter;
+        const int32_t noise =
+            static_cast<int32_t>((amplitude * table[counter & (UnsharpMaskPostProcess::kNoiseTableSize - 1)]) >> 16);
+        Samples samples;
+        std::memcpy(&samples, in + static_cast<size_t>(i) * 3, sizeof samples);
+        Lanes v = __builtin_convertvector(samples, Lanes) + noise;
+        v = v < 0 ? Lanes{} : v;
+        v = v > 65535 ? Lanes{} + 65535 : v;
+        samples = __builtin_convertvector(v, Samples);
+        std::memcpy(out + static_cast<size_t>(i) * 3, &samples, sizeof samples);
+    }
+}
+
 }  // namespace
 
 const uint8_t* MphViewImageAccessor::AddNoise(int32_t x, int32_t y, int32_t count, const uint8_t* data)
@@ -88,7 +112,11 @@ const uint8_t* MphViewImageAccessor::AddNoise(int32_t x, int32_t y, int32_t coun
     // The same pattern, at the same place, as the post-process lays down.
     const uint32_t counter = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * 139u;
     switch (samples) {
-    case 3: AddNoiseToRow<3>(in, out, count, samples, counter, amplitude); break;
+    case 3:
+        AddNoiseToRgbRow(in, out, count - 1, counter, amplitude);
+        AddNoiseToRow<3>(in + static_cast<size_t>(count - 1) * 3, out + static_cast<size_t>(count - 1) * 3, 1,
+                         samples, counter + static_cast<uint32_t>(count - 1), amplitude);
+        break;
     case 4: AddNoiseToRow<4>(in, out, count, samples, counter, amplitude); break;
     default: AddNoiseToRow<0>(in, out, count, samples, counter, amplitude); break;
     }
