@@ -17,6 +17,10 @@ namespace xl {
 
 float ContrastCurve(float a, float strength)
 {
+    // Strength 0 (no edge found) leaves a as it is: a + 0 x (step - a) = a
+    // for the finite steps of the curve, so the sine is not worth taking.
+    if (strength == 0.0f)
+        return a;
     while (strength > 1.0f) {
         a = ContrastCurve(a, 1.0f);
         strength -= 1.0f;
