@@ -77,35 +77,27 @@ TX_HOT_LOOP void Multiply(Acc* acc, const Sample* src, Acc w, size_t samples)
         acc[s] = w * static_cast<Acc>(src[s]);
 }
 
-template <typename Sample>
-TX_HOT_LOOP void CopyExtremes(int32_t* mn, int32_t* mx, const Sample* lows, const Sample* highs, size_t samples)
-{
-    for (size_t s = 0; s < samples; ++s) {
-        mn[s] = static_cast<int32_t>(lows[s]);
-        mx[s] = static_cast<int32_t>(highs[s]);
-    }
-}
-
-template <typename Sample>
-TX_HOT_LOOP void FoldExtremes(int32_t* mn, int32_t* mx, const Sample* lows, const Sample* highs, size_t samples)
-{
-    for (size_t s = 0; s < samples; ++s) {
-        mn[s] = std::min(mn[s], static_cast<int32_t>(lows[s]));
-        mx[s] = std::max(mx[s], static_cast<int32_t>(highs[s]));
-    }
-}
-
 // The sharpened value, held between 0.8 x the local minimum and 0.8 x the
-// local maximum + 0.2 x full scale.
-template <typename Sample, typename Acc>
-TX_HOT_LOOP void Band(Sample* out, const Acc* acc, const int32_t* mn, const int32_t* mx, int32_t full,
-                      size_t samples)
+// local maximum + 0.2 x full scale; the extremes are those of R rows'
+// neighbourhoods (each row's lows, then its highs).
+template <typename Sample, typename Acc, int R>
+TX_HOT_LOOP void BandOverRows(Sample* out, const Acc* acc, const Sample* const* rows, int32_t full, size_t samples)
 {
+    const Sample* lows[R];
+    for (int i = 0; i < R; ++i)
+        lows[i] = rows[i];
     for (size_t s = 0; s < samples; ++s) {
+        Sample low = lows[0][s];
+        Sample high = lows[0][s + samples];
+        for (int i = 1; i < R; ++i) {
+            low = std::min(low, lows[i][s]);
+            high = std::max(high, lows[i][s + samples]);
+        }
         const int32_t value = static_cast<int32_t>(std::clamp<Acc>(acc[s] >> UnsharpMaskPostProcess::kShift,
                                                                     -(Acc(1) << 30), Acc(1) << 30));
-        const int32_t lower = (kLowerGain * mn[s]) >> UnsharpMaskPostProcess::kShift;
-        const int32_t upper = (kUpperGain * full + kLowerGain * mx[s]) >> UnsharpMaskPostProcess::kShift;
+        const int32_t lower = (kLowerGain * static_cast<int32_t>(low)) >> UnsharpMaskPostProcess::kShift;
+        const int32_t upper =
+            (kUpperGain * full + kLowerGain * static_cast<int32_t>(high)) >> UnsharpMaskPostProcess::kShift;
         out[s] = static_cast<Sample>(value < lower ? lower : std::min(value, upper));
     }
 }
@@ -208,8 +200,6 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
             scratch.acc64.assign(samples, 0);
         else
             scratch.acc32.assign(samples, 0);
-        scratch.min.assign(samples, 0);
-        scratch.max.assign(samples, 0);
         scratch.window.assign(static_cast<size_t>(k), nullptr);
         if (m_mirrored)
             scratch.pairs.assign(static_cast<size_t>(paddedWidth) * m_samplesPerPixel, 0);
@@ -307,21 +297,21 @@ void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8
         }
     }
     // The 5 x 5 neighbourhood of the band, kept inside the window when the
-    // kernel is smaller than that: the rows' own extremes, folded.
+    // kernel is smaller than that: the rows' own extremes, folded as the
+    // band is applied.
     const int lo = std::max(0, r - 2);
     const int hi = std::min(k - 1, r + 2);
-    int32_t* mn = scratch.min.data();
-    int32_t* mx = scratch.max.data();
-    for (int i = lo; i <= hi; ++i) {
-        const Sample* lows = reinterpret_cast<const Sample*>(
-            RowLows(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1)));
-        if (i == lo)
-            CopyExtremes<Sample>(mn, mx, lows, lows + samples, samples);
-        else
-            FoldExtremes<Sample>(mn, mx, lows, lows + samples, samples);
-    }
     const int32_t full = (1 << m_bitsPerSample) - 1;
-    Band<Sample, Acc>(reinterpret_cast<Sample*>(out), acc, mn, mx, full, samples);
+    // r >= 1: three rows when r = 1, else five.
+    const Sample* rows[5];
+    for (int i = lo; i <= hi; ++i)
+        rows[i - lo] = reinterpret_cast<const Sample*>(
+            RowLows(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1)));
+    Sample* dst = reinterpret_cast<Sample*>(out);
+    if (hi - lo == 2)
+        BandOverRows<Sample, Acc, 3>(dst, acc, rows, full, samples);
+    else
+        BandOverRows<Sample, Acc, 5>(dst, acc, rows, full, samples);
 }
 
 // A kernel that is the same mirrored left to right and top to bottom: rows

@@ -62,8 +62,6 @@ private:
     struct Scratch {
         std::vector<int32_t> acc32;
         std::vector<int64_t> acc64;
-        std::vector<int32_t> min;
-        std::vector<int32_t> max;
         std::vector<const uint8_t*> window;  // the k input rows
         std::vector<int32_t> pairs;          // two input rows added
     };
