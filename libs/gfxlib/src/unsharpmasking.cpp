@@ -30,6 +30,34 @@ int32_t Radius(const FilterParams& params)
     return r <= 0.0 ? 0 : static_cast<int32_t>(std::min<double>(r, kMaxRadius));
 }
 
+// The row loops are built for AVX2 as well as for the baseline; the
+// processor picks at load time. Both give the same integers.
+#define TX_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+
+TX_HOT_LOOP void MultiplyAdd(int64_t* sums, const uint16_t* src, int64_t w, size_t n)
+{
+    for (size_t j = 0; j < n; ++j)
+        sums[j] += w * static_cast<int64_t>(src[j]);
+}
+
+TX_HOT_LOOP void FoldRange(int32_t* low, int32_t* high, const uint16_t* src, size_t n)
+{
+    for (size_t j = 0; j < n; ++j) {
+        low[j] = std::min<int32_t>(low[j], src[j]);
+        high[j] = std::max<int32_t>(high[j], src[j]);
+    }
+}
+
+TX_HOT_LOOP void Limit(uint16_t* out, const int64_t* sums, const int32_t* low, const int32_t* high, int64_t maxValue,
+                       size_t n)
+{
+    for (size_t j = 0; j < n; ++j) {
+        const int64_t lo = (static_cast<int64_t>(low[j]) * 3276) >> 12;
+        const int64_t hi = (static_cast<int64_t>(high[j]) * 3276 + maxValue * 820) >> 12;
+        out[j] = ClampSample(std::clamp(sums[j] >> 12, lo, hi));
+    }
+}
+
 }  // namespace
 
 const char* const UnsharpMasking::kDescriptor =
@@ -110,6 +138,9 @@ void UnsharpMasking::Finish()
 {
     m_kernel.clear();
     m_kernel.shrink_to_fit();
+    std::vector<int64_t>().swap(m_sums);
+    std::vector<int32_t>().swap(m_low);
+    std::vector<int32_t>().swap(m_high);
 }
 
 void UnsharpMasking::GetInputRect(basalt::Rect& rect, int32_t)
@@ -163,9 +194,14 @@ void UnsharpMasking::ProcessLine(int32_t x, int32_t y, int32_t count, ImageAcces
         output.EndWrite(this);
         return;
     }
+    const int32_t pixelSamples = m_bytesPerPixel / 2;
+    if (samples == pixelSamples) {
+        SharpenWholeRow(rows, margin, count, out);
+        output.EndWrite(this);
+        return;
+    }
     const int64_t maxValue = (int64_t(1) << m_bitsPerChannel) - 1;
     const int32_t* kernel = m_kernel.data();
-    const int32_t pixelSamples = m_bytesPerPixel / 2;
     for (int32_t k = 0; k < count; ++k) {
         // 64-bit sums: at intensity 10 the kernel's cells outweigh 32 bits.
         int64_t acc[kMaxSamples] = {};
@@ -201,6 +237,33 @@ void UnsharpMasking::ProcessLine(int32_t x, int32_t y, int32_t count, ImageAcces
         }
     }
     output.EndWrite(this);
+}
+
+void UnsharpMasking::SharpenWholeRow(uint8_t** rows, int32_t margin, int32_t count, uint16_t* out)
+{
+    const size_t n = static_cast<size_t>(m_bytesPerPixel / 2);
+    const size_t samples = static_cast<size_t>(count) * n;
+    const int32_t r = m_radius;
+    const int32_t t = m_size;
+    const int64_t maxValue = (int64_t(1) << m_bitsPerChannel) - 1;
+    m_sums.assign(samples, 0);
+    m_low.assign(samples, static_cast<int32_t>(maxValue));
+    m_high.assign(samples, 0);
+    for (int32_t dy = -r; dy <= r; ++dy) {
+        const auto* row = reinterpret_cast<const uint16_t*>(rows[margin + dy]) + static_cast<size_t>(margin - r) * n;
+        const int32_t* weights = m_kernel.data() + static_cast<size_t>(dy + r) * t;
+        for (int32_t i = 0; i < t; ++i) {
+            if (weights[i] != 0)
+                MultiplyAdd(m_sums.data(), row + static_cast<size_t>(i) * n, weights[i], samples);
+        }
+    }
+    for (int32_t dy = -kRangeReach; dy <= kRangeReach; ++dy) {
+        const auto* row =
+            reinterpret_cast<const uint16_t*>(rows[margin + dy]) + static_cast<size_t>(margin - kRangeReach) * n;
+        for (int32_t i = 0; i <= 2 * kRangeReach; ++i)
+            FoldRange(m_low.data(), m_high.data(), row + static_cast<size_t>(i) * n, samples);
+    }
+    Limit(out, m_sums.data(), m_low.data(), m_high.data(), maxValue, samples);
 }
 
 }  // namespace gfx
