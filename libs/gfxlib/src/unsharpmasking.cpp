@@ -40,20 +40,40 @@ TX_HOT_LOOP void MultiplyAdd(int64_t* sums, const uint16_t* src, int64_t w, size
         sums[j] += w * static_cast<int64_t>(src[j]);
 }
 
-TX_HOT_LOOP void FoldRange(int32_t* low, int32_t* high, const uint16_t* src, size_t n)
+// The least and greatest sample of each column over the range window's
+// rows.
+TX_HOT_LOOP void ColumnRange(uint16_t* low, uint16_t* high, const uint16_t* const* rows, size_t n)
 {
+    constexpr int kRows = 2 * kRangeReach + 1;
+    const uint16_t* r[kRows];
+    for (int i = 0; i < kRows; ++i)
+        r[i] = rows[i];
     for (size_t j = 0; j < n; ++j) {
-        low[j] = std::min<int32_t>(low[j], src[j]);
-        high[j] = std::max<int32_t>(high[j], src[j]);
+        uint16_t lo = r[0][j];
+        uint16_t hi = r[0][j];
+        for (int i = 1; i < kRows; ++i) {
+            lo = std::min(lo, r[i][j]);
+            hi = std::max(hi, r[i][j]);
+        }
+        low[j] = lo;
+        high[j] = hi;
     }
 }
 
-TX_HOT_LOOP void Limit(uint16_t* out, const int64_t* sums, const int32_t* low, const int32_t* high, int64_t maxValue,
-                       size_t n)
+// The sharpened samples, held near the range of the window's columns
+// (`step` samples apart).
+TX_HOT_LOOP void Limit(uint16_t* out, const int64_t* sums, const uint16_t* low, const uint16_t* high, size_t step,
+                       int64_t maxValue, size_t n)
 {
     for (size_t j = 0; j < n; ++j) {
-        const int64_t lo = (static_cast<int64_t>(low[j]) * 3276) >> 12;
-        const int64_t hi = (static_cast<int64_t>(high[j]) * 3276 + maxValue * 820) >> 12;
+        int64_t lo = maxValue;
+        int64_t hi = 0;
+        for (int i = 0; i <= 2 * kRangeReach; ++i) {
+            lo = std::min<int64_t>(lo, low[j + static_cast<size_t>(i) * step]);
+            hi = std::max<int64_t>(hi, high[j + static_cast<size_t>(i) * step]);
+        }
+        lo = (lo * 3276) >> 12;
+        hi = (hi * 3276 + maxValue * 820) >> 12;
         out[j] = ClampSample(std::clamp(sums[j] >> 12, lo, hi));
     }
 }
@@ -139,8 +159,8 @@ void UnsharpMasking::Finish()
     m_kernel.clear();
     m_kernel.shrink_to_fit();
     std::vector<int64_t>().swap(m_sums);
-    std::vector<int32_t>().swap(m_low);
-    std::vector<int32_t>().swap(m_high);
+    std::vector<uint16_t>().swap(m_low);
+    std::vector<uint16_t>().swap(m_high);
 }
 
 void UnsharpMasking::GetInputRect(basalt::Rect& rect, int32_t)
@@ -247,8 +267,6 @@ void UnsharpMasking::SharpenWholeRow(uint8_t** rows, int32_t margin, int32_t cou
     const int32_t t = m_size;
     const int64_t maxValue = (int64_t(1) << m_bitsPerChannel) - 1;
     m_sums.assign(samples, 0);
-    m_low.assign(samples, static_cast<int32_t>(maxValue));
-    m_high.assign(samples, 0);
     for (int32_t dy = -r; dy <= r; ++dy) {
         const auto* row = reinterpret_cast<const uint16_t*>(rows[margin + dy]) + static_cast<size_t>(margin - r) * n;
         const int32_t* weights = m_kernel.data() + static_cast<size_t>(dy + r) * t;
@@ -257,13 +275,16 @@ void UnsharpMasking::SharpenWholeRow(uint8_t** rows, int32_t margin, int32_t cou
                 MultiplyAdd(m_sums.data(), row + static_cast<size_t>(i) * n, weights[i], samples);
         }
     }
-    for (int32_t dy = -kRangeReach; dy <= kRangeReach; ++dy) {
-        const auto* row =
+    // The range window's rows first, then its columns.
+    const size_t columns = samples + 2 * kRangeReach * n;
+    m_low.resize(columns);
+    m_high.resize(columns);
+    const uint16_t* rangeRows[2 * kRangeReach + 1];
+    for (int32_t dy = -kRangeReach; dy <= kRangeReach; ++dy)
+        rangeRows[dy + kRangeReach] =
             reinterpret_cast<const uint16_t*>(rows[margin + dy]) + static_cast<size_t>(margin - kRangeReach) * n;
-        for (int32_t i = 0; i <= 2 * kRangeReach; ++i)
-            FoldRange(m_low.data(), m_high.data(), row + static_cast<size_t>(i) * n, samples);
-    }
-    Limit(out, m_sums.data(), m_low.data(), m_high.data(), maxValue, samples);
+    ColumnRange(m_low.data(), m_high.data(), rangeRows, columns);
+    Limit(out, m_sums.data(), m_low.data(), m_high.data(), n, maxValue, samples);
 }
 
 }  // namespace gfx

@@ -50,8 +50,8 @@ private:
     std::vector<int32_t> m_kernel;
     // A row's sums and local range, kept from row to row.
     std::vector<int64_t> m_sums;
-    std::vector<int32_t> m_low;
-    std::vector<int32_t> m_high;
+    std::vector<uint16_t> m_low;   // per column of the range window
+    std::vector<uint16_t> m_high;
     ImageAccessor* m_input = nullptr;
     basalt::PixelFormat m_format;
 };
