@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "basalt/prng.h"
 #include "common/rowworkers.h"
@@ -35,6 +36,22 @@ TX_HOT_LOOP void MultiplyAdd(Acc* acc, const Sample* src, Acc w, size_t samples)
         acc[s] += w * static_cast<Acc>(src[s]);
 }
 
+// acc += w x (the sample reach to the left + the one reach to the right),
+// for the mirrored taps of a symmetric kernel.
+template <typename Sample, typename Acc>
+TX_HOT_LOOP void MultiplyAddMirrored(Acc* acc, const Sample* left, const Sample* right, Acc w, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s)
+        acc[s] += w * (static_cast<Acc>(left[s]) + static_cast<Acc>(right[s]));
+}
+
+template <typename Sample>
+TX_HOT_LOOP void AddRows(int32_t* sum, const Sample* a, const Sample* b, size_t samples)
+{
+    for (size_t s = 0; s < samples; ++s)
+        sum[s] = static_cast<int32_t>(a[s]) + static_cast<int32_t>(b[s]);
+}
+
 // The least and greatest of columns lo ... hi of the neighbourhood of each
 // sample of a padded row (n samples per pixel).
 template <typename Sample>
@@ -53,26 +70,34 @@ TX_HOT_LOOP void RowExtremes(Sample* lows, Sample* highs, const Sample* padded, 
     }
 }
 
-template <typename Sample>
-TX_HOT_LOOP void FoldExtremes(int32_t* mn, int32_t* mx, const Sample* lows, const Sample* highs, size_t samples)
+template <typename Sample, typename Acc>
+TX_HOT_LOOP void Multiply(Acc* acc, const Sample* src, Acc w, size_t samples)
 {
-    for (size_t s = 0; s < samples; ++s) {
-        mn[s] = std::min(mn[s], static_cast<int32_t>(lows[s]));
-        mx[s] = std::max(mx[s], static_cast<int32_t>(highs[s]));
-    }
+    for (size_t s = 0; s < samples; ++s)
+        acc[s] = w * static_cast<Acc>(src[s]);
 }
 
 // The sharpened value, held between 0.8 x the local minimum and 0.8 x the
-// local maximum + 0.2 x full scale.
-template <typename Sample, typename Acc>
-TX_HOT_LOOP void Band(Sample* out, const Acc* acc, const int32_t* mn, const int32_t* mx, int32_t full,
-                      size_t samples)
+// local maximum + 0.2 x full scale; the extremes are those of R rows'
+// neighbourhoods (each row's lows, then its highs).
+template <typename Sample, typename Acc, int R>
+TX_HOT_LOOP void BandOverRows(Sample* out, const Acc* acc, const Sample* const* rows, int32_t full, size_t samples)
 {
+    const Sample* lows[R];
+    for (int i = 0; i < R; ++i)
+        lows[i] = rows[i];
     for (size_t s = 0; s < samples; ++s) {
+        Sample low = lows[0][s];
+        Sample high = lows[0][s + samples];
+        for (int i = 1; i < R; ++i) {
+            low = std::min(low, lows[i][s]);
+            high = std::max(high, lows[i][s + samples]);
+        }
         const int32_t value = static_cast<int32_t>(std::clamp<Acc>(acc[s] >> UnsharpMaskPostProcess::kShift,
                                                                     -(Acc(1) << 30), Acc(1) << 30));
-        const int32_t lower = (kLowerGain * mn[s]) >> UnsharpMaskPostProcess::kShift;
-        const int32_t upper = (kUpperGain * full + kLowerGain * mx[s]) >> UnsharpMaskPostProcess::kShift;
+        const int32_t lower = (kLowerGain * static_cast<int32_t>(low)) >> UnsharpMaskPostProcess::kShift;
+        const int32_t upper =
+            (kUpperGain * full + kLowerGain * static_cast<int32_t>(high)) >> UnsharpMaskPostProcess::kShift;
         out[s] = static_cast<Sample>(value < lower ? lower : std::min(value, upper));
     }
 }
@@ -145,6 +170,13 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
     }
     m_weights[centre] = static_cast<int32_t>(4096 - surround);
     absSum += std::abs(m_weights[centre]);
+    m_mirrored = true;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            const int32_t w = m_weights[static_cast<size_t>(i) * k + j];
+            m_mirrored = m_mirrored && w == m_weights[static_cast<size_t>(k - 1 - i) * k + j] &&
+                         w == m_weights[static_cast<size_t>(i) * k + (k - 1 - j)];
+        }
     m_intensity += 1.0;
 
     const int maxSample = (1 << m_bitsPerSample) - 1;
@@ -168,9 +200,9 @@ void UnsharpMaskPostProcess::Prepare(const basalt::Rect& rect, const basalt::Pix
             scratch.acc64.assign(samples, 0);
         else
             scratch.acc32.assign(samples, 0);
-        scratch.min.assign(samples, 0);
-        scratch.max.assign(samples, 0);
         scratch.window.assign(static_cast<size_t>(k), nullptr);
+        if (m_mirrored)
+            scratch.pairs.assign(static_cast<size_t>(paddedWidth) * m_samplesPerPixel, 0);
     }
     if (threads > 1)
         m_workers = std::make_unique<RowWorkers>(threads);
@@ -251,30 +283,70 @@ void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8
         acc = scratch.acc64.data();
     else
         acc = scratch.acc32.data();
-    std::fill(acc, acc + samples, Acc(0));
-    for (int i = 0; i < k; ++i) {
-        const Sample* row = reinterpret_cast<const Sample*>(window[i]);
-        for (int j = 0; j < k; ++j) {
-            const Acc w = m_weights[static_cast<size_t>(i) * k + j];
-            if (w != 0)
-                MultiplyAdd<Sample, Acc>(acc, row + static_cast<size_t>(j) * n, w, samples);
+    if (m_mirrored)
+        MirroredSums<Sample, Acc>(window, scratch.pairs.data(), acc);
+    else {
+        std::fill(acc, acc + samples, Acc(0));
+        for (int i = 0; i < k; ++i) {
+            const Sample* row = reinterpret_cast<const Sample*>(window[i]);
+            for (int j = 0; j < k; ++j) {
+                const Acc w = m_weights[static_cast<size_t>(i) * k + j];
+                if (w != 0)
+                    MultiplyAdd<Sample, Acc>(acc, row + static_cast<size_t>(j) * n, w, samples);
+            }
         }
     }
     // The 5 x 5 neighbourhood of the band, kept inside the window when the
-    // kernel is smaller than that: the rows' own extremes, folded.
+    // kernel is smaller than that: the rows' own extremes, folded as the
+    // band is applied.
     const int lo = std::max(0, r - 2);
     const int hi = std::min(k - 1, r + 2);
-    int32_t* mn = scratch.min.data();
-    int32_t* mx = scratch.max.data();
-    std::fill(mn, mn + samples, INT32_MAX);
-    std::fill(mx, mx + samples, INT32_MIN);
-    for (int i = lo; i <= hi; ++i) {
-        const Sample* lows = reinterpret_cast<const Sample*>(
-            RowLows(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1)));
-        FoldExtremes<Sample>(mn, mx, lows, lows + samples, samples);
-    }
     const int32_t full = (1 << m_bitsPerSample) - 1;
-    Band<Sample, Acc>(reinterpret_cast<Sample*>(out), acc, mn, mx, full, samples);
+    // r >= 1: three rows when r = 1, else five.
+    const Sample* rows[5];
+    for (int i = lo; i <= hi; ++i)
+        rows[i - lo] = reinterpret_cast<const Sample*>(
+            RowLows(std::clamp(relativeRow - r + i, m_firstRow, m_height - 1)));
+    Sample* dst = reinterpret_cast<Sample*>(out);
+    if (hi - lo == 2)
+        BandOverRows<Sample, Acc, 3>(dst, acc, rows, full, samples);
+    else
+        BandOverRows<Sample, Acc, 5>(dst, acc, rows, full, samples);
+}
+
+// A kernel that is the same mirrored left to right and top to bottom: rows
+// at equal distance above and below are added first, then columns at equal
+// distance left and right, so each distinct weight multiplies once. The
+// integer sums are the same as tap by tap.
+template <typename Sample, typename Acc>
+void UnsharpMaskPostProcess::MirroredSums(const uint8_t* const* window, int32_t* pairs, Acc* acc) const
+{
+    const int k = m_size;
+    const int r = m_halfSize;
+    const size_t n = static_cast<size_t>(m_samplesPerPixel);
+    const size_t samples = static_cast<size_t>(m_width) * n;
+    const size_t padded = samples + 2 * static_cast<size_t>(r) * n;
+    const auto taps = [&](const auto* row, int i) {
+        using Row = std::remove_cv_t<std::remove_pointer_t<decltype(row)>>;
+        const Row* centre = row + static_cast<size_t>(r) * n;
+        const Acc middle = m_weights[static_cast<size_t>(i) * k + r];
+        if (i == r)
+            Multiply<Row, Acc>(acc, centre, middle, samples);  // the first taps set the sums
+        else if (middle != 0)
+            MultiplyAdd<Row, Acc>(acc, centre, middle, samples);
+        for (int d = 1; d <= r; ++d) {
+            const Acc w = m_weights[static_cast<size_t>(i) * k + r + d];
+            if (w != 0)
+                MultiplyAddMirrored<Row, Acc>(acc, centre - static_cast<size_t>(d) * n,
+                                              centre + static_cast<size_t>(d) * n, w, samples);
+        }
+    };
+    taps(reinterpret_cast<const Sample*>(window[r]), r);
+    for (int d = 1; d <= r; ++d) {
+        AddRows<Sample>(pairs, reinterpret_cast<const Sample*>(window[r - d]),
+                        reinterpret_cast<const Sample*>(window[r + d]), padded);
+        taps(static_cast<const int32_t*>(pairs), r + d);
+    }
 }
 
 void UnsharpMaskPostProcess::SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const

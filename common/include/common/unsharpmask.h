@@ -62,9 +62,8 @@ private:
     struct Scratch {
         std::vector<int32_t> acc32;
         std::vector<int64_t> acc64;
-        std::vector<int32_t> min;
-        std::vector<int32_t> max;
         std::vector<const uint8_t*> window;  // the k input rows
+        std::vector<int32_t> pairs;          // two input rows added
     };
 
     uint8_t* InputRow(int relativeRow) const;
@@ -80,6 +79,8 @@ private:
     template <typename Sample, typename Acc>
     void SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const;
     void SharpenRow(int relativeRow, Scratch& scratch, uint8_t* out) const;
+    template <typename Sample, typename Acc>
+    void MirroredSums(const uint8_t* const* window, int32_t* pairs, Acc* acc) const;
     void WriteRow(int relativeRow, int width, const uint8_t* row);
 
     double m_radius = 0;
@@ -100,6 +101,7 @@ private:
     int m_rowBytes = 0;
     int m_height = 0;
     bool m_wideAccumulator = false;
+    bool m_mirrored = false;  // the kernel is symmetric both ways
     std::vector<int32_t> m_weights;
     int m_threads = 1;
     int m_band = 1;           // rows sharpened at once

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "filterformat.h"
@@ -83,9 +84,13 @@ uint16_t CubicSample(int32_t sum)
 // settings, and a scalar tail.
 constexpr size_t kBlock = 8;
 
+// The row loops are built for AVX2 as well as for the baseline; the
+// processor picks at load time. Both give the same integers.
+#define TX_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+
 // dst[j] = sum of w[t] rows[t][j] over T rows.
 template <int T>
-void WeightedRows(const uint16_t* const (&rows)[T], const int32_t (&weights)[T], size_t count,
+TX_HOT_LOOP void WeightedRows(const uint16_t* const (&rows)[T], const int32_t (&weights)[T], size_t count,
                   int32_t* __restrict dst)
 {
     int32_t w[T];
@@ -162,6 +167,37 @@ void NeighbourRange(const int32_t* __restrict lo, const int32_t* __restrict hi, 
     }
     std::copy(lo + end, lo + count, outLo + end);
     std::copy(hi + end, hi + count, outHi + end);
+}
+
+// The cubic pass along the row for pixels of N = 3 or 4 samples, all of a
+// pixel's samples at once in four lanes. With N = 3 the fourth lane reads
+// the next column's first sample (the row has one spare sample at its end)
+// and writes the next pixel's first sample, which that pixel then
+// overwrites; so the last pixel is left to the caller.
+template <int N>
+TX_HOT_LOOP void CubicPixels(const int32_t* cubic, const MphView2::ColumnTaps* columns, int32_t count,
+                             uint16_t* out)
+{
+    static_assert(N == 3 || N == 4);
+    using Lanes = int32_t __attribute__((vector_size(16)));
+    using Samples = uint16_t __attribute__((vector_size(8)));
+    const auto load = [](const int32_t* p) {
+        Lanes v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    for (int32_t k = 0; k < count; ++k) {
+        const MphView2::ColumnTaps& col = columns[k];
+        const int32_t* p = cubic + static_cast<size_t>(col.first) * N;
+        Lanes acc = col.cubic[0] * load(p) + col.cubic[1] * load(p + N) + col.cubic[2] * load(p + 2 * N) +
+                    col.cubic[3] * load(p + 3 * N);
+        // CubicSample on every lane.
+        acc = acc >> 14;
+        acc = acc < 0 ? Lanes{} : acc;
+        acc = acc > 65535 ? Lanes{} + 65535 : acc;
+        const Samples samples = __builtin_convertvector(acc, Samples);
+        std::memcpy(out + static_cast<size_t>(k) * N, &samples, sizeof samples);
+    }
 }
 
 template <class T>
@@ -287,13 +323,18 @@ bool MphView2::PrepareColumns(const basalt::Rect& rect)
     }
 
     const size_t samples = static_cast<size_t>(windowWidth) * static_cast<size_t>(m_samples);
-    FreshBuffer(m_cubicRow, samples);
+    // One spare sample: the cubic pass reads four lanes of three-sample
+    // pixels.
+    FreshBuffer(m_cubicRow, samples + 1);
     FreshBuffer(m_splineRow, samples);
     FreshBuffer(m_lanczosRow, samples);
-    FreshBuffer(m_minCentre, samples);
-    FreshBuffer(m_maxCentre, samples);
-    FreshBuffer(m_minSide, samples);
-    FreshBuffer(m_maxSide, samples);
+    for (RowRanges& ranges : m_ranges) {
+        FreshBuffer(ranges.lo, samples);
+        FreshBuffer(ranges.hi, samples);
+        ranges.ready = false;
+    }
+    m_centreRanges = m_sideRanges = nullptr;
+    m_flatReady = false;
     FreshBuffer(m_scratchLo, samples);
     FreshBuffer(m_scratchHi, samples);
     FreshBuffer(m_flatPair, static_cast<size_t>(windowWidth));
@@ -303,9 +344,15 @@ bool MphView2::PrepareColumns(const basalt::Rect& rect)
 void MphView2::Finish()
 {
     m_valid = false;
-    for (auto* buffer : {&m_cubicRow, &m_splineRow, &m_lanczosRow, &m_minCentre, &m_maxCentre, &m_minSide,
-                         &m_maxSide, &m_scratchLo, &m_scratchHi})
+    for (auto* buffer : {&m_cubicRow, &m_splineRow, &m_lanczosRow, &m_scratchLo, &m_scratchHi})
         std::vector<int32_t>().swap(*buffer);
+    for (RowRanges& ranges : m_ranges) {
+        std::vector<int32_t>().swap(ranges.lo);
+        std::vector<int32_t>().swap(ranges.hi);
+        ranges.ready = false;
+    }
+    m_centreRanges = m_sideRanges = nullptr;
+    m_flatReady = false;
     std::vector<uint8_t>().swap(m_flatPair);
     std::vector<ColumnTaps>().swap(m_columns);
 }
@@ -354,15 +401,45 @@ void MphView2::FilterRowWindow(const RowTaps& row)
     m_lanczosRowReady = false;
     if (m_colorChannels <= 0)
         return;
+    const int32_t side = kReach + row.side;
+    const RowRanges& centre = RangesAround(row.centre, m_lines + kReach - 1);
+    m_centreRanges = &centre;
+    m_sideRanges = &RangesAround(row.centre + row.side, m_lines + side - 1);
+    if (!m_flatReady || m_flatCentre != m_centreRanges || m_flatSide != m_sideRanges) {
+        FindFlatPairs();
+        m_flatCentre = m_centreRanges;
+        m_flatSide = m_sideRanges;
+        m_flatReady = true;
+    }
+}
+
+// The ranges of the three rows around source row `row` (lines: those
+// rows), from the kept ones when they are there. The slot taken for new
+// ranges is the one used longest ago, never the one just asked for.
+const MphView2::RowRanges& MphView2::RangesAround(int64_t row, const uint16_t* const* lines)
+{
+    ++m_rangeUses;
+    RowRanges* oldest = &m_ranges[0];
+    for (RowRanges& ranges : m_ranges) {
+        if (ranges.ready && ranges.row == row) {
+            ranges.used = m_rangeUses;
+            return ranges;
+        }
+        if (!ranges.ready || (oldest->ready && ranges.used < oldest->used))
+            oldest = &ranges;
+    }
+    // The flat pairs are about to be found again whenever a slot changes.
+    m_flatReady = false;
+    const size_t count = static_cast<size_t>(m_windowWidth) * static_cast<size_t>(m_samples);
     const size_t step = static_cast<size_t>(m_samples);
     int32_t* scratchLo = m_scratchLo.data();
     int32_t* scratchHi = m_scratchHi.data();
-    ColumnRange(m_lines[kReach - 1], m_lines[kReach], m_lines[kReach + 1], count, scratchLo, scratchHi);
-    NeighbourRange(scratchLo, scratchHi, count, step, m_minCentre.data(), m_maxCentre.data());
-    const int32_t side = kReach + row.side;
-    ColumnRange(m_lines[side - 1], m_lines[side], m_lines[side + 1], count, scratchLo, scratchHi);
-    NeighbourRange(scratchLo, scratchHi, count, step, m_minSide.data(), m_maxSide.data());
-    FindFlatPairs();
+    ColumnRange(lines[0], lines[1], lines[2], count, scratchLo, scratchHi);
+    NeighbourRange(scratchLo, scratchHi, count, step, oldest->lo.data(), oldest->hi.data());
+    oldest->row = row;
+    oldest->ready = true;
+    oldest->used = m_rangeUses;
+    return *oldest;
 }
 
 // A pixel lies between window columns c and c + side; the span of all four
@@ -372,10 +449,10 @@ void MphView2::FindFlatPairs()
     const size_t count = static_cast<size_t>(m_windowWidth) * static_cast<size_t>(m_samples);
     int32_t* __restrict lo = m_scratchLo.data();
     int32_t* __restrict hi = m_scratchHi.data();
-    const int32_t* minCentre = m_minCentre.data();
-    const int32_t* maxCentre = m_maxCentre.data();
-    const int32_t* minSide = m_minSide.data();
-    const int32_t* maxSide = m_maxSide.data();
+    const int32_t* minCentre = m_centreRanges->lo.data();
+    const int32_t* maxCentre = m_centreRanges->hi.data();
+    const int32_t* minSide = m_sideRanges->lo.data();
+    const int32_t* maxSide = m_sideRanges->hi.data();
     for (size_t j = 0; j < count; ++j) {
         lo[j] = std::min(minCentre[j], minSide[j]);
         hi[j] = std::max(maxCentre[j], maxSide[j]);
@@ -467,7 +544,15 @@ void MphView2::RenderRow(int32_t firstColumn, int32_t width, uint16_t* out)
     const uint8_t* flat = m_flatPair.data();
     const int32_t colors = m_colorChannels;
 
-    for (int32_t k = 0; k < width; ++k) {
+    // All cubic values first, then the enhancement of the pixels that need
+    // it: a pixel's enhancement reads only its own cubic values.
+    int32_t k = 0;
+    if constexpr (N == 3 || N == 4) {
+        const int32_t vectorPixels = N == 4 ? width : width - 1;
+        CubicPixels<N>(cubic, m_columns.data() + firstColumn, vectorPixels, out);
+        k = vectorPixels;
+    }
+    for (; k < width; ++k) {
         const ColumnTaps& col = m_columns[static_cast<size_t>(firstColumn + k)];
         uint16_t* o = out + static_cast<size_t>(k) * n;
         const int32_t* p = cubic + static_cast<size_t>(col.first) * n;
@@ -482,8 +567,13 @@ void MphView2::RenderRow(int32_t firstColumn, int32_t width, uint16_t* out)
             for (size_t s = 0; s < n; ++s)
                 o[s] = CubicSample(w0 * p[s] + w1 * p[s + n] + w2 * p[s + 2 * n] + w3 * p[s + 3 * n]);
         }
-        if (colors > 0 && !flat[col.pair])
-            EnhancePixel(col, o);
+    }
+    if (colors <= 0)
+        return;
+    for (k = 0; k < width; ++k) {
+        const ColumnTaps& col = m_columns[static_cast<size_t>(firstColumn + k)];
+        if (!flat[col.pair])
+            EnhancePixel(col, out + static_cast<size_t>(k) * n);
     }
 }
 
@@ -492,10 +582,10 @@ void MphView2::EnhancePixel(const ColumnTaps& col, uint16_t* pixel)
     const size_t n = static_cast<size_t>(m_samples);
     const size_t centre = static_cast<size_t>(col.centre) * n;
     const size_t side = static_cast<size_t>(col.centre + col.side) * n;
-    const int32_t* minCentre = m_minCentre.data();
-    const int32_t* maxCentre = m_maxCentre.data();
-    const int32_t* minSide = m_minSide.data();
-    const int32_t* maxSide = m_maxSide.data();
+    const int32_t* minCentre = m_centreRanges->lo.data();
+    const int32_t* maxCentre = m_centreRanges->hi.data();
+    const int32_t* minSide = m_sideRanges->lo.data();
+    const int32_t* maxSide = m_sideRanges->hi.data();
     const float ax = std::fabs(col.offset);
     const float ay = std::fabs(m_row.offset);
     // Bilinear blend of the four windows' bounds, rounded.
@@ -505,13 +595,18 @@ void MphView2::EnhancePixel(const ColumnTaps& col, uint16_t* pixel)
         return static_cast<int32_t>(std::floor(m + 0.5f));
     };
     const float low = m_lowBase + 2056.0f * SkinFactor(pixel);
+    // The gradient weights are the same for every channel of the pixel.
+    int32_t weights[9];
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            weights[a * 3 + b] = m_row.b2[a] * col.b2[b];
     for (int32_t ch = 0; ch < m_colorChannels; ++ch) {
         const auto c = static_cast<size_t>(ch);
         const int32_t lo = blend(minCentre, minSide, c);
         const int32_t hi = blend(maxCentre, maxSide, c);
         if (static_cast<float>(hi - lo) <= low)
             continue;
-        pixel[ch] = EnhanceSample({&col, ch, pixel[ch], lo, hi, low});
+        pixel[ch] = EnhanceSample({&col, ch, pixel[ch], lo, hi, low, weights});
     }
 }
 

@@ -17,6 +17,10 @@ namespace xl {
 
 float ContrastCurve(float a, float strength)
 {
+    // Strength 0 (no edge found) leaves a as it is: a + 0 x (step - a) = a
+    // for the finite steps of the curve, so the sine is not worth taking.
+    if (strength == 0.0f)
+        return a;
     while (strength > 1.0f) {
         a = ContrastCurve(a, 1.0f);
         strength -= 1.0f;
@@ -63,8 +67,10 @@ uint16_t MphView2::EnhanceSample(const SampleSite& site)
     // Rows r - 2 ... r + 2 and columns c - 2 ... c + 2.
     int32_t window[25];
     const size_t left = static_cast<size_t>(col.centre - 2) * n + ch;
+#pragma GCC unroll 5
     for (int a = 0; a < 5; ++a) {
         const uint16_t* line = m_lines[a + 1];
+#pragma GCC unroll 5
         for (int b = 0; b < 5; ++b)
             window[a * 5 + b] = line[left + static_cast<size_t>(b) * n];
     }
@@ -72,9 +78,11 @@ uint16_t MphView2::EnhanceSample(const SampleSite& site)
     // The weights are at most 128 x 128 and sum to 16384: every sum fits
     // 32 bits.
     int32_t gxAbs = 0, gyAbs = 0, gxSigned = 0, gySigned = 0;
+#pragma GCC unroll 3
     for (int a = 1; a <= 3; ++a) {
+#pragma GCC unroll 3
         for (int b = 1; b <= 3; ++b) {
-            const int32_t w = m_row.b2[a - 1] * col.b2[b - 1];
+            const int32_t w = site.weights[(a - 1) * 3 + (b - 1)];
             const int32_t* s = window + a * 5 + b;
             const int32_t dx = s[1] - s[-1];
             const int32_t dy = s[5] - s[-5];

@@ -30,6 +30,54 @@ int32_t Radius(const FilterParams& params)
     return r <= 0.0 ? 0 : static_cast<int32_t>(std::min<double>(r, kMaxRadius));
 }
 
+// The row loops are built for AVX2 as well as for the baseline; the
+// processor picks at load time. Both give the same integers.
+#define TX_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+
+TX_HOT_LOOP void MultiplyAdd(int64_t* sums, const uint16_t* src, int64_t w, size_t n)
+{
+    for (size_t j = 0; j < n; ++j)
+        sums[j] += w * static_cast<int64_t>(src[j]);
+}
+
+// The least and greatest sample of each column over the range window's
+// rows.
+TX_HOT_LOOP void ColumnRange(uint16_t* low, uint16_t* high, const uint16_t* const* rows, size_t n)
+{
+    constexpr int kRows = 2 * kRangeReach + 1;
+    const uint16_t* r[kRows];
+    for (int i = 0; i < kRows; ++i)
+        r[i] = rows[i];
+    for (size_t j = 0; j < n; ++j) {
+        uint16_t lo = r[0][j];
+        uint16_t hi = r[0][j];
+        for (int i = 1; i < kRows; ++i) {
+            lo = std::min(lo, r[i][j]);
+            hi = std::max(hi, r[i][j]);
+        }
+        low[j] = lo;
+        high[j] = hi;
+    }
+}
+
+// The sharpened samples, held near the range of the window's columns
+// (`step` samples apart).
+TX_HOT_LOOP void Limit(uint16_t* out, const int64_t* sums, const uint16_t* low, const uint16_t* high, size_t step,
+                       int64_t maxValue, size_t n)
+{
+    for (size_t j = 0; j < n; ++j) {
+        int64_t lo = maxValue;
+        int64_t hi = 0;
+        for (int i = 0; i <= 2 * kRangeReach; ++i) {
+            lo = std::min<int64_t>(lo, low[j + static_cast<size_t>(i) * step]);
+            hi = std::max<int64_t>(hi, high[j + static_cast<size_t>(i) * step]);
+        }
+        lo = (lo * 3276) >> 12;
+        hi = (hi * 3276 + maxValue * 820) >> 12;
+        out[j] = ClampSample(std::clamp(sums[j] >> 12, lo, hi));
+    }
+}
+
 }  // namespace
 
 const char* const UnsharpMasking::kDescriptor =
@@ -110,6 +158,9 @@ void UnsharpMasking::Finish()
 {
     m_kernel.clear();
     m_kernel.shrink_to_fit();
+    std::vector<int64_t>().swap(m_sums);
+    std::vector<uint16_t>().swap(m_low);
+    std::vector<uint16_t>().swap(m_high);
 }
 
 void UnsharpMasking::GetInputRect(basalt::Rect& rect, int32_t)
@@ -163,9 +214,14 @@ void UnsharpMasking::ProcessLine(int32_t x, int32_t y, int32_t count, ImageAcces
         output.EndWrite(this);
         return;
     }
+    const int32_t pixelSamples = m_bytesPerPixel / 2;
+    if (samples == pixelSamples) {
+        SharpenWholeRow(rows, margin, count, out);
+        output.EndWrite(this);
+        return;
+    }
     const int64_t maxValue = (int64_t(1) << m_bitsPerChannel) - 1;
     const int32_t* kernel = m_kernel.data();
-    const int32_t pixelSamples = m_bytesPerPixel / 2;
     for (int32_t k = 0; k < count; ++k) {
         // 64-bit sums: at intensity 10 the kernel's cells outweigh 32 bits.
         int64_t acc[kMaxSamples] = {};
@@ -201,6 +257,34 @@ void UnsharpMasking::ProcessLine(int32_t x, int32_t y, int32_t count, ImageAcces
         }
     }
     output.EndWrite(this);
+}
+
+void UnsharpMasking::SharpenWholeRow(uint8_t** rows, int32_t margin, int32_t count, uint16_t* out)
+{
+    const size_t n = static_cast<size_t>(m_bytesPerPixel / 2);
+    const size_t samples = static_cast<size_t>(count) * n;
+    const int32_t r = m_radius;
+    const int32_t t = m_size;
+    const int64_t maxValue = (int64_t(1) << m_bitsPerChannel) - 1;
+    m_sums.assign(samples, 0);
+    for (int32_t dy = -r; dy <= r; ++dy) {
+        const auto* row = reinterpret_cast<const uint16_t*>(rows[margin + dy]) + static_cast<size_t>(margin - r) * n;
+        const int32_t* weights = m_kernel.data() + static_cast<size_t>(dy + r) * t;
+        for (int32_t i = 0; i < t; ++i) {
+            if (weights[i] != 0)
+                MultiplyAdd(m_sums.data(), row + static_cast<size_t>(i) * n, weights[i], samples);
+        }
+    }
+    // The range window's rows first, then its columns.
+    const size_t columns = samples + 2 * kRangeReach * n;
+    m_low.resize(columns);
+    m_high.resize(columns);
+    const uint16_t* rangeRows[2 * kRangeReach + 1];
+    for (int32_t dy = -kRangeReach; dy <= kRangeReach; ++dy)
+        rangeRows[dy + kRangeReach] =
+            reinterpret_cast<const uint16_t*>(rows[margin + dy]) + static_cast<size_t>(margin - kRangeReach) * n;
+    ColumnRange(m_low.data(), m_high.data(), rangeRows, columns);
+    Limit(out, m_sums.data(), m_low.data(), m_high.data(), n, maxValue, samples);
 }
 
 }  // namespace gfx

@@ -71,11 +71,22 @@ private:
         int32_t lo;
         int32_t hi;
         float low;      // threshold L
+        const int32_t* weights;  // 3 x 3 gradient weights, rows b2 x columns b2
+    };
+    // Minimum and maximum of the 3 x 3 window centred on each window column,
+    // in the three source rows around `row`.
+    struct RowRanges {
+        int64_t row = 0;
+        bool ready = false;
+        uint64_t used = 0;
+        std::vector<int32_t> lo;
+        std::vector<int32_t> hi;
     };
 
     bool PrepareColumns(const basalt::Rect& rect);
     bool ComputeRow(int32_t y, RowTaps& row) const;
     void FilterRowWindow(const RowTaps& row);
+    const RowRanges& RangesAround(int64_t row, const uint16_t* const* lines);
     void FindFlatPairs();
     void FillSplineRow();
     void FillLanczosRow();
@@ -121,17 +132,22 @@ private:
     std::vector<int32_t> m_lanczosRow;
     bool m_splineRowReady = false;
     bool m_lanczosRowReady = false;
-    // Minimum and maximum of the 3 x 3 window centred on each window
-    // column, in rows r - 1 ... r + 1 (centre) and one row towards y (side).
-    std::vector<int32_t> m_minCentre;
-    std::vector<int32_t> m_maxCentre;
-    std::vector<int32_t> m_minSide;
-    std::vector<int32_t> m_maxSide;
+    // A source row's ranges serve every destination row that reaches it,
+    // so the last few are kept.
+    static constexpr int kRangeSlots = 3;
+    RowRanges m_ranges[kRangeSlots];
+    uint64_t m_rangeUses = 0;
+    // Rows r - 1 ... r + 1 (centre) and one row towards y (side).
+    const RowRanges* m_centreRanges = nullptr;
+    const RowRanges* m_sideRanges = nullptr;
     std::vector<int32_t> m_scratchLo;
     std::vector<int32_t> m_scratchHi;
     // Per window column j: set when the four windows around j and j + 1
     // span no more than the low threshold in any colour channel.
     std::vector<uint8_t> m_flatPair;
+    const RowRanges* m_flatCentre = nullptr;  // the ranges m_flatPair came from
+    const RowRanges* m_flatSide = nullptr;
+    bool m_flatReady = false;
 };
 
 }  // namespace gfx

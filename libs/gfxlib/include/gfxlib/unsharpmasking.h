@@ -33,6 +33,9 @@ public:
 
 private:
     void CopyLine(int32_t x, int32_t y, int32_t count, ImageAccessor& output);
+    // The row when every sample of a pixel is sharpened: one pass per cell
+    // of the kernel and of the range window along the whole row.
+    void SharpenWholeRow(uint8_t** rows, int32_t margin, int32_t count, uint16_t* out);
 
     int32_t m_bytesPerPixel = 0;
     int32_t m_channels = 0;
@@ -45,6 +48,10 @@ private:
     int32_t m_radius = 0;
     int32_t m_size = 0;
     std::vector<int32_t> m_kernel;
+    // A row's sums and local range, kept from row to row.
+    std::vector<int64_t> m_sums;
+    std::vector<uint16_t> m_low;   // per column of the range window
+    std::vector<uint16_t> m_high;
     ImageAccessor* m_input = nullptr;
     basalt::PixelFormat m_format;
 };
