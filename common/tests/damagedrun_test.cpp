@@ -18,6 +18,7 @@
 #include "common/resizesavebase.h"
 #include "imagecodec/imageloader.h"
 #include "support/enginerun.h"
+#include "support/testenv.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -68,13 +69,7 @@ protected:
             bytes.resize(size_t(double(bytes.size()) * d.keep));
         }
         const std::string cut = f.dir.Path(name);
-        std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-        basalt::IxaFile* file = disk->Create(cut.c_str(), 0, 0);
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            file->Write(bytes.data(), uint32_t(bytes.size()));
-            file->Close();
-        }
+        EXPECT_TRUE(commontest::WriteWholeFile(cut, bytes)) << cut;
         return cut;
     }
     FilterDoc* Job(const std::string& source, const std::string& output)

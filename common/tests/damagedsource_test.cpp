@@ -60,13 +60,7 @@ protected:
             bytes.resize(size_t(double(bytes.size()) * keep));
         }
         const std::string cut = m_dir.Path(name);
-        std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-        basalt::IxaFile* file = disk->Create(cut.c_str(), 0, 0);
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            file->Write(bytes.data(), uint32_t(bytes.size()));
-            file->Close();
-        }
+        EXPECT_TRUE(commontest::WriteWholeFile(cut, bytes)) << cut;
         return cut;
     }
     basalt::IxaImage* Open(const std::string& path)

@@ -17,6 +17,7 @@
 #include "common/resizesavebase.h"
 #include "common/tximage.h"
 #include "support/enginerun.h"
+#include "support/testenv.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -169,13 +170,7 @@ protected:
     std::string Write(const std::string& name, const Bytes& bytes)
     {
         const std::string path = f.dir.Path(name);
-        std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-        basalt::IxaFile* file = disk->Create(path.c_str(), 0, 0);
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            file->Write(bytes.data(), uint32_t(bytes.size()));
-            file->Close();
-        }
+        EXPECT_TRUE(commontest::WriteWholeFile(path, bytes)) << path;
         return path;
     }
     // The message the caller shows: the one error of opening the file, or,

@@ -121,4 +121,11 @@ std::string ReadWholeFile(const std::string& path)
     return text.str();
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
 } // namespace commontest

@@ -49,5 +49,7 @@ public:
 };
 
 std::string ReadWholeFile(const std::string& path);
+// Writes the bytes as the whole file; false when it cannot be written.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 } // namespace commontest
