@@ -237,8 +237,16 @@ void CropControl::OnLeftDown(wxMouseEvent& event)
         CaptureMouse();
 }
 
-void CropControl::OnLeftUp(wxMouseEvent&)
+// The toolkit hands motion over once a frame, so on a busy machine the
+// release can come before the last motion: the drag ends where the button
+// was let go.
+void CropControl::OnLeftUp(wxMouseEvent& event)
 {
+    if (m_dragging) {
+        const wxPoint p = event.GetPosition();
+        m_selection->DragTo(p.x, p.y);
+        Refresh();
+    }
     m_selection->EndDrag();
     StopDragging();
 }

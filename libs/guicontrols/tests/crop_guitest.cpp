@@ -142,6 +142,27 @@ TEST_F(CropFixture, DraggingAHandleWithTheMouseKeepsTheRatio)
     EXPECT_FALSE(control->HasCapture());
 }
 
+// The release may reach the control before the last motion does.
+TEST_F(CropFixture, ADragEndsWhereTheButtonIsReleased)
+{
+    Make(RectD(0.25, 0.25, 0.5, 0.5));  // pixels (150, 150) to (350, 250)
+    wxUIActionSimulator sim;
+    sim.MouseMove(control->ClientToScreen(wxPoint(250, 210)));
+    sim.MouseDown();
+    ASSERT_TRUE(guitest::WaitFor([&] { return control->HasCapture(); }));
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(150, 150));  // no motion reached (150, 150) before it
+    up.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(up);
+    const RectD moved = control->GetSelection();
+    EXPECT_NEAR(moved.x, 0, 1e-9);
+    EXPECT_NEAR(moved.y, 0, 1e-9);
+    EXPECT_NEAR(moved.width, 0.5, 1e-9);
+    EXPECT_FALSE(control->HasCapture());
+    sim.MouseUp();
+    guitest::Pump(50);
+}
+
 TEST_F(CropFixture, ZeroAndOnePixelImagesDrawAndDrag)
 {
     for (int side : {0, 1}) {
