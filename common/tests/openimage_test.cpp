@@ -88,7 +88,8 @@ TEST_F(OpenImageTest, WholeAndLineImagesHoldTheDecodedRows)
 
 // A large source streams: rows come decoded in order from a window of the
 // latest, rows that left it are refused (the cache then decodes the image
-// whole), and a file cut off part-way fails at its first missing row.
+// whole); a file cut off part-way gives its missing rows empty with the
+// damage named, and fails only when no row at all can be read.
 TEST_F(OpenImageTest, AStreamedImageHoldsOnlyAWindowOfTheLatestRows)
 {
     const std::string path = m_dir.Path("a.trw");
