@@ -212,7 +212,7 @@ void FreshBuffer(std::vector<T>& buffer, size_t count)
 
 const char* const MphView2::kDescriptor =
     "\x01id\x02"
-    "0xA005\x01name\x02"
+    "0xA005\x01overpartition\x01name\x02"
     "Lattix XL scaling\x01params\x02"
     "double sourceX; min=0; max=-1; double sourceY; min=0; max=-1; double sourceWidth; min=0; max=-1; "
     "double sourceHeight; min=0; max=-1; int destX; min=0; max=-1; int destY; min=0; max=-1; "

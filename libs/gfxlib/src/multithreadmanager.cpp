@@ -56,7 +56,10 @@ Partitioner* MultiThreadGfxFilterManager::ChoosePartitioner(const FilterDefiniti
         partitioner = CreateCustomPartitioner(definition->GetId(), this, m_threadCount, band);
     } else if ((flags & FilterFlagOverPartition) && (band >= h5 || band > 63)) {
         // A rectangle under five rows high has no fifth: one-row blocks.
-        const int32_t g = std::max(1, std::min(band, h5));
+        // Short blocks keep every worker busy where some parts of the
+        // picture cost more than others, and let the first rows reach the
+        // encoder early instead of holding most of the output in the band.
+        const int32_t g = std::max(1, std::min({band, h5, kMaxBlockRows}));
         const int32_t columns = band / g <= 1 ? 2 * m_threadCount : m_threadCount;
         partitioner = new PartitionerBlocks(g, columns);
     }

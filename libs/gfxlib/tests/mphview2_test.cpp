@@ -11,6 +11,7 @@
 #include "gfxlib/filterdescriptor.h"
 #include "gfxlib/lanczostable.h"
 #include "gfxlib/mphview2.h"
+#include "gfxlib/partitioner.h"
 #include "support/mt_fixture.h"
 
 namespace gfx::test {
@@ -171,7 +172,7 @@ TEST(MphView2, DescriptorNamesTheFilterAndItsDefaults)
     EXPECT_EQ(definition.GetId(), 0xA005);
     EXPECT_STREQ(definition.GetName().c_str(), "Lattix XL scaling");
     EXPECT_EQ(definition.GetInputCount(), 1);
-    EXPECT_EQ(definition.GetFlags(), 0);
+    EXPECT_EQ(definition.GetFlags(), FilterFlagOverPartition);
     RunManager manager(MphView2::kDescriptor, nullptr, nullptr);
     EXPECT_EQ(manager.Params().GetCount(), 12);
     EXPECT_EQ(manager.Params().GetIntByName("skinFilter"), 1);
@@ -232,6 +233,27 @@ TEST(MphView2, SameResultOnOneThreadAndOnMany)
     const Geometry regions[] = {{5.7, 3.3, 1130.1, 41.9, 2371, 97}, {2.1, 0.7, 1190.6, 50.3, 2999, 61}};
     for (const Geometry& region : regions)
         EXPECT_TRUE(SameBytes(*Scale(*large, region, {}, 1), *Scale(*large, region, {}, 8)));
+    // Tall enough that the parts are blocks cut across the rows too.
+    ImagePtr tall = PatternImage(37, 170, 27);
+    const Geometry g = Whole(*tall, 4.0);
+    ImagePtr single = Scale(*tall, g, {}, 1);
+    for (const int threads : {2, 8})
+        EXPECT_TRUE(SameBytes(*single, *Scale(*tall, g, {}, threads))) << threads << " threads";
+}
+
+// Some parts of a photo cost far more than others (edges against sky), so
+// the workers take short blocks as they come free instead of one strip each.
+TEST(MphView2, ThreadedRunsAreCutIntoShortBlocks)
+{
+    RunManager manager(MphView2::kDescriptor, nullptr, nullptr);
+    manager.SetThreadCount(8);
+    const FilterDefinition definition(MphView2::kDescriptor);
+    const basalt::Rect rect(0, 0, 5120, 3200);
+    std::unique_ptr<Partitioner> p(manager.ChoosePartitioner(&definition, rect, 3200));
+    auto* blocks = dynamic_cast<PartitionerBlocks*>(p.get());
+    ASSERT_NE(blocks, nullptr);
+    EXPECT_EQ(blocks->Begin(), 50 * 8);
+    EXPECT_EQ(blocks->GetPartRect(0), basalt::Rect(0, 0, 640, MultiThreadGfxFilterManager::kMaxBlockRows));
 }
 
 // Where the local range stays below the low threshold the result is the

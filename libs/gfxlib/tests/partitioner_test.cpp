@@ -178,8 +178,10 @@ TEST_F(ChoiceTest, OverpartitionGetsBlocks)
         int32_t blockHeight;  // 0: strips
         int32_t columns;
     } cases[] = {
-        // h5 = 2000; 8388 / 2000 = 4 > 1: columns = threads.
-        {{0, 0, 1000, 10000}, 8388, 8, 2000, 8},
+        // h5 = 2000, but blocks are at most 64 rows; 8388 / 64 > 1: columns = threads.
+        {{0, 0, 1000, 10000}, 8388, 8, 64, 8},
+        // h5 = 40 under the cap.
+        {{0, 0, 1000, 200}, 200, 8, 40, 8},
         // The band is the whole height: one band of h5 rows per block row,
         // band / h5 = 5: threads.
         {{0, 0, 1000, 100}, 100, 4, 20, 4},

@@ -129,6 +129,8 @@ public:
 
     // The band of rows the collecting accessor holds for dest and rect.
     int32_t ComputeBand(const ImageAccessor& dest, const basalt::Rect& rect) const;
+    // The tallest block a filter that may be cut into blocks gets.
+    static constexpr int32_t kMaxBlockRows = 64;
     // The partitioner for a filter with that definition (null: none) over
     // rect; its total rectangle is set.
     Partitioner* ChoosePartitioner(const FilterDefinition* definition, const basalt::Rect& rect, int32_t band);
