@@ -457,8 +457,11 @@ TEST(NeuralEnlarge, AlphaIsCarried)
 
 // A batch evaluator on another device: when it works its answers are used,
 // when a batch fails the processor computes the line.
+// A device whose answers are a little off the processor's, so that the
+// output shows whose answers it holds.
 class FakeDeviceNetwork : public NeuralNetwork {
 public:
+    static constexpr double kDeviceOffset = 0.0003;
     static bool s_fail;
     int32_t GetBatchSize() const override { return m_size; }
     void SetBatchSize(int32_t count) override
@@ -478,7 +481,7 @@ public:
         for (int32_t i = 0; i < m_size; ++i) {
             for (int e = 0; e < kWindowValues; ++e)
                 v[e] = m_in[static_cast<size_t>(i) * 64 + static_cast<size_t>(e)];
-            m_out[static_cast<size_t>(i)] = static_cast<float>(Evaluate(v)[0]);
+            m_out[static_cast<size_t>(i)] = static_cast<float>(Evaluate(v)[0] + kDeviceOffset);
         }
         return true;
     }
@@ -516,7 +519,7 @@ TEST(NeuralEnlarge, DeviceEvaluatorSeam)
             ASSERT_NEAR(Sample(*device, x, y, 0), Sample(*cpu, x, y, 0), 64) << x << "," << y;
             differing += Sample(*device, x, y, 0) != Sample(*cpu, x, y, 0);
         }
-    EXPECT_GT(differing, 0);  // single precision: the device answers were used
+    EXPECT_GT(differing, 0);  // the device answers were used
 }
 
 }  // namespace
