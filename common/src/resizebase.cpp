@@ -52,8 +52,12 @@ void Filter::Run(gfx::ImageAccessor* source, const basalt::RectF& sourceRect, gf
     const bool useCache = run && run->UsesPreviewCache() && run->GetJob();
     uint32_t key = useCache ? run->GetJob()->ComputePreviewChecksum(sourceRect, destRect) : 0;
     if (useCache) {
+        // A target keeps only its own rows of the region, and reads back
+        // others as its edge rows: cached rows serve the same target alone.
         const basalt::Rect region = GetOutputRegion(destRect);
-        const int32_t place[5] = {int32_t(key), region.x, region.y, region.width, region.height};
+        const basalt::Rect target = run->GetTargetRect();
+        const int32_t place[9] = {int32_t(key), region.x,     region.y,     region.width, region.height,
+                                  target.x,     target.y,     target.width, target.height};
         key = basalt::HashBytes(place, sizeof place);
     }
     Resample(source, sourceRect, destination, destRect, run, useCache, int32_t(key));
@@ -117,6 +121,13 @@ void ResizeBase::FailOutput()
 {
     m_result.store(false);
     m_abort.store(true);
+}
+
+basalt::Rect ResizeBase::GetTargetRect() const
+{
+    if (!m_targetImage)
+        return {};
+    return {m_targetOrigin.x, m_targetOrigin.y, m_targetImage->GetWidth(), m_targetImage->GetHeight()};
 }
 
 void ResizeBase::BeginRun()

@@ -200,6 +200,30 @@ TEST_P(RegionRender, EveryRegionEqualsTheSavedOutputAndThreadsChangeNothing)
     }
 }
 
+// On a small output two views can share the region the method computes
+// (each view grown by the margin covers the whole output), while each
+// keeps only its own rows: rows one view never held must not reach the
+// other through the preview cache.
+TEST_P(RegionRender, ViewsSharingARenderedRegionEachShowTheirOwnPixels)
+{
+    const double scale = 40.0 / GetParam().sourceWidth;
+    FilterDoc* job = Job(scale, "whole.png");
+    std::unique_ptr<basalt::IxaImage> whole = Save(job, 1, "whole1.png");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_LE(whole->GetWidth(), 2 * RegionResizer::kMargin);
+    SetProcessingPreferences({3, 3, 1, 1});
+    for (const basalt::Rect& r : {basalt::Rect{5, 7, 31, 15}, basalt::Rect{0, 0, 17, 13}, basalt::Rect{5, 7, 31, 15}}) {
+        basalt::IxaImage region(r.width, r.height, basalt::PixelFormat(basalt::PixelFormatBgr24));
+        auto* run = new RegionResizer;
+        EXPECT_TRUE(run->RenderRegion(job, region, {r.x, r.y}));
+        run->Destroy();
+        Difference d;
+        Compare(region, {r.x, r.y}, *whole, d);
+        EXPECT_LE(d.largest, 1) << "view " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                << ": mean " << d.Mean();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, RegionRender, testing::ValuesIn(kMethods), CaseName);
 
 }  // namespace

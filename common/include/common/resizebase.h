@@ -118,6 +118,8 @@ public:
     codec::FormatEncoder* GetEncoder() const { return m_encoder; }
     EncoderThread* GetEncoderThread() const { return m_encoderThread; }
     basalt::IxaImage* GetTargetImage() const { return m_targetImage; }
+    // The output pixels the in-memory target holds (empty without one).
+    basalt::Rect GetTargetRect() const;
     FilterTimer* GetProgressTimer() const { return m_timer; }
 
 protected:
