@@ -137,6 +137,21 @@ protected:
         return DecodeFileRgb8(f.dir.Path(output));
     }
 
+    // The view r of the job's output as the preview renders it, against the
+    // saved output; fails when a sample is off by more than 1.
+    Difference RenderView(FilterDoc* job, const basalt::Rect& r, const basalt::IxaImage& whole)
+    {
+        basalt::IxaImage view(r.width, r.height, basalt::PixelFormat(basalt::PixelFormatBgr24));
+        auto* run = new RegionResizer;
+        EXPECT_TRUE(run->RenderRegion(job, view, {r.x, r.y}));
+        run->Destroy();
+        Difference d;
+        Compare(view, {r.x, r.y}, whole, d);
+        EXPECT_LE(d.largest, 1) << "view " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                << ": mean " << d.Mean();
+        return d;
+    }
+
     void TearDown() override
     {
         SetProcessingPreferences({});
@@ -183,14 +198,7 @@ TEST_P(RegionRender, EveryRegionEqualsTheSavedOutputAndThreadsChangeNothing)
         for (const basalt::Rect& r : regions) {
             ASSERT_LE(r.x + r.width, whole->GetWidth());
             ASSERT_LE(r.y + r.height, whole->GetHeight());
-            basalt::IxaImage region(r.width, r.height, basalt::PixelFormat(basalt::PixelFormatBgr24));
-            auto* run = new RegionResizer;
-            EXPECT_TRUE(run->RenderRegion(job, region, {r.x, r.y}));
-            run->Destroy();
-            Difference d;
-            Compare(region, {r.x, r.y}, *whole, d);
-            EXPECT_LE(d.largest, 1) << "region " << r.x << "," << r.y << " " << r.width << "x" << r.height
-                                    << ": mean " << d.Mean();
+            const Difference d = RenderView(job, r, *whole);
             all.sum += d.sum;
             all.samples += d.samples;
             all.largest = std::max(all.largest, d.largest);
@@ -212,16 +220,8 @@ TEST_P(RegionRender, ViewsSharingARenderedRegionEachShowTheirOwnPixels)
     ASSERT_NE(whole, nullptr);
     ASSERT_LE(whole->GetWidth(), 2 * RegionResizer::kMargin);
     SetProcessingPreferences({3, 3, 1, 1});
-    for (const basalt::Rect& r : {basalt::Rect{5, 7, 31, 15}, basalt::Rect{0, 0, 17, 13}, basalt::Rect{5, 7, 31, 15}}) {
-        basalt::IxaImage region(r.width, r.height, basalt::PixelFormat(basalt::PixelFormatBgr24));
-        auto* run = new RegionResizer;
-        EXPECT_TRUE(run->RenderRegion(job, region, {r.x, r.y}));
-        run->Destroy();
-        Difference d;
-        Compare(region, {r.x, r.y}, *whole, d);
-        EXPECT_LE(d.largest, 1) << "view " << r.x << "," << r.y << " " << r.width << "x" << r.height
-                                << ": mean " << d.Mean();
-    }
+    for (const basalt::Rect& r : {basalt::Rect{5, 7, 31, 15}, basalt::Rect{0, 0, 17, 13}, basalt::Rect{5, 7, 31, 15}})
+        RenderView(job, r, *whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, RegionRender, testing::ValuesIn(kMethods), CaseName);
