@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "common/rowworkers.h"
@@ -360,9 +362,10 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
     const int rowsPerWorker =
         std::max(1, static_cast<int>((workerCount > 1 ? 8 : 32) / sourceRowsPerOutput));
     const int blockRows = rowsPerWorker * workerCount;
-    // Output rows are written in full before they are handed out.
-    const std::unique_ptr<uint16_t[]> blockStorage(new uint16_t[static_cast<size_t>(blockRows) * rowSamples]);
-    uint16_t* const block = blockStorage.get();
+    // Output rows are written in full before they are handed out. Two
+    // blocks: the calling thread hands out one while the other workers
+    // compute the next.
+    const std::unique_ptr<uint16_t[]> blockStorage(new uint16_t[2 * static_cast<size_t>(blockRows) * rowSamples]);
     FilteredRows filtered(rowSamples);
     std::unique_ptr<uint16_t[]> raw;  // rows entering the block, as read
     size_t rawRows = 0;
@@ -379,7 +382,23 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
 
     std::vector<char> neededRows;
     int rowsDone = firstRow;
-    for (int b0 = firstRow; b0 < dh; b0 += blockRows) {
+    // The computed block not yet handed out: rows pendingFirst ... pendingEnd.
+    const uint16_t* pending = nullptr;
+    int pendingFirst = 0;
+    int pendingEnd = 0;
+    const auto handOut = [&]() {
+        for (int y = pendingFirst; y < pendingEnd; ++y) {
+            if (aborted && aborted())
+                return false;
+            if (!sink(destY + y, pending + static_cast<size_t>(y - pendingFirst) * rowSamples))
+                return false;
+            rowsDone = y + 1;
+        }
+        pending = nullptr;
+        return true;
+    };
+    const int helpers = workerCount - 1;
+    for (int b0 = firstRow, index = 0; b0 < dh; b0 += blockRows, ++index) {
         const int b1 = std::min(dh, b0 + blockRows);
         const int64_t a = rows[static_cast<size_t>(b0)].first;
         const int64_t last = rows[static_cast<size_t>(b1 - 1)].first + ty - 1;
@@ -392,7 +411,7 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
                 neededRows[static_cast<size_t>(rows[static_cast<size_t>(y)].first + i - a)] = 1;
 
         // Rows entering the block are read here, in order, and filtered on
-        // all workers.
+        // the workers.
         filtered.MoveTo(a, count);
         fresh.clear();
         for (int i = 0; i < count; ++i)
@@ -408,15 +427,17 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
                                static_cast<int32_t>(readWidth), raw.get() + k * readSamples, nullptr);
             targets[k] = filtered.Add(fresh[k]);
         }
-        workers.Run([&](int worker) {
-            for (size_t k = static_cast<size_t>(worker); k < fresh.size(); k += static_cast<size_t>(workerCount))
+        uint16_t* const block = blockStorage.get() + static_cast<size_t>(index % 2) * blockRows * rowSamples;
+        // Worker w of `of` filters every of-th fresh row, then combines its
+        // slice of the block's output rows.
+        const auto filterRows = [&](int w, int of) {
+            for (size_t k = static_cast<size_t>(w); k < fresh.size(); k += static_cast<size_t>(of))
                 filterRow(raw.get() + k * readSamples, columnOffsets.data(), columnTaps.data(), dw, n, tx,
                           targets[k]);
-        });
-
-        const int slice = (b1 - b0 + workerCount - 1) / workerCount;
-        workers.Run([&](int worker) {
-            const int y0 = b0 + worker * slice;
+        };
+        const auto combineRows = [&](int w, int of, int worker) {
+            const int slice = (b1 - b0 + of - 1) / of;
+            const int y0 = b0 + w * slice;
             const int y1 = std::min(b1, y0 + slice);
             std::vector<const int32_t*>& window = windows[static_cast<size_t>(worker)];
             for (int y = y0; y < y1; ++y) {
@@ -427,15 +448,30 @@ int KernelResampler::Run(gfx::ImageAccessor* source, int samplesPerPixel,
                             sums[static_cast<size_t>(worker)].data(),
                             block + static_cast<size_t>(y - b0) * rowSamples);
             }
-        });
-
-        for (int y = b0; y < b1; ++y) {
-            if (aborted && aborted())
+        };
+        if (pending && helpers > 0) {
+            std::barrier filteredAll(helpers);
+            const std::function<void(int)> next = [&](int worker) {
+                filterRows(worker - 1, helpers);
+                filteredAll.arrive_and_wait();
+                combineRows(worker - 1, helpers, worker);
+            };
+            workers.Start(next);
+            const bool handedOut = handOut();
+            workers.Wait();
+            if (!handedOut)
                 return rowsDone;
-            if (!sink(destY + y, block + static_cast<size_t>(y - b0) * rowSamples))
+        } else {
+            if (pending && !handOut())
                 return rowsDone;
-            rowsDone = y + 1;
+            workers.Run([&](int worker) { filterRows(worker, workerCount); });
+            workers.Run([&](int worker) { combineRows(worker, workerCount, worker); });
         }
+        pending = block;
+        pendingFirst = b0;
+        pendingEnd = b1;
     }
+    if (pending)
+        handOut();
     return rowsDone;
 }

@@ -46,19 +46,31 @@ int RowWorkers::GetDefaultCount()
 
 void RowWorkers::Run(const std::function<void(int)>& job)
 {
-    if (m_count > 1) {
+    Start(job);
+    job(0);
+    Wait();
+}
+
+void RowWorkers::Start(const std::function<void(int)>& job)
+{
+    if (m_count <= 1)
+        return;
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_job = &job;
         m_pending = m_count - 1;
         ++m_generation;
     }
     m_start.notify_all();
-    job(0);
-    if (m_count > 1) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending == 0; });
-        m_job = nullptr;
-    }
+}
+
+void RowWorkers::Wait()
+{
+    if (m_count <= 1)
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_pending == 0; });
+    m_job = nullptr;
 }
 
 void RowWorkers::Loop(int index)

@@ -400,18 +400,26 @@ bool CountDown(ResizeBase* run)
     return a->remaining-- <= 0;
 }
 
+// Also in a later block, handed out while the workers already compute the
+// next one.
 TEST(KernelResample, StopRequestEndsTheRunBetweenRows)
 {
+    const struct {
+        int height;
+        int stopAfter;
+    } cases[] = {{40, 10}, {400, 100}};
     SetResizeAbortQuery(CountDown);
-    auto photo = LoadTestPhoto(16, 16);
-    FilterLanczos method;
-    AbortAfter stop{10};
-    MemoryAccessor out(40, 40);
-    method.Resample(photo.get(), {0, 0, 16, 16}, &out, {0, 0, 40, 40},
-                    reinterpret_cast<ResizeBase*>(&stop), false, 0);
+    for (const auto& c : cases) {
+        auto photo = LoadTestPhoto(16, 16);
+        FilterLanczos method;
+        AbortAfter stop{c.stopAfter};
+        MemoryAccessor out(40, c.height);
+        method.Resample(photo.get(), {0, 0, 16, 16}, &out, {0, 0, 40, c.height},
+                        reinterpret_cast<ResizeBase*>(&stop), false, 0);
+        EXPECT_EQ(out.WrittenRows().size(), static_cast<size_t>(c.stopAfter)) << c.height;
+        EXPECT_NEAR(method.GetProgress(), float(c.stopAfter) / float(c.height), 1e-6) << c.height;
+    }
     SetResizeAbortQuery(nullptr);
-    EXPECT_EQ(out.WrittenRows().size(), 10u);
-    EXPECT_NEAR(method.GetProgress(), 0.25f, 1e-6);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A run's own worker threads: a job runs on every worker at once (the
-// calling thread is worker 0) and Run returns when all have finished. The
-// threads live as long as the object, so a run pays for them once.
+// calling thread is worker 0) and Run returns when all have finished, or
+// on the other workers alone while the calling thread does something else.
+// The threads live as long as the object, so a run pays for them once.
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,6 +20,11 @@ public:
 
     int GetCount() const { return m_count; }
     void Run(const std::function<void(int worker)>& job);
+    // The job on workers 1 ... count - 1 only, while the calling thread goes
+    // on with other work; Wait returns when they have finished. The job
+    // must live until then. With one worker there is nobody to start.
+    void Start(const std::function<void(int worker)>& job);
+    void Wait();
 
     // 0 or less: the default count.
     static int Resolve(int threads);
