@@ -12,14 +12,13 @@
 #include <wx/filename.h>
 
 #include "basalt/file.h"
-#include "basalt/filesys.h"
 #include "cache/memcache.h"
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
-#include "imagecodec/imageloader.h"
 #include "support/enginerun.h"
 #include "support/testenv.h"
 #include "support/logcapture.h"
+#include "support/testphoto.h"
 
 namespace {
 
@@ -131,11 +130,7 @@ TEST_F(DamagedRun, EveryFormatGivesTheSameKindOfResultWholeOrStreamed)
                 }
                 ASSERT_TRUE(run.GetResult()) << where << ": " << log.Joined();
                 ExpectDamageReported(source, run, log, where);
-                std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-                basalt::IxaFile* file = disk->OpenRead(output.c_str());
-                ASSERT_NE(file, nullptr) << where;
-                std::unique_ptr<basalt::IxaImage> written(codec::LoadImage(file, basalt::PixelFormat()));
-                file->Close();
+                std::unique_ptr<basalt::IxaImage> written = DecodeFile(output);
                 ASSERT_NE(written, nullptr) << where;
                 EXPECT_EQ(written->GetWidth(), 52) << where;
             }

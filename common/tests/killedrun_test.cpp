@@ -28,13 +28,12 @@
 #include <wx/filename.h>
 
 #include "basalt/file.h"
-#include "basalt/filesys.h"
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
-#include "imagecodec/imageloader.h"
 #include "support/enginerun.h"
 #include "support/logcapture.h"
 #include "support/rawcodec.h"
+#include "support/testphoto.h"
 
 extern char** environ;
 
@@ -192,11 +191,7 @@ TEST_F(KilledRun, TheSameJobRemovesAKilledRunsLeftoverAndNeverALiveOne)
     EXPECT_TRUE(log.records.empty()) << log.Joined();
 
     // The target is complete: it reads whole at its size.
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(f.dir.Path("photo.bmp").c_str());
-    ASSERT_NE(file, nullptr);
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
-    file->Close();
+    std::unique_ptr<basalt::IxaImage> image = DecodeFile(f.dir.Path("photo.bmp"));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetWidth(), kWidth);
     EXPECT_EQ(image->GetHeight(), kHeight);

@@ -12,17 +12,16 @@
 #include <wx/filename.h>
 
 #include "basalt/file.h"
-#include "basalt/filesys.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
 #include "imagecodec/scanline.h"
 #include "imagecodec/codecregistry.h"
-#include "imagecodec/imageloader.h"
 #include "imagecodec/memcodec.h"
 #include "support/enginerun.h"
 #include "support/logcapture.h"
 #include "support/rawcodec.h"
+#include "support/testphoto.h"
 
 namespace fs = std::filesystem;
 using commontest::MethodIndex;
@@ -81,11 +80,7 @@ protected:
 
 void ExpectSize(const std::string& path, int width, int height)
 {
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(path.c_str());
-    ASSERT_NE(file, nullptr) << path;
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
-    file->Close();
+    std::unique_ptr<basalt::IxaImage> image = DecodeFile(path);
     ASSERT_NE(image, nullptr) << path;
     EXPECT_EQ(image->GetWidth(), width) << path;
     EXPECT_EQ(image->GetHeight(), height) << path;
@@ -376,17 +371,6 @@ private:
     bool m_useTargetFormat;
 };
 
-std::unique_ptr<basalt::IxaImage> LoadFile(const std::string& path)
-{
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(path.c_str());
-    if (!file)
-        return nullptr;
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
-    file->Close();
-    return image;
-}
-
 // The "plugin" output: the rows go back to a host through the encoder, no
 // file is involved.
 std::atomic<int> g_pluginRows{0};
@@ -431,7 +415,7 @@ TEST_F(ResizeRun, InMemoryOutputHoldsTheSamePixelsAsAFile)
     for (const char* method : {"bicubic", "lanczos", "nn"}) {
         FilterDoc* job = Job(folder, "reference.png", "png", MethodIndex(method));
         ASSERT_TRUE(RunJob(job)) << method;
-        std::unique_ptr<basalt::IxaImage> reference = LoadFile(f.dir.Path("reference.png"));
+        std::unique_ptr<basalt::IxaImage> reference = DecodeFile(f.dir.Path("reference.png"));
         ASSERT_NE(reference, nullptr) << method;
 
         basalt::IxaImage target(52, 39, reference->GetFormat());

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "basalt/file.h"
-#include "basalt/filesys.h"
 #include "basalt/image.h"
 #include "batch.h"
 #include "batchfile.h"
@@ -16,8 +15,8 @@
 #include "common/filterdoc.h"
 #include "common/resizesavebase.h"
 #include "basalt/sizeunits.h"
-#include "imagecodec/imageloader.h"
 #include "support/batchenv.h"
+#include "support/testphoto.h"
 
 namespace fs = std::filesystem;
 
@@ -36,12 +35,7 @@ struct Decoded {
 
 Decoded Decode(const std::string& path)
 {
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(path.c_str());
-    if (!file)
-        return {};
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
-    file->Close();
+    const std::unique_ptr<basalt::IxaImage> image = DecodeFile(path);
     if (!image)
         return {};
     return {true, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight())};

@@ -12,7 +12,6 @@
 #include <wx/sizer.h>
 
 #include "basalt/file.h"
-#include "basalt/filesys.h"
 #include "batch.h"
 #include "common/filter.h"
 #include "common/filtercommand.h"
@@ -20,7 +19,6 @@
 #include "common/resizesavebase.h"
 #include "guitest/guitest.h"
 #include "imagecodec/codecregistry.h"
-#include "imagecodec/imageloader.h"
 #include "imagecodec/memcodec.h"
 #include "panels/previewprogress.h"
 #include "panels/previewresizer.h"
@@ -29,6 +27,7 @@
 #include "support/jobfixture.h"
 #include "support/previewframe.h"
 #include "support/rawcodec.h"
+#include "support/testphoto.h"
 
 using basalt::IxaImage;
 
@@ -42,17 +41,6 @@ public:
     int shown = 0, hidden = 0;
     std::vector<float> fractions;
 };
-
-std::unique_ptr<IxaImage> LoadFile(const std::string& path)
-{
-    std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
-    basalt::IxaFile* file = disk->OpenRead(path.c_str());
-    if (!file)
-        return nullptr;
-    std::unique_ptr<IxaImage> image(codec::LoadImage(file, basalt::PixelFormat()));
-    file->Close();
-    return image;
-}
 
 struct AppNavigator : testing::Test {
     commontest::JobFixture f;
@@ -151,7 +139,7 @@ TEST_F(AppNavigator, ThePreviewAtFullSizeEqualsTheSavedResult)
             save.Start(job, false);
             ASSERT_TRUE(save.GetResult()) << method;
         }
-        std::unique_ptr<IxaImage> saved = LoadFile(f.dir.Path("saved.png"));
+        std::unique_ptr<IxaImage> saved = DecodeFile(f.dir.Path("saved.png"));
         ASSERT_NE(saved, nullptr);
         ASSERT_EQ(saved->GetWidth(), 400);
 

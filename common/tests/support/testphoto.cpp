@@ -66,13 +66,18 @@ std::unique_ptr<MemoryAccessor> LoadTestPhoto(int width, int height, bool* real)
     return image;
 }
 
-std::unique_ptr<basalt::IxaImage> DecodeFileRgb8(const std::string& path)
+std::unique_ptr<basalt::IxaImage> DecodeFile(const std::string& path, const basalt::PixelFormat& format)
 {
     std::unique_ptr<basalt::FileSys> disk(basalt::wxIxaFileSys::New());
     basalt::IxaFile* file = disk->OpenRead(path.c_str());
     if (!file)
         return nullptr;
-    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, basalt::PixelFormat(basalt::PixelFormatBgr24)));
+    std::unique_ptr<basalt::IxaImage> image(codec::LoadImage(file, format));
     file->Close();
     return image;
+}
+
+std::unique_ptr<basalt::IxaImage> DecodeFileRgb8(const std::string& path)
+{
+    return DecodeFile(path, basalt::PixelFormat(basalt::PixelFormatBgr24));
 }
