@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "basalt/file.h"
@@ -26,6 +27,22 @@ protected:
         rawcodec::RegisterRawCodec();
     }
     commontest::TempDir m_dir;
+};
+
+// A file opened streamed; the image goes before its file.
+struct OpenStreamed {
+    explicit OpenStreamed(const std::string& path) : file(OpenSourceFile(path, ""))
+    {
+        if (file)
+            image.reset(StreamedImage::Open(file, "", 1));
+    }
+    ~OpenStreamed()
+    {
+        image.reset();
+        basalt::CloseIxaFile(file);
+    }
+    basalt::IxaFile* file;
+    std::unique_ptr<StreamedImage> image;
 };
 
 TEST(LineImageLayout, RowsPerBlockFollowsTheBlockBudget)
@@ -95,38 +112,38 @@ TEST_F(OpenImageTest, AStreamedImageHoldsOnlyAWindowOfTheLatestRows)
     const std::string path = m_dir.Path("a.trw");
     const PixelFormat rgb(basalt::PixelFormatRgb24);
     const std::vector<uint8_t> rows = rawcodec::WritePatternFile(path, 37, 300, rgb);
-    basalt::IxaFile* file = OpenSourceFile(path, "");
-    ASSERT_NE(file, nullptr);
-    StreamedImage* image = StreamedImage::Open(file, "", 1);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetWindowRows(), StreamedImage::kMinWindowRows);
-    EXPECT_EQ(image->GetWidth(), 37);
-    EXPECT_EQ(image->GetHeight(), 300);
-    const uint64_t decodedBefore = rawcodec::DecodedRowCount();
-    for (int y = 0; y < 300; y += 7) {
-        const uint8_t* row = image->GetRow(y);
-        ASSERT_NE(row, nullptr) << y;
-        ASSERT_EQ(std::memcmp(row, &rows[size_t(y) * 111], 111), 0) << "row " << y;
+    {
+        OpenStreamed whole(path);
+        ASSERT_NE(whole.file, nullptr);
+        StreamedImage* image = whole.image.get();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWindowRows(), StreamedImage::kMinWindowRows);
+        EXPECT_EQ(image->GetWidth(), 37);
+        EXPECT_EQ(image->GetHeight(), 300);
+        const uint64_t decodedBefore = rawcodec::DecodedRowCount();
+        for (int y = 0; y < 300; y += 7) {
+            const uint8_t* row = image->GetRow(y);
+            ASSERT_NE(row, nullptr) << y;
+            ASSERT_EQ(std::memcmp(row, &rows[size_t(y) * 111], 111), 0) << "row " << y;
+        }
+        EXPECT_EQ(rawcodec::DecodedRowCount() - decodedBefore, 295u);  // each row once, up to the last asked
+        const int oldest = 295 - StreamedImage::kMinWindowRows;
+        EXPECT_NE(image->GetRow(oldest), nullptr);
+        EXPECT_FALSE(image->IsBehind(oldest));
+        EXPECT_EQ(image->GetRow(oldest - 1), nullptr);
+        EXPECT_TRUE(image->IsBehind(oldest - 1));
+        EXPECT_EQ(image->GetRow(300), nullptr);
+        EXPECT_FALSE(image->HasFailed());
     }
-    EXPECT_EQ(rawcodec::DecodedRowCount() - decodedBefore, 295u);  // each row once, up to the last asked
-    const int oldest = 295 - StreamedImage::kMinWindowRows;
-    EXPECT_NE(image->GetRow(oldest), nullptr);
-    EXPECT_FALSE(image->IsBehind(oldest));
-    EXPECT_EQ(image->GetRow(oldest - 1), nullptr);
-    EXPECT_TRUE(image->IsBehind(oldest - 1));
-    EXPECT_EQ(image->GetRow(300), nullptr);
-    EXPECT_FALSE(image->HasFailed());
-    delete image;
-    basalt::CloseIxaFile(file);
 
     std::vector<uint8_t> cut = rawcodec::MakeRawFile(37, 300, rgb, rows);
     cut.resize(cut.size() - 200 * 111);
     rawcodec::WriteFile(path, cut);
-    file = OpenSourceFile(path, "");
-    ASSERT_NE(file, nullptr);
-    image = StreamedImage::Open(file, "", 1);
-    ASSERT_NE(image, nullptr);
     {
+        OpenStreamed damaged(path);
+        ASSERT_NE(damaged.file, nullptr);
+        StreamedImage* image = damaged.image.get();
+        ASSERT_NE(image, nullptr);
         // As the whole-image opener: the rows that cannot be read are empty,
         // the damage is named once, and the image has not failed.
         commontest::LogCapture log;
@@ -146,17 +163,15 @@ TEST_F(OpenImageTest, AStreamedImageHoldsOnlyAWindowOfTheLatestRows)
         EXPECT_TRUE(log.Contains(image->GetDamage())) << log.Joined();
         EXPECT_TRUE(log.Contains(path)) << log.Joined();
     }
-    delete image;
-    basalt::CloseIxaFile(file);
 
     // No readable row at all: the image fails once its last row was tried.
     cut.resize(cut.size() - 100 * 111);
     rawcodec::WriteFile(path, cut);
-    file = OpenSourceFile(path, "");
-    ASSERT_NE(file, nullptr);
-    image = StreamedImage::Open(file, "", 1);
-    ASSERT_NE(image, nullptr);
     {
+        OpenStreamed empty(path);
+        ASSERT_NE(empty.file, nullptr);
+        StreamedImage* image = empty.image.get();
+        ASSERT_NE(image, nullptr);
         commontest::LogCapture log;
         EXPECT_NE(image->GetRow(298), nullptr);
         EXPECT_FALSE(image->HasFailed());
@@ -164,8 +179,6 @@ TEST_F(OpenImageTest, AStreamedImageHoldsOnlyAWindowOfTheLatestRows)
         EXPECT_TRUE(image->HasFailed());
         EXPECT_EQ(image->GetRow(299), nullptr);
     }
-    delete image;
-    basalt::CloseIxaFile(file);
 }
 
 TEST_F(OpenImageTest, FailingAllocationGivesTheOutOfMemoryMessage)

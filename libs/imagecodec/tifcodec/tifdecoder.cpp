@@ -36,6 +36,12 @@ bool IsFirstReadOfPath(const basalt::string& path) {
     return first;
 }
 
+// A tag value and what the user reads for it.
+struct ValueName {
+    uint16_t value;
+    const char* name;
+};
+
 }  // namespace
 
 TifDecoder::TifDecoder()
@@ -175,10 +181,7 @@ basalt::PixelFormat TifDecoder::ChoosePixelFormat(uint16_t samples, uint16_t bit
 }
 
 std::string TifDecoder::DescribeUnsupportedKind(bool tiled, bool separate) const {
-    static const struct {
-        uint16_t value;
-        const char* name;
-    } kPhotometric[] = {
+    static const ValueName kPhotometric[] = {
         {PHOTOMETRIC_MINISWHITE, "grey"},
         {PHOTOMETRIC_MINISBLACK, "grey"},
         {PHOTOMETRIC_RGB, "RGB"},
@@ -192,10 +195,7 @@ std::string TifDecoder::DescribeUnsupportedKind(bool tiled, bool separate) const
         {PHOTOMETRIC_LOGL, "LogL"},
         {PHOTOMETRIC_LOGLUV, "LogLuv"},
     };
-    static const struct {
-        uint16_t value;
-        const char* name;
-    } kSampleFormat[] = {
+    static const ValueName kSampleFormat[] = {
         {SAMPLEFORMAT_INT, "signed integer"},
         {SAMPLEFORMAT_IEEEFP, "floating-point"},
         {SAMPLEFORMAT_COMPLEXINT, "complex integer"},
