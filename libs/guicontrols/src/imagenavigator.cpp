@@ -61,7 +61,7 @@ private:
         } else if (event.LeftUp()) {
             if (HasCapture())
                 ReleaseMouse();
-            m_navigator->EndNavigationDrag();
+            m_navigator->EndNavigationDragAt(event.GetX(), event.GetY());
         } else if (event.Dragging()) {
             if (!HasCapture())
                 return;

@@ -186,6 +186,7 @@ void PreviewWindow::PanWithMouse(wxMouseEvent& event)
     } else if (event.LeftUp()) {
         if (HasCapture())
             ReleaseMouse();
+        m_navigator->EndNavigationDragAt(event.GetX(), event.GetY());
         EndPan();
     } else if (event.Dragging() && HasCapture()) {
         m_navigator->DragNavigation(event.GetX(), event.GetY());

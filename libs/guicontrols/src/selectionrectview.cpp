@@ -248,6 +248,7 @@ void qvSelectionRectView::OnMouse(wxMouseEvent& event)
         const int hit = HitTest(p);
         m_pressX = m_previousX = p.x;
         m_pressY = m_previousY = p.y;
+        m_dragPoint = p;
         if (hit == -1) {
             const Point q = ClampedSourcePoint(p);
             m_selection.InitAbsolute(float(q.x), float(q.y), 1, 1);
@@ -261,15 +262,26 @@ void qvSelectionRectView::OnMouse(wxMouseEvent& event)
         }
         m_window->Refresh(false);
     } else if (event.Dragging() && m_mode != kIdle && m_window->HasCapture()) {
-        if (m_mode == kMoving)
-            MoveTo(p);
-        else
-            ResizeTo(p);
+        DragTo(p);
     } else if (event.LeftUp()) {
+        // The toolkit hands motion over once a frame, so on a busy machine
+        // the release can come before the last motion: the rectangle ends
+        // where the button was let go.
+        if (m_mode != kIdle && p != m_dragPoint)
+            DragTo(p);
         OnLeftUp(p);
     } else if (HasRect() && m_mode == kIdle) {
         UpdateCursor(p);
     }
+}
+
+void qvSelectionRectView::DragTo(const wxPoint& p)
+{
+    m_dragPoint = p;
+    if (m_mode == kMoving)
+        MoveTo(p);
+    else
+        ResizeTo(p);
 }
 
 void qvSelectionRectView::OnLeftUp(const wxPoint& p)

@@ -87,6 +87,22 @@ struct NavigatorWindow : testing::Test {
         return guitest::Screenshot(preview());
     }
     static wxPoint Screen(wxWindow* w, int x, int y) { return w->ClientToScreen(wxPoint(x, y)); }
+    // A press at `from`, then the release at `to` with no motion before it,
+    // as a busy machine delivers them.
+    void PressThenReleaseElsewhere(wxPoint from, wxPoint to)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(Screen(preview(), from.x, from.y));
+        sim.MouseDown();
+        ASSERT_TRUE(guitest::WaitFor([&] { return preview()->HasCapture(); })) << "the press did not arrive";
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(to);
+        up.SetEventObject(preview());
+        preview()->GetEventHandler()->ProcessEvent(up);
+        EXPECT_FALSE(preview()->HasCapture());
+        sim.MouseUp();
+        guitest::Pump(50);
+    }
     static void Drag(wxWindow* w, wxPoint from, wxPoint to)
     {
         wxUIActionSimulator sim;
@@ -245,6 +261,29 @@ TEST_F(NavigatorWindow, ThePhotoPansWithTheHandTool)
     EXPECT_NEAR(after.y - before.y, 20, 1.5);
 }
 
+TEST_F(NavigatorWindow, ADragEndsWhereTheButtonIsReleased)
+{
+    ShowPhoto(1200, 900, 0xFFFF0000);
+    const basalt::PointF before = nav->GetViewCentre(kNavOutput);
+    PressThenReleaseElsewhere(wxPoint(200, 150), wxPoint(150, 130));
+    const basalt::PointF after = nav->GetViewCentre(kNavOutput);
+    EXPECT_NEAR(after.x - before.x, 50, 1.5) << "pan";
+    EXPECT_NEAR(after.y - before.y, 20, 1.5) << "pan";
+
+    nav->SetToolMode(wxImageNavigator::kSelectionTool);
+    PressThenReleaseElsewhere(wxPoint(40, 30), wxPoint(140, 90));
+    ASSERT_TRUE(nav->HasSelection());
+    basalt::ImageRect s = nav->GetSelection();
+    EXPECT_NEAR(s.width, 101, 1) << "new selection";
+    EXPECT_NEAR(s.height, 61, 1) << "new selection";
+    const basalt::ImageRect drawn = s;
+    PressThenReleaseElsewhere(wxPoint(90, 60), wxPoint(110, 70));
+    s = nav->GetSelection();
+    EXPECT_NEAR(s.x - drawn.x, 20, 1) << "moved selection";
+    EXPECT_NEAR(s.y - drawn.y, 10, 1) << "moved selection";
+    EXPECT_EQ(s.width, drawn.width) << "moved selection";
+}
+
 TEST_F(NavigatorWindow, ASelectionIsDrawnReportedAndClearedByAClick)
 {
     ShowPhoto(1200, 900, 0xFF2040C0);
@@ -309,7 +348,8 @@ TEST_F(NavigatorWindow, EscapeClearsTheSelection)
     Drag(preview(), wxPoint(60, 60), wxPoint(120, 100));
     ASSERT_TRUE(nav->HasSelection());
     preview()->SetFocus();
-    guitest::Pump(30);
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == preview(); }, 5000))
+        << "the preview did not take the focus";
     wxUIActionSimulator().Char(WXK_ESCAPE);
     EXPECT_TRUE(guitest::WaitFor([&] { return !nav->HasSelection(); }, 2000));
 }
@@ -340,10 +380,13 @@ TEST_F(NavigatorWindow, SpaceBarPansWithTheSelectionTool)
     ShowPhoto(1200, 900, 0xFF2040C0);
     nav->SetToolMode(wxImageNavigator::kSelectionTool);
     preview()->SetFocus();
-    guitest::Pump(30);
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == preview(); }, 5000))
+        << "the preview did not take the focus";
     wxUIActionSimulator sim;
     sim.KeyDown(WXK_SPACE);
-    guitest::Pump(50);
+    // A drag before the key has arrived would draw a selection instead.
+    ASSERT_TRUE(guitest::WaitFor([&] { return preview()->GetPanState() == PreviewWindow::kSpaceHeld; }, 5000))
+        << "the space bar did not reach the preview";
     const basalt::PointF before = nav->GetViewCentre(kNavOutput);
     Drag(preview(), wxPoint(200, 150), wxPoint(180, 150));
     EXPECT_NEAR(nav->GetViewCentre(kNavOutput).x - before.x, 20, 1.5);

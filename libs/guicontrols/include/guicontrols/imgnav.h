@@ -132,6 +132,14 @@ public:
     void BeginNavigationDrag(int x, int y, bool inPreview);
     void DragNavigation(int x, int y);
     void EndNavigationDrag() { m_dragActive = false; }
+    // Ends the drag at the release: the toolkit hands motion over once a
+    // frame, so on a busy machine the release can come before the last
+    // motion.
+    void EndNavigationDragAt(int x, int y)
+    {
+        DragNavigation(x, y);
+        EndNavigationDrag();
+    }
 
     // Queries.
     basalt::RectD GetVisibleRect(int space) const;

@@ -109,6 +109,8 @@ private:
     basalt::Point ClampedSourcePoint(const wxPoint& point) const;
     void ResizeTo(const wxPoint& point);
     void MoveTo(const wxPoint& point);
+    // Moves or resizes, as the drag does, to the point.
+    void DragTo(const wxPoint& point);
 
     PreviewWindow* m_window;
     wxImageNavigator* m_navigator;
@@ -122,6 +124,7 @@ private:
     basalt::PointF m_moveCentre{0.f, 0.f};
     int32_t m_previousX = 0, m_previousY = 0;
     int32_t m_pressX = 0, m_pressY = 0;
+    wxPoint m_dragPoint;  // where the last press or motion of a drag was
     basalt::ImageRect m_moveStart;
     bool m_animationWanted = false;
     bool m_statusShown = false;
