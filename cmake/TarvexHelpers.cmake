@@ -35,7 +35,9 @@ set(TARVEX_TEST_SOURCE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 # tests of another folder can link as well (its headers are included as
 # "support/<name>.h"). A helper in that library must be referred to by the
 # program: the linker drops unreferenced objects of a static library.
-# LEAK_CHECK turns the leak checker on for these programs.
+# LEAK_CHECK turns the leak checker on for these programs. Each program runs
+# in a home folder of its own (testhome_main), so programs running side by
+# side never share a settings file.
 function(tarvex_test prefix)
     if(NOT TARVEX_TESTS)
         return()
@@ -53,7 +55,7 @@ function(tarvex_test prefix)
         add_library(${_supportlib} STATIC ${_support})
         target_compile_options(${_supportlib} PRIVATE ${TARVEX_WARNINGS})
         target_include_directories(${_supportlib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-        target_link_libraries(${_supportlib} PUBLIC ${T_LIBS} GTest::gtest)
+        target_link_libraries(${_supportlib} PUBLIC ${T_LIBS} testhome GTest::gtest)
         list(PREPEND _libs ${_supportlib})
         set(_support "")
     endif()
@@ -65,7 +67,7 @@ function(tarvex_test prefix)
         target_compile_options(${_exe} PRIVATE ${TARVEX_WARNINGS})
         set_source_files_properties(${_src} PROPERTIES COMPILE_OPTIONS "${TARVEX_TEST_SOURCE_OPTIONS}")
         target_include_directories(${_exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-        target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gtest GTest::gmock GTest::gtest_main)
+        target_link_libraries(${_exe} PRIVATE ${_libs} testhome_main GTest::gtest GTest::gmock)
         target_compile_definitions(${_exe} PRIVATE
             TARVEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
         gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 120 TEST_PREFIX "${_exe}."

@@ -19,11 +19,14 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug $LAUNCHER \
       -DTARVEX_SANITIZE=ON -DTARVEX_TESTS=ON -DTARVEX_BENCHMARKS=OFF >/dev/null
 cmake --build "$BUILD"
 
-# Tests never touch the user's own settings or documents.
+# Tests never touch the user's own settings or documents. Every test
+# program makes a home folder of its own in the temporary folder; what a
+# killed program leaves there goes at the next run.
 TEST_HOME="$BUILD/test-home"
-rm -rf "$TEST_HOME"
-mkdir -p "$TEST_HOME/.config"
-export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config"
+TEST_TMP="$BUILD/test-tmp"
+rm -rf "$TEST_HOME" "$TEST_TMP"
+mkdir -p "$TEST_HOME/.config" "$TEST_TMP"
+export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" TMPDIR="$TEST_TMP"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 LANG=C.UTF-8
 export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 

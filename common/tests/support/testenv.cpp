@@ -5,7 +5,6 @@
 #include "imagecodec/codecregistry.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,23 +20,6 @@ class GuiTestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
-
-bool SaveEnv(const char* name, std::string& value)
-{
-    const char* current = std::getenv(name);
-    if (!current)
-        return false;
-    value = current;
-    return true;
-}
-
-void RestoreEnv(const char* name, bool had, const std::string& value)
-{
-    if (had)
-        setenv(name, value.c_str(), 1);
-    else
-        unsetenv(name);
-}
 
 // The engine's registries live for the whole program; handing their
 // contents back after the last test keeps the leak checker's report to
@@ -87,30 +69,9 @@ bool InitGuiToolkit(const char* appName, const char* displayName)
     return started;
 }
 
-ScopedConfigHome::ScopedConfigHome()
-{
-    char pattern[] = "/tmp/tarvex-common-XXXXXX";
-    if (mkdtemp(pattern))
-        m_root = pattern;
-    std::filesystem::create_directories(m_root + "/.config");
-    m_hadHome = SaveEnv("HOME", m_oldHome);
-    m_hadConfig = SaveEnv("XDG_CONFIG_HOME", m_oldConfig);
-    setenv("HOME", m_root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_root + "/.config").c_str(), 1);
-}
-
-ScopedConfigHome::~ScopedConfigHome()
-{
-    RestoreEnv("HOME", m_hadHome, m_oldHome);
-    RestoreEnv("XDG_CONFIG_HOME", m_hadConfig, m_oldConfig);
-    std::error_code ignored;
-    if (!m_root.empty())
-        std::filesystem::remove_all(m_root, ignored);
-}
-
 std::string ScopedConfigHome::ProductFile() const
 {
-    return m_root + "/.config/Quorvane/Tarvex Engine Test.conf";
+    return ConfigDir() + "/Quorvane/Tarvex Engine Test.conf";
 }
 
 std::string ReadWholeFile(const std::string& path)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "basalt/appservices.h"
+#include "testhome/privatehome.h"
 
 namespace commontest {
 
@@ -21,23 +22,11 @@ void EnsureToolkit();
 // their title (unset: the toolkit derives it from the name).
 bool InitGuiToolkit(const char* appName = "TarvexEngineTest", const char* displayName = nullptr);
 
-class ScopedConfigHome {
+// A private settings folder for one test.
+class ScopedConfigHome : public testhome::PrivateHome {
 public:
-    ScopedConfigHome();
-    ~ScopedConfigHome();
-    ScopedConfigHome(const ScopedConfigHome&) = delete;
-    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
-
-    const std::string& Root() const { return m_root; }
     // The product's settings file.
     std::string ProductFile() const;
-
-private:
-    std::string m_root;
-    std::string m_oldHome;
-    std::string m_oldConfig;
-    bool m_hadHome = false;
-    bool m_hadConfig = false;
 };
 
 class TestAppServices : public basalt::AppServices {

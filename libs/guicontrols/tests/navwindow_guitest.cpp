@@ -44,7 +44,6 @@ struct NavigatorWindow : testing::Test {
 
     void SetUp() override
     {
-        setenv("XDG_CONFIG_HOME", "/tmp/tarvex-navigator-guitest", 1);
         basalt::WriteCommonInt("/HiddenDialogs/PreviewZoomWarning", 0, true);
         wxImageNavigator::ForgetZoomNoteShown();
         frame = new wxFrame(nullptr, wxID_ANY, "navigator", wxPoint(20, 20), wxSize(700, 500));

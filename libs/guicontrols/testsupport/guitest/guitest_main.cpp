@@ -1,5 +1,5 @@
-// Entry of every window-test program: a private Xvfb, the toolkit started
-// on it, then the tests on the main thread.
+// Entry of every window-test program: a private Xvfb and home folder, the
+// toolkit started on that display, then the tests on the main thread.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <wx/init.h>
 
 #include "guitest/xvfbserver.h"
+#include "testhome/privatehome.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    testhome::PrivateHome home;
     guitest::XvfbServer server;
     if (!server.Start()) {
         std::fprintf(stderr, "could not start Xvfb\n");
