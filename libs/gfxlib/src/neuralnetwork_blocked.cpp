@@ -32,21 +32,21 @@ __attribute__((target("avx2,fma"), always_inline)) inline void LayerBlock(const 
                                                                           double* out)
 {
     __m256d low[U], high[U];
-#pragma GCC unroll 4
+#pragma GCC unroll 6
     for (int u = 0; u < U; ++u)
         low[u] = high[u] = _mm256_set1_pd(biases[first + u]);
     const double* w = weights + first * inputs;
     for (size_t k = 0; k < inputs; ++k) {
         const __m256d a = _mm256_loadu_pd(in + k * L);
         const __m256d b = _mm256_loadu_pd(in + k * L + 4);
-#pragma GCC unroll 4
+#pragma GCC unroll 6
         for (int u = 0; u < U; ++u) {
             const __m256d wk = _mm256_set1_pd(w[u * inputs + k]);
             low[u] = _mm256_fmadd_pd(a, wk, low[u]);
             high[u] = _mm256_fmadd_pd(b, wk, high[u]);
         }
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 6
     for (int u = 0; u < U; ++u) {
         _mm256_storeu_pd(out + (first + u) * L, Sigmoid4(low[u]));
         _mm256_storeu_pd(out + (first + u) * L + 4, Sigmoid4(high[u]));
@@ -69,6 +69,8 @@ __attribute__((target("avx2,fma"))) void EvaluateGroups(const int32_t* sizes, si
             const size_t units = static_cast<size_t>(sizes[i]);
             double* out = buffers[which];
             size_t j = 0;
+            for (; j + 6 <= units; j += 6)
+                LayerBlock<6>(in, inputs, weights[i], biases[i], j, out);
             for (; j + 4 <= units; j += 4)
                 LayerBlock<4>(in, inputs, weights[i], biases[i], j, out);
             for (; j < units; ++j)
