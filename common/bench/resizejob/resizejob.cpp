@@ -22,12 +22,12 @@
 #include <wx/init.h>
 
 #include "basalt/appservices.h"
+#include "common/enginestartup.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/interfaceservices.h"
 #include "common/resizesavebase.h"
 #include "imagecodec/codecregistry.h"
-#include "imagecodec/filecodecs.h"
 #include "imagecodec/jpegcodec.h"
 #include "imagecodec/savesettings.h"
 
@@ -96,7 +96,9 @@ int main(int argc, char** argv)
     wxInitializer initializer;
     BenchServices services;
     basalt::SetAppServices(&services);
-    codec::RegisterFileCodecs();
+    // The engine as the application starts it: codecs, the network's
+    // partitioner and its device.
+    InitializeEngine();
     codec::SetJpegQuality(quality);
     CreateResizeMethods(nullptr);
     ProcessingPreferences preferences = GetProcessingPreferences();

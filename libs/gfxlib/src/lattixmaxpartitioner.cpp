@@ -1,6 +1,7 @@
 // LattixMaxPartitioner: the first strip of the destination for the thread
 // that may drive the OpenCL device, sized so that the device and the
-// processor threads finish together, the rest shared among the others.
+// processor threads finish together, the rest shared among the others; on
+// the processor alone, blocks.
 
 #include <algorithm>
 #include <climits>
@@ -84,9 +85,15 @@ Partitioner* LattixMaxPartitioner::Create(int32_t, MultiThreadGfxFilterManager* 
         const double f = destWidth / sourceWidth;
         scaleClass = f < 1.5 ? 0 : (f < 3.5 ? 1 : 2);
     }
+    const bool device = params.GetIntByName("Type") != 0;
+    // On the processor alone, the network's runs are shared out in blocks:
+    // full-height strips finish far apart, since flat parts of a photo skip
+    // the network.
+    if (!device && scaleClass != 0)
+        return new PartitionerBalancedBlocks(kProcessorBlockRows, threadCount, kProcessorPartsPerThread);
     int32_t gpuWidth = 0;
     int32_t gpuStep = 0;
-    if (params.GetIntByName("Type") != 0) {
+    if (device) {
         gpuWidth = DeviceWidth(params.GetIntByName("OCLNeuralMinimalWidth"), scaleClass, sourceWidth, destWidth);
         gpuStep = DeviceWidth(params.GetIntByName("OCLNeuralChunkSize"), scaleClass, sourceWidth, destWidth);
     }

@@ -126,4 +126,24 @@ Rect PartitionerBlocks::GetPartRect(int32_t i)
                 static_cast<int32_t>(bottom - top));
 }
 
+// ---- blocks balanced over the threads ----
+
+PartitionerBalancedBlocks::PartitionerBalancedBlocks(int32_t bandHeight, int32_t threads, int32_t partsPerThread)
+    : PartitionerBlocks(bandHeight, 1),
+      m_threads(std::max(threads, 1)),
+      m_partsPerThread(std::max(partsPerThread, 1))
+{
+}
+
+int32_t PartitionerBalancedBlocks::Begin()
+{
+    const int64_t h = std::max(m_total.height, 0);
+    const int64_t bands = std::max<int64_t>((h + BandHeight() - 1) / BandHeight(), 1);
+    const int64_t wanted = int64_t{m_partsPerThread} * m_threads;
+    // Never more columns than pixels across.
+    const int64_t most = std::clamp<int64_t>(m_total.width, 1, m_threads);
+    SetColumnsPerBand(static_cast<int32_t>(std::clamp<int64_t>((wanted + bands - 1) / bands, 1, most)));
+    return PartitionerBlocks::Begin();
+}
+
 }  // namespace gfx

@@ -524,12 +524,15 @@ TEST(LattixMaxRender, SameOnAnyNumberOfThreads)
         {80, 16, 104, 21, Both(Set("Sharpness", 60), Both(Set("Intensity", 1), Set("Radius", 2)))},
         {60, 14, 102, 24, Set("Reduce Artifacts", 70)},
         {160, 30, 96, 18, nullptr},
+        // Taller than one block of rows: the processor's blocks meet inside
+        // the picture, across and down.
+        {24, 70, 96, 280, nullptr},
+        {30, 64, 75, 160, Set("Reduce Artifacts", 70)},
     };
-    const int all = basalt::IxaThread::GetCPUCount();
     for (const RenderCase& c : cases) {
         ImagePtr source = PatternImage(c.sw, c.sh, 21);
         ImagePtr one = c.Render(*source, 1);
-        for (int threads : {3, all}) {
+        for (int threads : {2, 3, 8}) {
             ImagePtr many = c.Render(*source, threads);
             EXPECT_TRUE(SameBytes(*one, *many)) << c << " on " << threads << ": " << MaxDifference(*one, *many);
         }

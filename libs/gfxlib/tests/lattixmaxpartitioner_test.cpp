@@ -189,7 +189,6 @@ TEST(LattixMaxPartitioner, FromTheRunParameters)
         {"3.33, truncated", 300, 1000, 1, 128, 256, 2.5, true, 426, 853, 2.5},
         {"4.0", 50, 200, 1, 100, 16, 6.0, true, 400, 64, 6.0},
         {"fractional source width", 99.5, 300, 1, 128, 20, 1.0, true, 385, 60, 1.0},
-        {"CPU only", 100, 250, 0, 128, 256, 1.0, false, 0, 0, 1.0},
         {"1.4: no network", 100, 140, 1, 128, 256, 1.0, false, 0, 0, 1.0},
         {"reduction", 100, 50, 1, 128, 256, 1.0, false, 0, 0, 1.0},
         {"no source", 0, 50, 1, 128, 256, 1.0, false, 0, 0, 1.0},
@@ -218,6 +217,38 @@ TEST(LattixMaxPartitioner, FromTheRunParameters)
         EXPECT_DOUBLE_EQ(partitioner->GetSpeedRatio(), c.expectedRatio);
     }
     EXPECT_EQ(LattixMaxPartitioner::Create(LattixMax::kId, nullptr, 6, 100), nullptr);
+}
+
+// Without the device, an enlargement by the network is shared out in
+// blocks; runs without the network keep the strips.
+TEST(LattixMaxPartitioner, ProcessorRunsOfTheNetworkGetBalancedBlocks)
+{
+    const struct {
+        const char* what;
+        int32_t type;
+        double sourceWidth;
+        int32_t destWidth;
+        bool blocks;
+    } cases[] = {
+        {"2.5 on the processor", 0, 100, 250, true},
+        {"4.0 on the processor", 0, 50, 200, true},
+        {"1.4 on the processor: no network", 0, 100, 140, false},
+        {"reduction on the processor", 0, 100, 50, false},
+        {"2.5 with the device", 1, 100, 250, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunManager manager(LattixMax::kDescriptor, CreateGfxFilter<LattixMax>, nullptr);
+        SetScalerGeometry(manager.Params(), 0, 0, c.destWidth, 100, 0, 0, c.sourceWidth, 50);
+        manager.Params().SetIntByName("Type", c.type);
+        std::unique_ptr<Partitioner> made(LattixMaxPartitioner::Create(LattixMax::kId, &manager, 6, 100));
+        auto* blocks = dynamic_cast<PartitionerBalancedBlocks*>(made.get());
+        EXPECT_EQ(blocks != nullptr, c.blocks);
+        if (!blocks)
+            continue;
+        blocks->SetTotalRect(Rect(0, 0, c.destWidth, 1000));
+        EXPECT_EQ(blocks->Begin(), 8 * 6);  // 8 bands of 128 rows, 6 columns
+    }
 }
 
 // ---- the manager's choice ----
@@ -250,9 +281,12 @@ TEST_F(ManagerChoice, RegistryGivesOnlyValidPartitioners)
         manager.Params().SetIntByName("Type", type);
         std::unique_ptr<Partitioner> p(CreateCustomPartitioner(LattixMax::kId, &manager, 4, 40));
         if (type == 0)
-            EXPECT_EQ(p, nullptr);
+            EXPECT_NE(dynamic_cast<PartitionerBalancedBlocks*>(p.get()), nullptr);
         else
             EXPECT_NE(dynamic_cast<LattixMaxPartitioner*>(p.get()), nullptr);
+        manager.Params().SetIntByName("Type", type);
+        SetScalerGeometry(manager.Params(), 0, 0, 600, 40, 0, 0, 500, 20);  // 1.2: no network
+        EXPECT_EQ(CreateCustomPartitioner(LattixMax::kId, &manager, 4, 40), nullptr);
     }
 }
 
@@ -274,7 +308,9 @@ TEST_F(ManagerChoice, OtherRunsFallBackToStrips)
         double sourceWidth;
         int32_t destWidth;
     };
-    const Case cases[] = {{"CPU only", 0, 500, 1000}, {"no network at 1.2", 1, 500, 600}, {"reduction", 1, 500, 200}};
+    const Case cases[] = {{"no network at 1.2", 1, 500, 600},
+                          {"no network at 1.2 on the processor", 0, 500, 600},
+                          {"reduction", 1, 500, 200}};
     for (const Case& c : cases) {
         std::unique_ptr<Partitioner> p = Choose(c.type, c.sourceWidth, c.destWidth, 4);
         EXPECT_EQ(dynamic_cast<LattixMaxPartitioner*>(p.get()), nullptr) << c.what;

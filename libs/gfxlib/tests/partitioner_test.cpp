@@ -114,6 +114,37 @@ TEST(BlockPartition, BandsOfColumns)
     }
 }
 
+// Tall bands, and as few columns as give each thread its share of parts.
+TEST(BlockPartition, BalancedBlocksGiveEveryThreadItsParts)
+{
+    const struct {
+        const char* what;
+        Rect total;
+        int32_t threads;
+        int32_t bands;
+        int32_t columns;
+    } cases[] = {
+        {"a 4x enlargement on 8 threads", {0, 0, 5120, 3200}, 8, 25, 3},
+        {"shorter than a band: one strip per thread", {3, 9, 640, 100}, 8, 1, 8},
+        {"a few bands", {0, 0, 640, 400}, 8, 4, 8},
+        {"many bands: whole rows", {0, 0, 300, 20000}, 4, 157, 1},
+        {"one thread", {0, 0, 500, 300}, 1, 3, 1},
+        {"narrower than the threads", {0, 0, 3, 50}, 8, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartitionerBalancedBlocks p(128, c.threads, 8);
+        const std::vector<Rect> parts = Parts(p, c.total);
+        EXPECT_EQ(p.GetBandCount(), c.bands);
+        EXPECT_EQ(p.GetColumnCount(), c.columns);
+        for (const Rect& r : parts) {
+            EXPECT_GT(r.width, 0);
+            EXPECT_LE(r.height, 128);
+        }
+        ExpectTiles(parts, c.total);
+    }
+}
+
 // An accessor that only has a size and a format.
 class FormatOnly : public ImageAccessor {
 public:

@@ -99,14 +99,20 @@ public:
     static constexpr int32_t kMinimalProcessorWidth = 50;
     // How much narrower than the chosen device width part 0 is.
     static constexpr int32_t kDeviceMargin = 64;
+    // Blocks of runs without the device: every block recomputes some rows
+    // of the intermediate images above and below it, which shorter blocks
+    // pay for in evaluations of the network.
+    static constexpr int32_t kProcessorBlockRows = 128;
+    static constexpr int32_t kProcessorPartsPerThread = 8;
 
     // gpuWidth: the smallest device strip; gpuStep: the step it grows by.
     LattixMaxPartitioner(int32_t threadCount, int32_t gpuWidth, int32_t gpuStep, double speedRatio);
     ~LattixMaxPartitioner() override;
 
     // The registry's factory: reads the run's parameters from the manager's
-    // host. The result is not valid when the device is not wanted or the
-    // run does not enlarge by 1.5 or more.
+    // host. Without the device, an enlargement of 1.5 or more gets balanced
+    // blocks; otherwise the result is not valid when the device is not
+    // wanted or the run does not enlarge by 1.5 or more.
     static Partitioner* Create(int32_t filterId, MultiThreadGfxFilterManager* manager, int32_t threadCount,
                                int32_t bandLines);
 

@@ -72,6 +72,11 @@ public:
     basalt::Rect GetPartRect(int32_t index) override;
 
     int32_t GetBandCount() const { return m_bands; }
+    int32_t GetColumnCount() const { return m_columns; }
+
+protected:
+    int32_t BandHeight() const { return m_bandHeight; }
+    void SetColumnsPerBand(int32_t columns) { m_columnsPerBand = columns < 1 ? 1 : columns; }
 
 private:
     int32_t m_bandHeight;
@@ -80,6 +85,23 @@ private:
     int32_t m_bands = 0;
     int32_t m_current = -1;
     bool m_started = false;
+};
+
+// Bands of a fixed height, each cut into as few columns as still give every
+// thread about partsPerThread parts (at least one column, at most one per
+// thread). For chains of stages, where every part recomputes the rows
+// around it that the later stages read: tall bands keep that margin small,
+// and many parts keep the threads evenly busy where the picture's cost
+// varies.
+class PartitionerBalancedBlocks : public PartitionerBlocks {
+public:
+    PartitionerBalancedBlocks(int32_t bandHeight, int32_t threads, int32_t partsPerThread);
+
+    int32_t Begin() override;
+
+private:
+    int32_t m_threads;
+    int32_t m_partsPerThread;
 };
 
 // Partitioners that a filter brings along, registered by filter id.
