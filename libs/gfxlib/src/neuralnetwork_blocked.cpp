@@ -1,8 +1,9 @@
 // A layer for one group of lanes is the product of its weight matrix with
-// the group's inputs. Blocks of four units are computed together: each
-// input is loaded once for the four, each weight once for all lanes, and
-// the sums stay in registers. The sums keep the order of Evaluate's; each
-// multiply-add rounds once instead of twice.
+// the group's inputs. Blocks of six units are computed together: each
+// input is loaded once for the six, each weight once for all lanes, and the
+// twelve sums stay in registers, enough of them to keep both multiply-add
+// units busy through each one's latency. The sums keep the order of
+// Evaluate's; each multiply-add rounds once instead of twice.
 
 #include "neuralnetwork_blocked.h"
 
