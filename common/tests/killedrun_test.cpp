@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,8 +33,7 @@
 #include "support/logcapture.h"
 #include "support/rawcodec.h"
 #include "support/testphoto.h"
-
-extern char** environ;
+#include "testhome/childtest.h"
 
 namespace fs = std::filesystem;
 
@@ -85,22 +83,7 @@ protected:
 // Starts this program running only the writer, on folder.
 pid_t StartWriter(const std::string& folder)
 {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.push_back(*e);
-    environment.push_back(std::string(kFolderVariable) + "=" + folder);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = std::string("--gtest_filter=") + kWriterTest;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
+    return testhome::StartChildTest(kWriterTest, kFolderVariable, folder);
 }
 
 // The writer's temporary file once it holds enough; empty when none came

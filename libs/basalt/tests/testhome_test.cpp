@@ -2,49 +2,20 @@
 // folder of its own, so one program's settings never reach another's, and
 // the folder is gone when the run ends.
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "testhome/childtest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const char* const kReportVariable = "TARVEX_HOME_REPORT";
-
-// Runs this program's reporting test in a child with the same environment
-// as ours, plus where to write its report; its exit status.
-int RunReporter(const std::string& report)
-{
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        environment.push_back(*e);
-    environment.push_back(std::string(kReportVariable) + "=" + report);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=TestProgramHome.DISABLED_ReportsItsHome";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 } // namespace
 
@@ -58,7 +29,9 @@ TEST(TestProgramHome, EveryRunHasAnEmptyHomeOfItsOwnThatGoesWithIt)
     std::ofstream(mine + "/.config/left-by-the-parent.conf") << "Key=1\n";
 
     const std::string report = mine + "/child-report.txt";
-    ASSERT_EQ(RunReporter(report), 0);
+    ASSERT_EQ(testhome::WaitForChild(testhome::StartChildTest("TestProgramHome.DISABLED_ReportsItsHome",
+                                                               kReportVariable, report)),
+              0);
     std::ifstream in(report);
     std::string childHome;
     int childEntries = -1;
