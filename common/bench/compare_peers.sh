@@ -37,12 +37,17 @@ trap 'rm -rf "$WORK"' EXIT INT TERM
 
 # Appends "seconds kilobytes" of one command (its output thrown away) to the
 # tool's list. A peer that refuses a job leaves its list as it was; Tarvex
-# failing stops the script.
+# failing stops the script. The wall time is read to a tenth of a
+# millisecond:
+# time(1) gives hundredths, too coarse for jobs of a fifth of a second.
 measure() {  # tool command...
     tool=$1
     shift
-    if /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err"; then
-        cat "$WORK/time" >>"$WORK/runs-$tool"
+    start=$(date +%s%N)
+    if /usr/bin/time -f "%M" -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err"; then
+        end=$(date +%s%N)
+        awk -v ns=$((end - start)) -v kb="$(cat "$WORK/time")" \
+            'BEGIN { printf "%.4f %s\n", ns / 1e9, kb }' >>"$WORK/runs-$tool"
     elif [ "$tool" = tarvex ]; then
         echo "failed: $*" >&2
         cat "$WORK/err" >&2
