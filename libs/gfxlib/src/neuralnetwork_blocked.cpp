@@ -2,8 +2,9 @@
 // the group's inputs. Blocks of six units are computed together: each
 // input is loaded once for the six, each weight once for all lanes, and the
 // twelve sums stay in registers, enough of them to keep both multiply-add
-// units busy through each one's latency. The sums keep the order of
-// Evaluate's; each multiply-add rounds once instead of twice.
+// units busy through each one's latency; their sigmoids are then taken side
+// by side. The sums keep the order of Evaluate's; each multiply-add rounds
+// once instead of twice.
 
 #include "neuralnetwork_blocked.h"
 
@@ -20,9 +21,19 @@ static_assert(L == 8, "a group of lanes is two registers of four");
 
 typedef uint64_t QuadBits __attribute__((vector_size(32)));
 
-__attribute__((target("avx2,fma"), always_inline)) inline __m256d Sigmoid4(__m256d x)
+// The logistic function of N registers, in place; their exponentials are
+// taken side by side.
+template <int N>
+__attribute__((target("avx2,fma"), always_inline)) inline void SigmoidMany(__m256d* x)
 {
-    return 1.0 / (networkexp::ExpVector<__m256d, QuadBits>(-x) + 1.0);
+    __m256d e[N];
+#pragma GCC unroll 6
+    for (int i = 0; i < N; ++i)
+        e[i] = -x[i];
+    networkexp::ExpMany<__m256d, QuadBits, N>(e);
+#pragma GCC unroll 6
+    for (int i = 0; i < N; ++i)
+        x[i] = 1.0 / (e[i] + 1.0);
 }
 
 // Units first ... first + U - 1 of a layer for one group of lanes.
@@ -47,10 +58,12 @@ __attribute__((target("avx2,fma"), always_inline)) inline void LayerBlock(const 
             high[u] = _mm256_fmadd_pd(b, wk, high[u]);
         }
     }
+    SigmoidMany<U>(low);
+    SigmoidMany<U>(high);
 #pragma GCC unroll 6
     for (int u = 0; u < U; ++u) {
-        _mm256_storeu_pd(out + (first + u) * L, Sigmoid4(low[u]));
-        _mm256_storeu_pd(out + (first + u) * L + 4, Sigmoid4(high[u]));
+        _mm256_storeu_pd(out + (first + u) * L, low[u]);
+        _mm256_storeu_pd(out + (first + u) * L + 4, high[u]);
     }
 }
 

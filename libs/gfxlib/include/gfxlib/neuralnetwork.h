@@ -120,40 +120,62 @@ constexpr double kLn2Hi = 0.6931471803691238;
 constexpr double kLn2Lo = 1.9082149292705877e-10;
 constexpr double kLimit = 700.0;
 
+// The Taylor coefficients of e^r from r^13 down to r^0.
+constexpr double kTaylor[14] = {1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+                                1.0 / 362880.0,     1.0 / 40320.0,     1.0 / 5040.0,     1.0 / 720.0,
+                                1.0 / 120.0,        1.0 / 24.0,        1.0 / 6.0,        0.5,
+                                1.0,                1.0};
+
 // e^r for |r| <= ln 2 / 2: its Taylor polynomial in Horner form. T is a
 // double or a vector of doubles.
 template <class T>
 inline T Polynomial(T r)
 {
-    T p = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    return p * r + 1.0;
+    T p = r * kTaylor[0] + kTaylor[1];
+#pragma GCC unroll 12
+    for (int k = 2; k < 14; ++k)
+        p = p * r + kTaylor[k];
+    return p;
 }
 
-// NetworkExp on every element of V, a GCC vector of doubles; Bits is the
-// vector of 64-bit integers of the same size.
-template <class V, class Bits>
-__attribute__((always_inline)) inline V ExpVector(V x)
+// NetworkExp on every element of the N vectors x[0 ... N - 1], in place. V
+// is a GCC vector of doubles; Bits is the vector of 64-bit integers of the
+// same size. Each step is taken for all N before the next, so that their
+// chains of dependent steps run side by side; every value gets the same
+// operations as alone.
+template <class V, class Bits, int N>
+__attribute__((always_inline)) inline void ExpMany(V* x)
 {
     const V lo = V{} - kLimit;
     const V hi = V{} + kLimit;
-    x = x < lo ? lo : (x > hi ? hi : x);
-    const V t = x * kLog2e + kMagic;
-    const V n = t - kMagic;
-    const V r = (x - n * kLn2Hi) - n * kLn2Lo;
-    const V p = Polynomial(r);
-    const Bits exponent = (std::bit_cast<Bits>(t) - std::bit_cast<uint64_t>(kMagic) + 1023) << 52;
-    return p * std::bit_cast<V>(exponent);
+    V t[N], r[N], p[N];
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i) {
+        const V v = x[i] < lo ? lo : (x[i] > hi ? hi : x[i]);
+        t[i] = v * kLog2e + kMagic;
+        const V n = t[i] - kMagic;
+        r[i] = (v - n * kLn2Hi) - n * kLn2Lo;
+        p[i] = r[i] * kTaylor[0] + kTaylor[1];
+    }
+#pragma GCC unroll 12
+    for (int k = 2; k < 14; ++k) {
+#pragma GCC unroll 16
+        for (int i = 0; i < N; ++i)
+            p[i] = p[i] * r[i] + kTaylor[k];
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i) {
+        const Bits exponent = (std::bit_cast<Bits>(t[i]) - std::bit_cast<uint64_t>(kMagic) + 1023) << 52;
+        x[i] = p[i] * std::bit_cast<V>(exponent);
+    }
+}
+
+// NetworkExp on every element of V.
+template <class V, class Bits>
+__attribute__((always_inline)) inline V ExpVector(V x)
+{
+    ExpMany<V, Bits, 1>(&x);
+    return x;
 }
 }  // namespace networkexp
 
