@@ -186,7 +186,9 @@ void PreviewWindow::PanWithMouse(wxMouseEvent& event)
     } else if (event.LeftUp()) {
         if (HasCapture())
             ReleaseMouse();
-        m_navigator->EndNavigationDragAt(event.GetX(), event.GetY());
+        // The release can come before the last motion: the pan ends where
+        // the button was let go, and EndPan ends the drag.
+        m_navigator->DragNavigation(event.GetX(), event.GetY());
         EndPan();
     } else if (event.Dragging() && HasCapture()) {
         m_navigator->DragNavigation(event.GetX(), event.GetY());
