@@ -1,21 +1,10 @@
 #pragma once
 // A private folder for one test's files, removed with everything in it.
-#include <filesystem>
-#include <string>
+
+#include "testhome/tempfolder.h"
 
 namespace commontest {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string Path(const std::string& name) const { return (m_root / name).string(); }
-    const std::filesystem::path& Root() const { return m_root; }
-
-private:
-    std::filesystem::path m_root;
-};
+using TempDir = testhome::TempDir;
 
 }  // namespace commontest

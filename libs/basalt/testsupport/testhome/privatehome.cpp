@@ -28,24 +28,21 @@ void Restore(const char* name, const std::string& value, bool had)
 
 PrivateHome::PrivateHome()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvex-home-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    if (m_folder.Path().empty())
         throw std::runtime_error("cannot create a temporary home folder");
-    m_root = pattern;
-    m_config = m_root + "/.config";
+    m_config = m_folder.Path(".config");
     std::filesystem::create_directories(m_config);
     Remember("HOME", m_oldHome, m_hadHome);
     Remember("XDG_CONFIG_HOME", m_oldConfig, m_hadConfig);
-    setenv("HOME", m_root.c_str(), 1);
+    setenv("HOME", m_folder.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
 }
 
+// The folder itself goes with m_folder.
 PrivateHome::~PrivateHome()
 {
     Restore("HOME", m_oldHome, m_hadHome);
     Restore("XDG_CONFIG_HOME", m_oldConfig, m_hadConfig);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
 }
 
 } // namespace testhome

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "testhome/tempfolder.h"
+
 namespace testhome {
 
 class PrivateHome {
@@ -15,11 +17,11 @@ public:
     PrivateHome(const PrivateHome&) = delete;
     PrivateHome& operator=(const PrivateHome&) = delete;
 
-    const std::string& Root() const { return m_root; }          // $HOME
-    const std::string& ConfigDir() const { return m_config; }   // $XDG_CONFIG_HOME
+    const std::string& Root() const { return m_folder.Path(); }  // $HOME
+    const std::string& ConfigDir() const { return m_config; }     // $XDG_CONFIG_HOME
 
 private:
-    std::string m_root;
+    TempDir m_folder{"tarvex-home"};
     std::string m_config;
     std::string m_oldHome;
     std::string m_oldConfig;
