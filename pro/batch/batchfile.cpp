@@ -17,6 +17,7 @@
 #include <wx/wfstream.h>
 
 #include "basalt/translate.h"
+#include "batchlayout.h"
 #include "batchlines.h"
 #include "batchtext.h"
 #include "basalt/sizeunits.h"
@@ -32,18 +33,6 @@ const char* const kActionWords[] = {"Skip", "Unique Name", "Overwrite"};
 constexpr wxFileOffset kMaxBatchFileSize = 64 * 1024 * 1024;
 
 const char* const kItemsGroup = "/Items";
-const char* const kItemPrefix = "Item";
-
-// The digits after "Item"; empty when the name is not an item's.
-wxString ItemDigits(const wxString& name)
-{
-    if (!name.StartsWith(kItemPrefix))
-        return wxString();
-    const wxString digits = name.Mid(wxStrlen(kItemPrefix));
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](wxUniChar c) { return c >= '0' && c <= '9'; }))
-        return wxString();
-    return digits;
-}
 
 // The order of items: by number, of any length, then by name ("Item01"
 // after "Item1"). The key is made once per item, so that sorting many items
@@ -66,7 +55,7 @@ void SortByItemNumber(std::vector<BatchFileItem>& items)
     std::vector<ItemOrder> order;
     order.reserve(items.size());
     for (const BatchFileItem& item : items) {
-        std::string digits = ItemDigits(item.name).utf8_string();
+        std::string digits = BatchItemDigits(item.name).utf8_string();
         digits.erase(0, std::min(digits.size(), digits.find_first_not_of('0')));
         order.push_back(ItemOrder{std::move(digits), &item});
     }
@@ -90,7 +79,7 @@ void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items)
     wxString name;
     long cookie = 0;
     for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie)) {
-        if (ItemDigits(name).empty())
+        if (BatchItemDigits(name).empty())
             continue;
         BatchFileItem item;
         item.name = name;
@@ -100,7 +89,7 @@ void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items)
     // An item written as a plain entry has no command line; it still counts
     // as an item, so the reader can say it could not be read.
     for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie)) {
-        if (ItemDigits(name).empty() || config.HasGroup(name))
+        if (BatchItemDigits(name).empty() || config.HasGroup(name))
             continue;
         BatchFileItem item;
         item.name = name;
@@ -201,6 +190,8 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
     wxFileConfig& config = *parsed;
     // Paths may hold "$HOME" or "${x}" as they are.
     config.SetExpandEnvVars(false);
+    // What the reader would pass over may have been an item or a setting.
+    damagedLines = damagedLines || HasUnknownGroupsOrKeys(config);
 
     wxString versionText;
     double version = 0;

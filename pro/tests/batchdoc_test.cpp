@@ -300,7 +300,9 @@ TEST_F(Batch, DamagedFilesAreReportedAndMarkTheBatchModified)
         size_t jobs;
         std::vector<std::string> messages;
     } cases[] = {
-        {"an item without its line", item0 + "[Items/Item1]\nCommand=-i \"" + photos[1] + "\"\n", 1, {dropped("Item1")}},
+        // The misspelt key is a line the reader does not know.
+        {"an item without its line", item0 + "[Items/Item1]\nCommand=-i \"" + photos[1] + "\"\n", 1,
+         {damaged, dropped("Item1")}},
         {"a line without a value", item0 + "garbage\n" + item1, 2, {damaged}},
         // A damaged header drops its own item, named, and nothing else.
         {"an unclosed group", item0 + "[Items/Item2\n" + item1, 2, {damaged, dropped("Item2")}},
@@ -316,6 +318,33 @@ TEST_F(Batch, DamagedFilesAreReportedAndMarkTheBatchModified)
         EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), photos[0]) << c.what;
         EXPECT_EQ(log.errors, c.messages) << c.what;
         EXPECT_TRUE(batch.IsModified()) << c.what;
+    }
+}
+
+// A section the reader does not know is a damaged line and said so, like a
+// line the parser cannot use; the items around it open.
+TEST_F(Batch, DamagedSectionHeadersAreReportedAsDamagedLines)
+{
+    const std::string item0 = "[Items/Item0]\nCmd=-i \"" + photos[0] + "\"\n";
+    const std::string item1 = "[Items/Item1]\nCmd=-i \"" + photos[1] + "\"\n";
+    const std::string damaged = "Some lines of the batch file '" + Path("d.txb") + "' could not be read.";
+    const char* headers[] = {
+        "[Items/Item\xB0" "0]",  // a raw byte inside the name
+        "[Ivems/Item2]",
+        "[Items/Item-1]",
+        "[Items/Item0x10]",
+    };
+    for (const char* header : headers) {
+        WriteFile(Path("d.txb"), "Version=1.1\nPathFormat=unix\n" + item0 + header + "\nCmd=-i \"" + photos[2] +
+                                     "\"\n" + item1);
+        protest::LogCapture log;
+        ScriptedBatch batch;
+        ASSERT_TRUE(batch.Open(Path("d.txb"))) << header;
+        ASSERT_EQ(batch.GetJobCount(), 2u) << header;
+        EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), photos[0]) << header;
+        EXPECT_EQ(batch.GetJobs().Get(1)->GetFilename(), photos[1]) << header;
+        EXPECT_EQ(log.errors, std::vector<std::string>{damaged}) << header;
+        EXPECT_TRUE(batch.IsModified()) << header;
     }
 }
 

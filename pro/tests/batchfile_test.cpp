@@ -454,3 +454,81 @@ TEST_F(BatchFile, OverlongLinesAreDamagedLines)
     EXPECT_FALSE(file.damagedLines);
 }
 
+
+// ---------------------------------------------------------------------------
+// Only what a batch holds is read silently: a section or key the reader
+// does not use is a damaged line, like any line the parser cannot use.
+
+TEST_F(BatchFile, UnknownSectionsAndKeysAreDamagedLines)
+{
+    const std::string item0 = "[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n";
+    const std::string settings = "[Settings]\nOutput Format=png\n";
+    const struct {
+        const char* what;
+        std::string lines;
+    } cases[] = {
+        {"a raw byte inside an item's name", "[Items/Item\xB0" "0]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"a misspelt items section", "[Ivems/Item2]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"a negative item number", "[Items/Item-1]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"a hexadecimal item number", "[Items/Item0x10]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"an item name without a number", "[Items/Other]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"an unknown section", "[Output]\nFolder=/out\n"},
+        {"a section inside an item", "[Items/Item0/Cmd]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"a section inside the settings", "[Settings/More]\nOutput Folder=/out\n"},
+        {"an unknown key at the top", "Versoin=1.1\n"},
+        {"an unknown key of an item", "Width=10\n"},  // still in Item0's section
+        {"an unknown key of the settings", "[Settings]\nOutput Size=10\nOutput Format=png\n"},
+        {"an unknown entry among the items", "[Items]\nCount=3\n"},
+    };
+    for (const auto& c : cases) {
+        const bool hasSettings = c.lines.find("[Settings]\n") != std::string::npos;
+        ASSERT_EQ(ReadText("Version=1.1\nPathFormat=unix\n" + item0 + c.lines + (hasSettings ? "" : settings)),
+                  BatchFileFormat::ReadStatus::kRead)
+            << c.what;
+        ASSERT_EQ(file.items.size(), 1u) << c.what;
+        EXPECT_EQ(file.items[0].command, "-i \"/p/a.jpg\"") << c.what;
+        EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
+        EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+}
+
+// Every section and key a batch holds, in the forms older systems wrote
+// (no path format, Latin-1, Windows and classic Mac line ends, items as
+// plain entries, leading zeros, comments), is read without a word.
+TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
+{
+    const std::string body = "[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n"
+                             "[Items/Item01]\nCmd=-i \"/p/b.jpg\"\n"
+                             "[Settings]\nOutput Folder=/out\nCreate Subfolders=1\nOutput Format=png\n"
+                             "File Exists Action=Overwrite\n";
+    auto withEnds = [](std::string text, const std::string& end) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t items;
+    } cases[] = {
+        {"as written", "Version=1.1\nPathFormat=unix\n" + body, 2},
+        {"without a path format", "Version=1.0\n" + body, 2},
+        {"Latin-1", "Version=1.0\n" + body + "[Items/Item2]\nCmd=-i \"/p/\xe9.jpg\"\n", 3},
+        {"Windows line ends", withEnds("Version=1.1\nPathFormat=win\n" + body, "\r\n"), 2},
+        {"classic Mac line ends", withEnds("Version=1.0\n" + body, "\r"), 2},
+        {"an item as a plain entry", "Version=1.1\n[Items]\nItem5=x\n" + body, 3},
+        {"comments and blank lines", "; a batch\nVersion=1.1\n\n# items\n" + body + "\n", 2},
+    };
+    for (const auto& c : cases) {
+        protest::AssertCapture asserts;
+        ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
+        EXPECT_EQ(file.items.size(), c.items) << c.what;
+        EXPECT_EQ(file.items[0].command, "-i \"/p/a.jpg\"") << c.what;
+        EXPECT_EQ(file.outputFolder, std::optional<wxString>("/out")) << c.what;
+        EXPECT_EQ(file.createSubfolders, std::optional<bool>(true)) << c.what;
+        EXPECT_EQ(file.fileExistsAction, std::optional<int>(kFileExistsOverwrite)) << c.what;
+        EXPECT_FALSE(file.damagedLines) << c.what;
+        EXPECT_TRUE(asserts.Failures().empty()) << c.what;
+    }
+}

@@ -53,6 +53,27 @@ txMethodSettings* RecordingServices::GetCurrentMethodSettings()
     return copy;
 }
 
+namespace {
+
+std::vector<std::string>& AssertFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+void RecordAssert(const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message)
+{
+    AssertFailures().push_back(wxString::Format("%s:%d: %s %s", file, line, condition, message).utf8_string());
+}
+
+}  // namespace
+
+AssertCapture::AssertCapture() : m_previous(wxSetAssertHandler(RecordAssert)) { AssertFailures().clear(); }
+
+AssertCapture::~AssertCapture() { wxSetAssertHandler(m_previous); }
+
+const std::vector<std::string>& AssertCapture::Failures() const { return AssertFailures(); }
+
 LogCapture::LogCapture() : m_previous(wxLog::SetActiveTarget(this)) { wxLog::SetLogLevel(wxLOG_Max); }
 
 LogCapture::~LogCapture() { wxLog::SetActiveTarget(m_previous); }

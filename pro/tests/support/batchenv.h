@@ -94,6 +94,19 @@ private:
     wxLog* m_previous;
 };
 
+// Records the toolkit's failed assertions while it lives, instead of
+// letting the toolkit stop the program or ask the user about each one.
+class AssertCapture {
+public:
+    AssertCapture();
+    ~AssertCapture();
+    // "file:line: condition message" of each failed assertion.
+    const std::vector<std::string>& Failures() const;
+
+private:
+    wxAssertHandler_t m_previous;
+};
+
 inline std::string ReadFile(const std::string& path) { return commontest::ReadWholeFile(path); }
 void WriteFile(const std::string& path, const std::string& bytes);
 
