@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,79 @@ bool IsIntactHeader(std::string_view trimmed)
             return true;
     }
     return false;
+}
+
+// Control characters other than a tab, and a carriage return anywhere but
+// at the end of the line: no batch writes them raw (its values escape
+// them), and the configuration reader would take a carriage return for a
+// line end and fail its own checks on what follows.
+bool HasControlCharacters(std::string_view line)
+{
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x20 && c != '\t' && !(c == '\r' && i + 1 == line.size()))
+            return true;
+    }
+    return false;
+}
+
+// Backslashes removed as the configuration reader removes them from names:
+// each one takes the next character as it is.
+std::string Unescaped(std::string_view text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && ++i == text.size())
+            break;
+        plain += text[i];
+    }
+    return plain;
+}
+
+// An entry line whose name is empty once blanks and escapes are gone; the
+// configuration reader refuses to make such an entry.
+bool HasEmptyKey(std::string_view trimmed)
+{
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
+        return false;
+    size_t end = 0;
+    while (end < trimmed.size() && trimmed[end] != '=')
+        end += trimmed[end] == '\\' ? 2 : 1;
+    if (end >= trimmed.size())
+        return false;  // no '=': the reader reports that line itself
+    std::string_view key = trimmed.substr(0, end);
+    while (!key.empty() && IsBlank(key.back()))
+        key.remove_suffix(1);
+    return Unescaped(key).empty();
+}
+
+// The group an intact header names, as the configuration reader finds it:
+// escapes removed, empty parts skipped, ".." one level up, letters in
+// either case the same. Empty for the top level.
+std::string GroupKey(std::string_view trimmed)
+{
+    size_t end = 1;
+    while (trimmed[end] != ']')
+        end += trimmed[end] == '\\' ? 2 : 1;
+    const std::string name = Unescaped(trimmed.substr(1, end - 1));
+    std::vector<std::string_view> parts;
+    for (size_t start = 0; start <= name.size();) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos)
+            slash = name.size();
+        const std::string_view part = std::string_view(name).substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty()) {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string key;
+    for (std::string_view part : parts)
+        key.append("/").append(part);
+    return wxString::FromUTF8(key.data(), key.size()).Lower().utf8_string();
 }
 
 class LineSorter {
@@ -126,7 +201,9 @@ private:
     {
         const std::string_view trimmed = TrimLeft(line);
         if (!trimmed.empty() && trimmed.front() == '[') {
-            if (!IsIntactHeader(trimmed)) {
+            // A group named a second time would be a second header of one
+            // group to the configuration reader, which it cannot take.
+            if (!IsIntactHeader(trimmed) || HasControlCharacters(line) || !IsFirstHeaderOfItsGroup(trimmed)) {
                 m_out.damaged = true;
                 DropSection(trimmed);
                 return;
@@ -137,11 +214,20 @@ private:
             m_sections.push_back(Section{start, start, nameStart, nameStart + trimmed.find(']') - 1});
         } else if (m_dropping) {
             return;
+        } else if (HasControlCharacters(line) || HasEmptyKey(trimmed)) {
+            m_out.damaged = true;
+            return;
         }
         m_out.text.append(line.data(), line.size());
         m_out.text += '\n';
         if (!m_sections.empty())
             m_sections.back().end = m_out.text.size();
+    }
+
+    bool IsFirstHeaderOfItsGroup(std::string_view trimmed)
+    {
+        std::string key = GroupKey(trimmed);
+        return key.empty() || m_groups.insert(std::move(key)).second;
     }
 
     // Leaves out the lines up to the next intact header; names the item
@@ -165,6 +251,7 @@ private:
 
     BatchLines m_out;
     std::vector<Section> m_sections;
+    std::unordered_set<std::string> m_groups;  // the groups named by a header so far
     bool m_dropping = false;
 };
 
@@ -173,8 +260,10 @@ private:
 BatchLines KeepIntactLines(const std::string& utf8)
 {
     LineSorter sorter(utf8.size());
+    // A text without a line feed has classic Mac line ends.
+    const char lineEnd = utf8.find('\n') == std::string::npos ? '\r' : '\n';
     for (size_t start = 0; start < utf8.size();) {
-        size_t end = utf8.find('\n', start);
+        size_t end = utf8.find(lineEnd, start);
         if (end == std::string::npos)
             end = utf8.size();
         sorter.Take(std::string_view(utf8).substr(start, end - start));

@@ -9,7 +9,13 @@
 //   or cut off) is damaged: its section's lines are left out up to the next
 //   intact header, and an item's section is named, so the caller can say
 //   which item was dropped;
-// - a NUL elsewhere ends a line, and what follows it is a line of its own.
+// - a NUL elsewhere ends a line, and what follows it is a line of its own;
+// - a line with a control character (a tab aside; a carriage return only
+//   ends a line) or an entry without a name is damaged and left out, and a
+//   header that names a group already named is damaged like one that does
+//   not close: the reader's own checks fail on them.
+// Lines end with a line feed, or with a carriage return in a text that has
+// no line feed at all.
 #include <string>
 #include <vector>
 

@@ -348,6 +348,32 @@ TEST_F(Batch, DamagedSectionHeadersAreReportedAsDamagedLines)
     }
 }
 
+// Item lines holding a carriage return or other control bytes: the batch
+// opens with its readable items and the usual reports, and the toolkit
+// never fails an assertion on the way.
+TEST_F(Batch, ControlBytesInItemLinesGiveTheUsualReports)
+{
+    const std::string item0 = "[Items/Item0]\nCmd=-i \"" + photos[0] + "\"\n";
+    std::string body = "Version=1.1\nPathFormat=unix\n" + item0;
+    body += "[Items/Item1]\nCmd=-i \"" + photos[1] + "\"\r=-m bell\n";
+    body += "[Items/Item2]\nCmd=-i \"" + photos[2] + "\"\r[Items/Item2]\n";
+    body += "[Items/Item3]\nCmd=-i \"" + photos[3] + "\x01\x02\x1f\"\n";
+    WriteFile(Path("d.txb"), body);
+    protest::AssertCapture asserts;
+    protest::LogCapture log;
+    ScriptedBatch batch;
+    ASSERT_TRUE(batch.Open(Path("d.txb")));
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+    ASSERT_EQ(batch.GetJobCount(), 1u);
+    EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), photos[0]);
+    EXPECT_EQ(log.Count("Some lines of the batch file '" + Path("d.txb") + "' could not be read."), 1u)
+        << log.Joined();
+    for (const char* item : {"Item1", "Item2", "Item3"})
+        EXPECT_EQ(log.Count(std::string("Could not read the batch item '") + item + "'"), 1u) << log.Joined();
+    EXPECT_EQ(log.Count("There were problems opening the batch."), 1u) << log.Joined();
+    EXPECT_TRUE(batch.IsModified());
+}
+
 // A NUL byte after an item and a file in UTF-16: every item opens, the NUL
 // is reported as damage, and a save keeps every item that was in the file.
 TEST_F(Batch, NulBytesAndUtf16FilesOpenWithAllTheirItems)

@@ -532,3 +532,53 @@ TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
         EXPECT_TRUE(asserts.Failures().empty()) << c.what;
     }
 }
+
+// Control bytes, a line with no key and a section named twice make the
+// toolkit's parser fail its own assertions (a dialog in a debug build):
+// such lines never reach it, they are damaged lines.
+TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
+{
+    const std::string item0 = "[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n";
+    const std::string settings = "[Settings]\nOutput Format=png\n";
+    struct Case {
+        std::string what;
+        std::string lines;
+        bool item1Read;  // Item1 keeps its command line
+    };
+    std::vector<Case> cases = {
+        {"a carriage return inside a command line", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\r=x\n", false},
+        {"a carriage return starting a header", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\r[Items/Item1]\n", false},
+        {"a line without a key", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n=x\n", true},
+        {"a line with a blank key", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n  \\ = x\n", true},
+        {"a section named twice", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/Item1]\nCmd=-i \"/p/c.jpg\"\n", true},
+        {"a section named twice in other letters", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[items/ITEM1]\n", true},
+        {"a section named twice with an escape", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/\\Item1]\n", true},
+        {"the items section named twice", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items]\n[Items]\n", true},
+    };
+    for (char byte = 1; byte < 0x20; ++byte) {
+        if (byte == '\t' || byte == '\n')
+            continue;
+        const std::string b(1, byte);
+        cases.push_back({"byte " + std::to_string(int(byte)) + " in a command line",
+                         "[Items/Item1]\nCmd=-i \"/p/b" + b + ".jpg\"\n", false});
+        cases.push_back({"byte " + std::to_string(int(byte)) + " in a key", "[Items/Item1]\nCm" + b + "d=-i\n", false});
+        cases.push_back({"byte " + std::to_string(int(byte)) + " in a header",
+                         "[Items/It" + b + "em1]\nCmd=-i \"/p/b.jpg\"\n", false});
+    }
+    for (const auto& c : cases) {
+        protest::AssertCapture asserts;
+        ASSERT_EQ(ReadText("Version=1.1\nPathFormat=unix\n" + item0 + c.lines + settings),
+                  BatchFileFormat::ReadStatus::kRead)
+            << c.what;
+        EXPECT_TRUE(asserts.Failures().empty()) << c.what << ": " << asserts.Failures().front();
+        ASSERT_FALSE(file.items.empty()) << c.what;
+        EXPECT_EQ(file.items[0].command, "-i \"/p/a.jpg\"") << c.what;
+        const bool item1Read = file.items.size() > 1 && file.items[1].hasCommand;
+        EXPECT_EQ(item1Read, c.item1Read) << c.what;
+        if (item1Read) {
+            EXPECT_EQ(file.items[1].command, "-i \"/p/b.jpg\"") << c.what;
+        }
+        EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
+        EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+}
