@@ -166,6 +166,8 @@ void MainFrame::ShowBatchPanel(bool show)
     if (m_splitter->IsSplit())
         m_splitter->Unsplit(m_batchPanel);
     m_batchPanel->Hide();
+    // What the batch reported there (the images it added) goes with it.
+    SetStatusText(basalt::GetAppDisplayName(), 0);
 }
 
 void MainFrame::SplitForBatchPanel(int sashPosition)

@@ -7,6 +7,7 @@
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/strconv.h>
 
 #include <wx/button.h>
@@ -91,6 +92,27 @@ TEST_F(BatchCommands, NewAndCloseSwitchBetweenBatchAndNormalMode)
     EXPECT_EQ(run.List()->GetItemCount(), 0);
     EXPECT_FALSE(run.Batch()->IsBatchMode());
     EXPECT_FALSE(run.Frame()->m_batchPanel->IsShown());
+}
+
+// The status bar tells what the batch's additions were only while the
+// batch is there: back in normal mode with a single photo it reads as it
+// does for a single photo, the program's name.
+TEST_F(BatchCommands, TheStatusBarLeavesTheBatchsAdditionsWithTheBatch)
+{
+    ASSERT_TRUE(run.Start());
+    guitest::DialogDriver answerer(wxID_NO);
+    wxStatusBar* status = run.Frame()->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    const wxString single = status->GetStatusText(0);
+    EXPECT_EQ(single, "Tarvex Pro 5");
+
+    run.App().NewBatch();
+    run.BatchView()->AddFilesAndShowAdditionResults(apprun::Strings({wxString(photos[0])}));
+    ASSERT_EQ(status->GetStatusText(0), "Added images: 1");
+    ASSERT_TRUE(run.App().CloseBatch());
+    run.App().OpenImage(wxString(photos[1]), ImageKind::Photo);
+    ASSERT_NE(run.Batch()->GetCurrentImage(), nullptr);
+    EXPECT_EQ(status->GetStatusText(0), single);
 }
 
 TEST_F(BatchCommands, TheStartModeSwitchesOnceTheFrameExists)
