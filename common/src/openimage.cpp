@@ -233,6 +233,16 @@ void LogSourceDamage(const wxString& path, const std::string& damage)
 
 int64_t GetLoggedDamageCount() { return loggedDamage.load(); }
 
+std::string UnopenableFileReason(const wxString& path)
+{
+    wxLogNull quiet;
+    if (!wxFileName::Exists(path))
+        return "The file does not exist";
+    if (wxFileName::DirExists(path) || !wxFileName::IsFileReadable(path))
+        return "The file cannot be read";
+    return std::string();
+}
+
 wxString ReasonSentence(const std::string& reason)
 {
     wxString text = basalt::Translate(wxString::FromUTF8(reason));

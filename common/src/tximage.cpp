@@ -72,9 +72,11 @@ bool txImage::ReadHeader(bool full, codec::HeaderFailure* failure)
         m_metadataRead = true;
     basalt::IxaFile* file = OpenSourceFile(m_path, m_sourceName);
     if (!file) {
-        // Nothing was read: there is no image to judge.
-        if (failure)
+        // Nothing was read: there is no image to judge, only the file.
+        if (failure) {
             failure->recognised = true;
+            failure->reason = UnopenableFileReason(m_path);
+        }
         return false;
     }
     codec::ImageInfo info;

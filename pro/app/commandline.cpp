@@ -40,6 +40,13 @@ wxString FileArgument(const wxArrayString& args)
     return args[1];
 }
 
+wxString UnopenableFileArgument(const wxArrayString& args)
+{
+    if (args.size() != 2 || args[1].StartsWith("-") || wxFileName::FileExists(args[1]))
+        return wxString();
+    return args[1];
+}
+
 int ProbeStartModeSwitches(const wxArrayString& args)
 {
     if (args.size() <= 1)

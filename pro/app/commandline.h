@@ -13,6 +13,9 @@ enum StartMode : int { kNoStartMode = -1, kNormalStartMode = 0, kBatchStartMode 
 bool ShowVersionFromArguments(const wxArrayString& args);
 // The single argument after the program when it names an existing file.
 wxString FileArgument(const wxArrayString& args);
+// The single argument after the program when it is no switch and names no
+// existing file: a file the user meant that cannot be opened.
+wxString UnopenableFileArgument(const wxArrayString& args);
 // The first of "normal" and "batch" given (the other switches of the table
 // are accepted and ignored); kNoStartMode when none is, or the arguments do
 // not parse. Nothing is printed.

@@ -16,12 +16,14 @@
 #include "app/commandline.h"
 #include "app/processingpreferences.h"
 #include "basalt/languages.h"
+#include "basalt/msgbox.h"
 #include "basalt/settings.h"
 #include "basalt/thread.h"
 #include "batch.h"
 #include "common/filter.h"
 #include "common/filtercommand.h"
 #include "common/filterdoc.h"
+#include "common/openimage.h"
 #include "common/standardsizes.h"
 #include "gfxlib/spanlist.h"
 #include "imagecodec/codecregistry.h"
@@ -126,12 +128,16 @@ bool LattixApp::InitApp()
     UpdateFrameTitle();
     StopPreviewRendering();
     m_mainFrame->Show();
-    QueueStartupWork(fileToOpen, batchReopened);
+    QueueStartupWork(fileToOpen, UnopenableFileArgument(args), batchReopened);
     return true;
 }
 
-void LattixApp::QueueStartupWork(const wxString& fileToOpen, bool batchReopened)
+void LattixApp::QueueStartupWork(const wxString& fileToOpen, const wxString& unopenable, bool batchReopened)
 {
+    // Reported as opening any file reports it; start-up then goes on as
+    // without a file.
+    if (!unopenable.empty())
+        QueueStartupTask(new OpenAtStartupTask(unopenable, ImageKind::Photo));
     if (!batchReopened && GetSelectedImageCount() == 0) {
         if (!fileToOpen.empty())
             QueueStartupTask(new OpenAtStartupTask(fileToOpen, ImageKind::Photo));
@@ -208,6 +214,14 @@ void LattixApp::ReleaseDocuments()
 void LattixApp::RecordStartMode(int mode) { g_startMode = mode; }
 
 int LattixApp::GetStartMode() { return g_startMode; }
+
+void LattixApp::ShowOpenFileError(const wxString& fileName)
+{
+    wxFileName name(fileName);
+    name.MakeAbsolute();
+    basalt::ShowWarningMessage(DescribeOpenFailure(name.GetFullPath(), UnopenableFileReason(fileName)),
+                               GetMainWindow());
+}
 
 // ----------------------------------------------------------- title, frame
 

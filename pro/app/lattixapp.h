@@ -76,6 +76,10 @@ public:
     static void SetStartMode(int mode);
     static int GetStartMode();
 
+    // "Could not open file '%s'." with the reason the file cannot be
+    // opened, as every file the program cannot open is reported.
+    void ShowOpenFileError(const wxString& fileName) override;
+
     // The frame's title and progress.
     void UpdateFrameTitle() override;
     void ShowProgress() override;
@@ -113,7 +117,7 @@ private:
     // The program's icon, drawn from its resources at every size.
     void SetFrameIcon();
     void UninstallServices();
-    void QueueStartupWork(const wxString& fileToOpen, bool batchReopened);
+    void QueueStartupWork(const wxString& fileToOpen, const wxString& unopenable, bool batchReopened);
     // A job on the file, ready for the views; null (the user told) when the
     // file cannot be read.
     FilterDoc* LoadJobForDisplay(const wxString& path);

@@ -218,6 +218,50 @@ TEST_F(OpenRun, AFileOnTheCommandLineOpensInsteadOfTheExample)
     EXPECT_EQ(Current()->GetFilename(), photo);
 }
 
+// A file that cannot be opened is reported with the reason, whichever way
+// it was asked for: named on the command line (start-up then goes on as
+// without one and shows the example), or picked from the recent images
+// after it was deleted (the current photo stays).
+std::vector<std::string> Messages(const guitest::DialogDriver& driver)
+{
+    std::vector<std::string> messages;
+    for (const guitest::DialogRecord& record : driver.Records())
+        if (!record.message.empty())
+            messages.push_back(record.message.utf8_string());
+    return messages;
+}
+
+TEST_F(OpenRun, AMissingFileOnTheCommandLineSaysWhyThenTheExampleOpens)
+{
+    const wxString missing = dir.Path("gone.jpg");
+    Start({missing.ToStdString()});
+    const wxString example = Frame()->GetExampleImagePath();
+    ASSERT_FALSE(example.empty()) << "the program's resources are not laid out beside the test";
+    ASSERT_TRUE(guitest::WaitFor([&] { return Current() && Current()->GetFilename() == example; }, 10000))
+        << "the example photo did not open";
+    const std::vector<std::string> expected = {"Could not open file '" + missing.utf8_string() +
+                                               "'. The file does not exist."};
+    EXPECT_EQ(Messages(answerer), expected);
+    EXPECT_TRUE(RecentImages().empty());
+}
+
+TEST_F(OpenRun, ARecentImageWhoseFileWasDeletedSaysWhy)
+{
+    Start();
+    const wxString photo = OpenCopy("kept.jpg");
+    FilterDoc* before = Current();
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(wxRemoveFile(photo));
+    answerer.ClearRecords();
+    wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
+    Frame()->ProcessWindowEvent(recent);
+    ASSERT_TRUE(guitest::WaitFor([&] { return answerer.Shown() >= 1; })) << "the message box";
+    const std::vector<std::string> expected = {"Could not open file '" + photo.utf8_string() +
+                                               "'. The file does not exist."};
+    EXPECT_EQ(Messages(answerer), expected);
+    EXPECT_EQ(Current(), before);
+}
+
 // A folder as users leave them: a text file sorting before the photos, a
 // sub-folder, and a link back to the folder itself.
 struct DroppedFolder : OpenRun {

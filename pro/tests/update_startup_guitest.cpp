@@ -169,7 +169,8 @@ TEST(StartupReminderInTheProgram, AMissingLastBatchIsReportedThenTheExampleOpens
     EXPECT_TRUE(opened) << "the example photo did not open";
     EXPECT_TRUE(guitest::WaitFor([&] { return shown.size() >= 2; }, 20000)) << "the update question was not asked";
     ForgetReminderFrequency();
-    const std::vector<std::string> expected = {"Could not open file '" + missing.ToStdString() + "'.",
+    const std::vector<std::string> expected = {"Could not open file '" + missing.ToStdString() +
+                                                   "'. The file does not exist.",
                                                "update question"};
     EXPECT_EQ(shown, expected);
 }

@@ -104,6 +104,10 @@ basalt::IxaImage* OpenWholeImage(basalt::IxaFile* file, const wxString& sourceNa
 LineImage* OpenLineImage(basalt::IxaFile* file, const wxString& sourceName,
                          OpenerAllocFn alloc = nullptr, OpenOutcome* outcome = nullptr);
 
+// Why a file cannot be opened at all, as the file system tells:
+// "The file does not exist", "The file cannot be read" (no permission, a
+// folder); empty when it can be read, the reason then lies in its content.
+std::string UnopenableFileReason(const wxString& path);
 // A codec's reason ("Unknown image type") as a sentence of a message.
 wxString ReasonSentence(const std::string& reason);
 // "Could not open file '<path>'." followed by the reason as a sentence of

@@ -447,6 +447,8 @@ const char* const kKeys[] = {
     "The batch format of '%s' is incompatible with this format.",
     "The current image is not in the batch.\n\nDo you want to add the image to the batch?",
     "The file '%s' is damaged (%s); what could not be read is left empty.",
+    "The file cannot be read",
+    "The file does not exist",
     "The file has been removed from the batch.",
     "The folder '%s' doesn't exist.\nDo you want this folder to be created now?",
     "The following files have been added to the batch:",
