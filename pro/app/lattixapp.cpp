@@ -4,16 +4,18 @@
 #include <memory>
 
 #include <wx/bmpbndl.h>
-#include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/filehistory.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "app/codeccallbacks.h"
 #include "app/commandline.h"
+#include "app/opendialogs.h"
 #include "app/processingpreferences.h"
 #include "basalt/languages.h"
 #include "basalt/msgbox.h"
@@ -36,6 +38,9 @@ int g_startMode = kNormalStartMode;
 bool g_previewSuspended = false;
 
 constexpr int kMaxPixelDimension = 1000000;
+// How soon an end the system asked for looks again whether the dialogs'
+// loops have returned.
+constexpr int kEndRetryMs = 50;
 
 void OnTerminationSignal(int)
 {
@@ -67,6 +72,8 @@ LattixApp::LattixApp()
 
 LattixApp::~LattixApp()
 {
+    if (m_dialogRefusal)
+        m_dialogRefusal->Unregister();
     delete m_recentBatches;
     delete m_currentBatch;
     ClearStandardSizes();
@@ -129,6 +136,8 @@ bool LattixApp::InitApp()
     StopPreviewRendering();
     m_mainFrame->Show();
     QueueStartupWork(fileToOpen, UnopenableFileArgument(args), batchReopened);
+    m_startLoop = wxEventLoopBase::GetActive();
+    m_started = true;
     return true;
 }
 
@@ -316,23 +325,33 @@ bool LattixApp::IsPreviewSuspended() const { return g_previewSuspended; }
 
 void LattixApp::CloseForTermination()
 {
-    // A question still open would keep its own event loop running under
-    // the closing frame: it is cancelled first and the frame closes once
-    // that loop has returned.
-    bool endedDialog = false;
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsModal()) {
-            dialog->EndModal(wxID_CANCEL);
-            endedDialog = true;
-        }
+    // A dialog lives on the stack of its own loop, often as a child of the
+    // frame: the frame goes only once every such loop has returned, and no
+    // new question comes up meanwhile.
+    if (!m_dialogRefusal) {
+        m_dialogRefusal = std::make_unique<DialogRefusal>();
+        m_dialogRefusal->Register();
+        m_startupTasks.Clear();
     }
-    if (endedDialog) {
-        CallAfter(&LattixApp::CloseForTermination);
+    EndOpenDialogs();
+    if (!IsAtTopLoop()) {
+        if (!m_endTimer) {
+            m_endTimer = std::make_unique<wxTimer>();
+            m_endTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseForTermination(); });
+        }
+        m_endTimer->StartOnce(kEndRetryMs);
         return;
     }
     if (m_mainFrame && !MainFrame::IsClosed())
         m_mainFrame->Close(true);
     else
         ExitMainLoop();
+}
+
+bool LattixApp::IsAtTopLoop() const
+{
+    if (!m_started || IsMessageBoxShown())
+        return false;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return !loop || loop->IsMain() || loop == m_startLoop;
 }

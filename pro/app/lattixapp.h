@@ -1,6 +1,8 @@
 #pragma once
 // The application proper: start-up in a fixed order, the services the
 // engine and the views reach through the application, and exit.
+#include <memory>
+
 #include <wx/cmdline.h>
 
 #include "app/appinterfaceservices.h"
@@ -13,6 +15,9 @@ class txBatchView;
 class wxMenu;
 class qvCommandProcessor;
 class wxFileHistory;
+class wxEventLoopBase;
+class wxTimer;
+class DialogRefusal;
 
 class LattixApp : public txAppBase {
 public:
@@ -95,7 +100,9 @@ public:
     bool IsPreviewSuspended() const override;
 
     // Ends the run as closing the window does, without questions (the
-    // system asked the program to end).
+    // system asked the program to end): open dialogs are cancelled, no new
+    // one is shown, and the window closes once every dialog's loop has
+    // returned.
     void CloseForTermination();
     void OnMainFrameGone() override { m_mainFrame = nullptr; }
 
@@ -118,6 +125,9 @@ private:
     void SetFrameIcon();
     void UninstallServices();
     void QueueStartupWork(const wxString& fileToOpen, const wxString& unopenable, bool batchReopened);
+    // Whether no dialog's loop runs under the caller and start-up is done:
+    // the main window may then go.
+    bool IsAtTopLoop() const;
     // A job on the file, ready for the views; null (the user told) when the
     // file cannot be read.
     FilterDoc* LoadJobForDisplay(const wxString& path);
@@ -126,6 +136,12 @@ private:
     AppBatchCommands m_batchCommands{*this};
     wxString m_argumentText;
     bool m_argumentTextMade = false;
+    // The loop that ran start-up (none in the program, whose main loop
+    // starts after it); set once start-up is done.
+    wxEventLoopBase* m_startLoop = nullptr;
+    bool m_started = false;
+    std::unique_ptr<DialogRefusal> m_dialogRefusal;
+    std::unique_ptr<wxTimer> m_endTimer;
 };
 
 class Txp2App : public LattixApp {

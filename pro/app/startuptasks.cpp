@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include "app/txappservices.h"
@@ -47,6 +48,9 @@ void StartupTaskQueue::RunAll(TxAppServices& app)
         // Out of the queue before it runs: a task may queue others.
         std::unique_ptr<DoAtStartupTask> task = std::move(m_tasks[chosen]);
         m_tasks.erase(m_tasks.begin() + std::ptrdiff_t(chosen));
+        // What the steps before logged is shown first, in a box of its
+        // own, never on top of the task's question.
+        wxLog::FlushActive();
         task->Run(app);
     }
 }

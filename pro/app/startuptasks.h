@@ -65,6 +65,8 @@ public:
     // Runs and deletes every task, tasks queued meanwhile included.
     void RunAll(TxAppServices& app);
     bool IsEmpty() const { return m_tasks.empty(); }
+    // Drops the tasks not yet run (the program is ending).
+    void Clear() { m_tasks.clear(); }
 
 private:
     std::vector<std::unique_ptr<DoAtStartupTask>> m_tasks;

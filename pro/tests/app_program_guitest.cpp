@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <regex>
 #include <spawn.h>
 #include <string>
@@ -86,7 +87,9 @@ WindowFound FindWindow(const std::vector<std::string>& titles)
 
 class ProgramRun {
 public:
-    ProgramRun(const std::string& home, std::vector<std::string> args)
+    // What the program writes to its error output goes to errorFile, when
+    // one is named.
+    ProgramRun(const std::string& home, std::vector<std::string> args, const std::string& errorFile = {})
     {
         args.insert(args.begin(), ProgramPath());
         std::vector<char*> argv;
@@ -100,7 +103,12 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        m_started = posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        m_started = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~ProgramRun()
     {
@@ -261,6 +269,32 @@ TEST_F(ProgramTest, APlaceOffEveryScreenComesBackOntoIt)
     ASSERT_TRUE(window.found);
     EXPECT_TRUE(wxRect(0, 0, 1280, 1024).Contains(window.rect)) << window.rect.x << "," << window.rect.y;
     EXPECT_EQ(run.Terminate(), 0);
+}
+
+// A batch left open at the last exit whose items cannot be read: start-up
+// reports it in a box of its own, before the question about updates; an
+// end asked for by the system while the box is up (a desktop logout) ends
+// the program as closing its window does, its settings stored.
+TEST_F(ProgramTest, ADamagedLastBatchIsReportedAloneAndSigtermThenEndsCleanly)
+{
+    const std::string batch = home + "/damaged.txb";
+    wxFFile(batch, "w").Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
+    // The reminder left on: the first start asks about updates.
+    wxFFile(settingsFile, "w").Write("BatchWasOpen=1\n[Recent Batches]\nfile1=" + batch + "\n");
+    const std::string errors = home + "/errors.txt";
+    ProgramRun run(home, {}, errors);
+    ASSERT_TRUE(run.Started());
+    // The log's box is titled with the program's name and "Error", the
+    // update question with the name alone.
+    const std::string box = "Tarvex Pro 5 Error", question = "Tarvex Pro 5";
+    ASSERT_TRUE(WaitForWindow({box}).found) << Capture("xwininfo -root -children");
+    EXPECT_FALSE(FindWindow({question}).found) << "the update question is up with the box";
+    guitest::SaveShot(SteadyScreen(), "damaged_batch_box");
+    EXPECT_EQ(run.Terminate(), 0);
+    const std::string reported = ReadFile(errors);
+    EXPECT_EQ(reported.find("Sanitizer"), std::string::npos) << reported;
+    const std::string stored = ReadFile(settingsFile);
+    EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
 }
 
 } // namespace
