@@ -271,30 +271,43 @@ TEST_F(ProgramTest, APlaceOffEveryScreenComesBackOntoIt)
     EXPECT_EQ(run.Terminate(), 0);
 }
 
-// A batch left open at the last exit whose items cannot be read: start-up
-// reports it in a box of its own, before the question about updates; an
-// end asked for by the system while the box is up (a desktop logout) ends
-// the program as closing its window does, its settings stored.
-TEST_F(ProgramTest, ADamagedLastBatchIsReportedAloneAndSigtermThenEndsCleanly)
+// The boxes start-up shows: each comes alone, never with the question
+// about updates, and an end asked for by the system while one is up (a
+// desktop logout) ends the program as closing its window does, its settings
+// stored. A batch left open at the last exit whose items cannot be read
+// gives the toolkit's log dialog; a batch that is gone and a file on the
+// command line that is gone give the desktop's own message boxes.
+TEST_F(ProgramTest, SigtermWhileAStartUpBoxIsUpEndsCleanly)
 {
-    const std::string batch = home + "/damaged.txb";
-    wxFFile(batch, "w").Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
-    // The reminder left on: the first start asks about updates.
-    wxFFile(settingsFile, "w").Write("BatchWasOpen=1\n[Recent Batches]\nfile1=" + batch + "\n");
-    const std::string errors = home + "/errors.txt";
-    ProgramRun run(home, {}, errors);
-    ASSERT_TRUE(run.Started());
-    // The log's box is titled with the program's name and "Error", the
-    // update question with the name alone.
-    const std::string box = "Tarvex Pro 5 Error", question = "Tarvex Pro 5";
-    ASSERT_TRUE(WaitForWindow({box}).found) << Capture("xwininfo -root -children");
-    EXPECT_FALSE(FindWindow({question}).found) << "the update question is up with the box";
-    guitest::SaveShot(SteadyScreen(), "damaged_batch_box");
-    EXPECT_EQ(run.Terminate(), 0);
-    const std::string reported = ReadFile(errors);
-    EXPECT_EQ(reported.find("Sanitizer"), std::string::npos) << reported;
-    const std::string stored = ReadFile(settingsFile);
-    EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
+    const std::string damaged = home + "/damaged.txb";
+    wxFFile(damaged, "w").Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
+    const struct {
+        const char* what;
+        std::string settings;  // the reminder left on: the first start asks about updates
+        std::vector<std::string> args;
+        const char* boxTitle;
+    } cases[] = {
+        {"a damaged last batch", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + damaged + "\n", {},
+         "Tarvex Pro 5 Error"},
+        {"a last batch that is gone", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + home + "/gone.txb\n", {},
+         "Tarvex Pro 5 - Warning"},
+        {"a file on the command line that is gone", "", {home + "/gone.jpg"}, "Tarvex Pro 5 Error"},
+    };
+    // The update question is titled with the program's name alone.
+    const std::string question = "Tarvex Pro 5";
+    for (const auto& c : cases) {
+        wxFFile(settingsFile, "w").Write(c.settings);
+        const std::string errors = home + "/errors.txt";
+        ProgramRun run(home, c.args, errors);
+        ASSERT_TRUE(run.Started()) << c.what;
+        ASSERT_TRUE(WaitForWindow({c.boxTitle}).found) << c.what << "\n" << Capture("xwininfo -root -children");
+        EXPECT_FALSE(FindWindow({question}).found) << c.what << ": the update question is up with the box";
+        EXPECT_EQ(run.Terminate(), 0) << c.what;
+        const std::string reported = ReadFile(errors);
+        EXPECT_EQ(reported.find("Sanitizer"), std::string::npos) << c.what << "\n" << reported;
+        const std::string stored = ReadFile(settingsFile);
+        EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << c.what << "\n" << stored;
+    }
 }
 
 } // namespace
