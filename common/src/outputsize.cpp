@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basalt/translate.h"
 #include "common/filterdoc.h"
 
 namespace {
@@ -57,6 +58,13 @@ double ClampSide(double v)
 }  // namespace
 
 int GetMaxOutputSide() { return kMaxOutputSide; }
+
+wxString LargestOutputSizeMessage()
+{
+    return wxString::Format(basalt::Translate("The new size is larger than the largest output image (%d x %d "
+                                              "pixels). The size was not changed."),
+                            kMaxOutputSide, kMaxOutputSide);
+}
 
 double ConvertPixelSizeToUnit(bool valueIsPixels, SizeUnit unit, double value, double reference)
 {

@@ -385,6 +385,12 @@ bool ResizeBase::DoProcessInit()
         resolution = 72.0;
         m_job->GetOutputResolution(&resolution, SU_DPI);
         format = m_job->GetOutputFormat();
+        // The limit the size panel keeps to holds for every job, whatever
+        // its format could address: a job line may ask for far more.
+        if (m_job->ExceedsMaxOutputSize()) {
+            wxLogError("%s", LargestOutputSizeMessage());
+            return false;
+        }
     }
     m_encoder = codec::CreateEncoderForExtension(format.utf8_str());
     if (!m_encoder) {

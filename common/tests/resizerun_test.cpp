@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "basalt/file.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
+#include "common/outputformatcheck.h"
 #include "common/resizesavebase.h"
 #include "imagecodec/scanline.h"
 #include "imagecodec/codecregistry.h"
@@ -233,12 +235,9 @@ TEST_F(ResizeRun, OutputsTheFormatCannotHoldAreRefusedBeforeAnyFileIsMade)
         int width, height;
         const char* name;
     } cases[] = {
-        {"tif", 200000, 150000, "TIFF"},  // far beyond the 4 GiB a classic TIFF file addresses
+        // Beyond the 4 GiB a classic TIFF file addresses.
         {"tif", 40000, 40000, "TIFF"},
-        {"bmp", 40000, 40000, "BMP"},      // the BMP size fields are 32 bits
-        {"jpg", 65501, 2, "JPEG"},
-        {"jpg", 2, 65501, "JPEG"},
-        {"tga", 65536, 2, "TGA"},
+        {"bmp", 40000, 40000, "BMP"},  // the BMP size fields are 32 bits
     };
     struct LimitGuard {
         int previous = GetMaxPixelDimension();
@@ -274,6 +273,66 @@ TEST_F(ResizeRun, OutputsTheFormatCannotHoldAreRefusedBeforeAnyFileIsMade)
         commontest::LogCapture log;
         EXPECT_TRUE(RunJob(job)) << format << ": " << log.Joined();
     }
+}
+
+// A job line over the largest output size is refused whatever the format,
+// as the size panel refuses such a size: with the panel's words, before any
+// file is made (a PNG of 200000 x 200000 pixels would be some 120 GB).
+TEST_F(ResizeRun, JobLinesOverTheLargestOutputSizeAreRefusedInEveryFormat)
+{
+    struct LimitGuard {
+        int previous = GetMaxPixelDimension();
+        ~LimitGuard() { SetMaxPixelDimension(previous); }
+    } guard;
+    SetMaxPixelDimension(1000000);  // as the application sets it at start-up
+    const struct {
+        int width, height;
+    } sizes[] = {{200000, 200000}, {65501, 2}, {2, 65501}};
+    const std::string message =
+        "The new size is larger than the largest output image (65500 x 65500 pixels). The size was not changed.";
+    const std::string folder = f.dir.Path("out");
+    fs::create_directory(folder);
+    rawcodec::WritePatternFile(f.dir.Path("src.trw"), 32, 32, basalt::PixelFormat(basalt::PixelFormatBgr24));
+    std::vector<std::string> formats;
+    for (const std::vector<wxString>& extensions : WritableFormatExtensions())
+        formats.push_back(extensions.front().utf8_string());
+    for (const char* expected : {"png", "tif", "jpg", "bmp", "tga"})
+        EXPECT_NE(std::find(formats.begin(), formats.end(), expected), formats.end()) << expected;
+    for (const std::string& format : formats) {
+        for (const auto& size : sizes) {
+            const std::string what = format + " " + std::to_string(size.width) + " x " + std::to_string(size.height);
+            FilterDoc* job = f.NewJob();
+            ASSERT_EQ(job->ParseCommandLine(wxString::Format("-i \"%s\" -d \"%s\" -f %s -w %d -h %d -m nn -ow",
+                                                             wxString::FromUTF8(f.dir.Path("src.trw")),
+                                                             wxString::FromUTF8(folder), format, size.width,
+                                                             size.height),
+                                              wxPATH_UNIX),
+                      0)
+                << what;
+            SaveRun run;
+            run.abortAtRow = 0;  // a run that got as far as writing would stop at its first row
+            commontest::LogCapture log;
+            run.Start(job, false);
+            EXPECT_FALSE(run.GetResult()) << what;
+            EXPECT_EQ(std::count_if(log.records.begin(), log.records.end(),
+                                    [&](const commontest::CapturedLog& r) {
+                                        return r.level == wxLOG_Error && r.text == message;
+                                    }),
+                      1)
+                << what << ": " << log.Joined();
+            EXPECT_TRUE(fs::is_empty(folder)) << what << ": no output, no partial file";
+        }
+    }
+    // The largest size itself is no reason to refuse.
+    FilterDoc* job = f.NewJob();
+    ASSERT_EQ(job->ParseCommandLine(wxString::Format("-i \"%s\" -d \"%s\" -f png -w 65500 -h 2 -m nn",
+                                                     wxString::FromUTF8(f.dir.Path("src.trw")),
+                                                     wxString::FromUTF8(folder)),
+                                    wxPATH_UNIX),
+              0);
+    commontest::LogCapture log;
+    EXPECT_TRUE(RunJob(job)) << log.Joined();
+    EXPECT_FALSE(log.Contains("largest output image")) << log.Joined();
 }
 
 TEST_F(ResizeRun, FileExistsRules)

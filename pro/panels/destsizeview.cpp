@@ -339,10 +339,8 @@ void txDestSizePanel::ApplyChange(wxObject* sender)
 void txDestSizePanel::ReportRefusedSize()
 {
     UpdateFromSelection(nullptr);
-    wxMessageBox(wxString::Format(Translate("The new size is larger than the largest output image (%d x %d "
-                                            "pixels). The size was not changed."),
-                                  GetMaxOutputSide(), GetMaxOutputSide()),
-                 wxTheApp->GetAppDisplayName() + " - " + Translate("Warning"), wxOK | wxICON_WARNING, this);
+    wxMessageBox(LargestOutputSizeMessage(), wxTheApp->GetAppDisplayName() + " - " + Translate("Warning"),
+                 wxOK | wxICON_WARNING, this);
 }
 
 wxMenu* txDestSizePanel::BuildStandardSizeMenu(int mode)

@@ -169,6 +169,9 @@ void SetMaxPixelDimension(int pixels);
 // The largest side of any output image, in pixels: a larger output is
 // refused (ExceedsMaxOutputSize), whatever side the application allows.
 int GetMaxOutputSide();
+// What the user is told when a size over it is refused, in the user's
+// language: by the size panel for an edit, and by the run for a job.
+wxString LargestOutputSizeMessage();
 
 // Whether two paths name the same file (same device and inode); false when
 // either cannot be examined.
