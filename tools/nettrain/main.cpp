@@ -3,7 +3,8 @@
 //
 //   nettrain train [--steps N] [--threads T] [--seed S] [--checkpoint N] [--exposure LO HI] --blob OUT.bin
 //                  [--source OUT.cpp] PHOTO.ppm...
-//   nettrain evaluate [--network-only] [--blob IN.bin] [--package NAME] PHOTO.ppm... [--package NAME PHOTO.ppm...]
+//   nettrain evaluate [--network-only] [--red-first] [--blob IN.bin] [--package NAME] PHOTO.ppm...
+//                     [--package NAME PHOTO.ppm...]
 //   nettrain source IN.bin OUT.cpp   (a checkpoint as the built-in weights)
 //
 // Training pairs: every 8-bit photo cut to even size is the truth, its 2 x 2
@@ -177,7 +178,7 @@ void PrintMeans(const std::vector<std::string>& packages, const std::vector<std:
 }
 
 // --network-only leaves out the filter runs: quicker, to compare
-// checkpoints.
+// checkpoints. --red-first hands the filters the pixels red first.
 int Evaluate(int argc, char** argv)
 {
     wxInitializer toolkit;  // the filters run on the toolkit's threads
@@ -186,6 +187,7 @@ int Evaluate(int argc, char** argv)
     std::vector<std::string> packages;  // per photo
     std::string package = "-";
     bool filters = true;
+    ChannelOrder order = ChannelOrder::BlueFirst;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--package") == 0 && i + 1 < argc) {
             package = argv[++i];
@@ -194,6 +196,8 @@ int Evaluate(int argc, char** argv)
             blob.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         } else if (std::strcmp(argv[i], "--network-only") == 0) {
             filters = false;
+        } else if (std::strcmp(argv[i], "--red-first") == 0) {
+            order = ChannelOrder::RedFirst;
         } else {
             photos.push_back(argv[i]);
             packages.push_back(package);
@@ -223,8 +227,8 @@ int Evaluate(int argc, char** argv)
         std::array<double, 4> scores = {Psnr(LanczosDouble(smallLuma), truth),
                                         Psnr(NeuralDouble(*network, smallLuma), truth)};
         if (filters) {
-            scores[2] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::Neural)), truth);
-            scores[3] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::LattixMax)), truth);
+            scores[2] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::Neural, order)), truth);
+            scores[3] = Psnr(Luminance(EnlargeWithFilter(small, FilterKind::LattixMax, order)), truth);
         }
         PrintRow(path.substr(path.find_last_of('/') + 1), scores.data(), filters);
         rows.push_back(scores);
