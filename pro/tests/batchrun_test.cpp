@@ -126,4 +126,50 @@ TEST(BatchRun, TwoHundredPhotographsWithMixedMethodsAndFormatsRunToTheEnd)
         EXPECT_TRUE(protest::ReadFile(path) == bytes) << path << " changed";
 }
 
+// A batch item asking for more than the largest output image is refused
+// when the batch runs it, as the size panel would refuse the size: with the
+// panel's words, and without a file of any kind in the output folder. The
+// next item runs.
+TEST(BatchRun, AnItemOverTheLargestOutputSizeIsRefusedBeforeAnyFileIsMade)
+{
+    protest::EnsureEngine();
+    protest::ScopedConfigHome home;
+    protest::RecordingServices services;
+    protest::TempDir dir;
+    const std::vector<std::string> photos = protest::MakeSmallPhotos(dir.Path("sources"), 2, {"png"}, 32, 32);
+    if (photos.empty())
+        FAIL() << "no photographs or no converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
+    struct LimitGuard {
+        int previous = GetMaxPixelDimension();
+        ~LimitGuard() { SetMaxPixelDimension(previous); }
+    } guard;
+    SetMaxPixelDimension(1000000);  // as the application sets it at start-up
+    protest::WriteFile(dir.Path("large.txb"), "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"" + photos[0] +
+                                                  "\" -w 200000 -h 200000 -m nn\n[Items/Item1]\nCmd=-i \"" +
+                                                  photos[1] + "\" -w 64 -m nn\n");
+    BatchDoc batch;
+    ASSERT_TRUE(batch.Open(dir.Path("large.txb")));
+    ASSERT_EQ(batch.GetJobCount(), 2u);
+    const std::string folder = dir.Path("results");
+    fs::create_directories(folder);
+    batch.ApplyOutputSettings(wxString::FromUTF8(folder), "png", kFileExistsOverwrite, false);
+
+    {
+        protest::LogCapture log;
+        ResizeSaveBase run;
+        run.Start(batch.GetJobs().Get(0), true);
+        run.Wait();
+        wxLog::FlushActive();  // the run's thread logs through the main thread
+        EXPECT_FALSE(run.GetResult());
+        EXPECT_EQ(log.errors, std::vector<std::string>{"The new size is larger than the largest output image (65500 x "
+                                                       "65500 pixels). The size was not changed."});
+    }
+    EXPECT_TRUE(fs::is_empty(folder)) << "no output, no partial file";
+    ResizeSaveBase run;
+    run.Start(batch.GetJobs().Get(1), true);
+    run.Wait();
+    EXPECT_TRUE(run.GetResult());
+    EXPECT_EQ(Decode(batch.GetJobs().Get(1)->GetOutputFilePath().utf8_string()).width, 64);
+}
+
 }  // namespace
