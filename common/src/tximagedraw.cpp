@@ -90,6 +90,8 @@ void txImage::DrawScaledRegion(const basalt::RectF& region, IxaImage& target, in
     }
     const bool blend24 = m_workingFormat.Is(basalt::PixelFormatArgb32) && (flags & basalt::IxaDrawSourceAlpha) &&
                          (tf.Is(basalt::PixelFormatBgr24) || tf.Is(basalt::PixelFormatRgb24));
+    // Where blue, green and red lie in a target pixel.
+    const int slots[3] = {tf.GetColorSlot(2), tf.GetColorSlot(1), tf.GetColorSlot(0)};
     for (int r = 0; r < th; ++r) {
         const int64_t ky = startY + r * stepY;
         int64_t kx = startX;
@@ -100,7 +102,7 @@ void txImage::DrawScaledRegion(const basalt::RectF& region, IxaImage& target, in
                 uint8_t* p = target.GetRow(ty + r) + int64_t(tx + i) * 3;
                 const uint8_t channels[3] = {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16)};  // B, G, R
                 for (int c = 0; c < 3; ++c) {
-                    uint8_t& t = p[tf.Is(basalt::PixelFormatRgb24) ? c : 2 - c];
+                    uint8_t& t = p[slots[c]];
                     t = uint8_t((channels[c] * a + t * (255 - a)) >> 8);
                 }
                 continue;

@@ -36,14 +36,56 @@ void Narrow16To8(const uint8_t* s, uint8_t* d, int64_t n, unsigned sStep, unsign
             d[k] = NarrowSample(detail::Load16(s + 2 * k));
 }
 
-// Same colour model, 8 <-> 16 bits: every sample (alpha included) widened
-// by x257 or rounded to the nearest 8-bit level; padding of the destination is left alone.
+// One model names no order: red comes first in some RGB formats, blue in
+// others.
+bool SameSlots(const PixelFormat& S, const PixelFormat& D, int channels)
+{
+    const int colors = std::min(S.GetColorChannelCount(), channels);
+    for (int c = 0; c < colors; ++c)
+        if (S.GetColorSlot(c) != D.GetColorSlot(c))
+            return false;
+    for (int k = 0; k < channels - colors; ++k)
+        if (S.GetExtraSlot(k) != D.GetExtraSlot(k))
+            return false;
+    return true;
+}
+
+// Same model, samples in another order: each channel to its own place.
+void ReorderLine(const PixelFormat& S, const uint8_t* s, uint8_t* d, const PixelFormat& D, int64_t n, int channels)
+{
+    int from[16], to[16];
+    const int colors = std::min(S.GetColorChannelCount(), channels);
+    for (int c = 0; c < channels && c < 16; ++c) {
+        from[c] = c < colors ? S.GetColorSlot(c) : S.GetExtraSlot(c - colors);
+        to[c] = c < colors ? D.GetColorSlot(c) : D.GetExtraSlot(c - colors);
+    }
+    const unsigned sb = S.GetBitsPerChannel() / 8, db = D.GetBitsPerChannel() / 8;
+    const unsigned sStep = S.GetBytesPerPixel(), dStep = D.GetBytesPerPixel();
+    for (int64_t i = 0; i < n; ++i, s += sStep, d += dStep)
+        for (int c = 0; c < channels && c < 16; ++c) {
+            if (from[c] < 0 || to[c] < 0)
+                continue;
+            const uint32_t v = sb == 1 ? s[from[c]] * 257u : detail::Load16(s + 2 * from[c]);
+            if (db == 1)
+                d[to[c]] = NarrowSample(v);
+            else
+                detail::Store16(d + 2 * to[c], v);
+        }
+}
+
+// Same colour model: every sample (alpha included) widened by x257 or
+// rounded to the nearest 8-bit level, or moved to its place when the
+// orders differ; padding of the destination is left alone.
 bool SameModelLine(const PixelFormat& S, const uint8_t* src, uint8_t* dst, const PixelFormat& D, int64_t n)
 {
     const unsigned sb = S.GetBitsPerChannel(), db = D.GetBitsPerChannel();
+    const int channels = std::min(S.GetChannelCount(), D.GetChannelCount());
+    if (!SameSlots(S, D, channels)) {
+        ReorderLine(S, src, dst, D, n, channels);
+        return true;
+    }
     if (sb == db)
         return false;
-    const int channels = std::min(S.GetChannelCount(), D.GetChannelCount());
     const unsigned sStep = S.GetBytesPerPixel(), dStep = D.GetBytesPerPixel();
     if (sb == 8) {
         if (channels == 3) Widen8To16<3>(src, dst, n, sStep, dStep, 3);

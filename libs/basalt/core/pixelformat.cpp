@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "basalt/strings.h"
+#include "samplelayout.h"
 
 namespace basalt {
 
@@ -167,6 +168,34 @@ int PixelFormat::GetColorModel(bool withAlpha) const
     case SpaceLab: return ColorModelLab;
     default: return ColorModelNone;
     }
+}
+
+int PixelFormat::GetColorSlot(int channel) const
+{
+    if (channel < 0 || channel >= GetColorChannelCount())
+        return -1;
+    if (formatId == PixelFormatCustom)
+        return detail::SampleLayout(lcmsType).colorSlot[channel];
+    const PixelFormatInfo& row = GetPixelFormatInfo(formatId);
+    if (IsPaletted() || row.bitsPerChannel % 8 != 0)
+        return -1;
+    // The table's RGB rows are little-endian numbers: blue comes first.
+    const bool blueFirst = row.model == ColorModelRgb || row.model == ColorModelArgb;
+    return blueFirst ? 2 - channel : channel;
+}
+
+int PixelFormat::GetExtraSlot(int extra) const
+{
+    if (extra < 0 || !HasAlpha())
+        return -1;
+    if (formatId == PixelFormatCustom) {
+        const detail::SampleLayout layout(lcmsType);
+        return extra < static_cast<int>(layout.extras) && extra < 8 ? layout.extraSlot[extra] : -1;
+    }
+    const PixelFormatInfo& row = GetPixelFormatInfo(formatId);
+    if (row.bitsPerChannel % 8 != 0 || extra >= row.channels - row.colorChannels)
+        return -1;
+    return row.colorChannels + extra;
 }
 
 bool PixelFormat::IsValid() const

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "basalt/pixelconvert.h"
 #include "basalt/pixelformat.h"
 #include "basalt/strings.h"
 
@@ -180,6 +184,132 @@ TEST(PixelFormatChoice, Compatibility)
     EXPECT_EQ(PixelFormat(20).GetModelCompatibility(ColorModelBgr), 2);
     EXPECT_EQ(PixelFormat(22).GetModelCompatibility(ColorModelAlphaGray), 1);
     EXPECT_EQ(PixelFormat(10).GetModelCompatibility(ColorModelPalette), 0);
+}
+
+// Where each colour channel and the alpha lie, in the colour space's order
+// (red, green, blue / cyan, magenta, yellow, black / gray); -1: nowhere.
+struct SlotCase {
+    const char* name;
+    PixelFormat format;
+    int color[4];
+    int alpha;
+};
+
+const SlotCase kSlotCases[] = {
+    {"24 bit, bytes R G B", PixelFormat(PixelFormatBgr24), {0, 1, 2, -1}, -1},
+    {"24 bit, bytes B G R", PixelFormat(PixelFormatRgb24), {2, 1, 0, -1}, -1},
+    {"32 bit, bytes B G R x", PixelFormat(PixelFormatRgb32), {2, 1, 0, -1}, -1},
+    {"32 bit, bytes B G R A", PixelFormat(PixelFormatArgb32), {2, 1, 0, -1}, 3},
+    {"48 bit, words R G B", PixelFormat(PixelFormatBgr48), {0, 1, 2, -1}, -1},
+    {"48 bit, words B G R", PixelFormat(PixelFormatRgb48), {2, 1, 0, -1}, -1},
+    {"64 bit, words B G R x", PixelFormat(PixelFormatRgb64), {2, 1, 0, -1}, -1},
+    {"64 bit, words B G R A", PixelFormat(PixelFormatArgb64), {2, 1, 0, -1}, 3},
+    {"8 bit gray", PixelFormat(PixelFormatGray8), {0, -1, -1, -1}, -1},
+    {"16 bit gray", PixelFormat(PixelFormatGray16), {0, -1, -1, -1}, -1},
+    {"8 bit alpha-gray", PixelFormat(PixelFormatAlphaGray8), {0, -1, -1, -1}, 1},
+    {"16 bit alpha-gray", PixelFormat(PixelFormatAlphaGray16), {0, -1, -1, -1}, 1},
+    {"32 bit CMYK", PixelFormat(PixelFormatCmyk32), {0, 1, 2, 3}, -1},
+    {"64 bit CMYK", PixelFormat(PixelFormatCmyk64), {0, 1, 2, 3}, -1},
+    // Type words: the engine widens the table's 8-bit rows to these.
+    {"type word, words R G B", PixelFormat::FromLcmsType(lcmstype::Rgb16), {0, 1, 2, -1}, -1},
+    {"type word, words B G R", PixelFormat::FromLcmsType(lcmstype::Bgr16), {2, 1, 0, -1}, -1},
+    {"type word, bytes R G B", PixelFormat::FromLcmsType(lcmstype::Rgb8), {0, 1, 2, -1}, -1},
+    {"type word, bytes B G R A", PixelFormat::FromLcmsType(lcmstype::Bgra8), {2, 1, 0, -1}, 3},
+    {"type word, words B G R A", PixelFormat::FromLcmsType(0x4449A), {2, 1, 0, -1}, 3},
+    {"type word, words R G B A", PixelFormat::FromLcmsType(0x4009A), {0, 1, 2, -1}, 3},
+    {"type word, bytes A R G B", PixelFormat::FromLcmsType(0x44099), {1, 2, 3, -1}, 0},
+    {"type word, bytes A B G R", PixelFormat::FromLcmsType(0x40499), {3, 2, 1, -1}, 0},
+    {"type word, bytes C M Y K", PixelFormatCmyk8, {0, 1, 2, 3}, -1},
+    {"type word, words K Y M C", PixelFormat::FromLcmsType(lcmstype::Kymc16), {3, 2, 1, 0}, -1},
+    {"type word, 16 bit gray", PixelFormat::FromLcmsType(0x3000A), {0, -1, -1, -1}, -1},
+    // No sample of its own: packed and paletted formats.
+    {"16 bit RGB (565)", PixelFormat(PixelFormatRgb565), {-1, -1, -1, -1}, -1},
+    {"16 bit ARGB (1555)", PixelFormat(PixelFormatArgb1555), {-1, -1, -1, -1}, -1},
+    {"256 colors paletted", PixelFormat(PixelFormatPaletted8), {-1, -1, -1, -1}, -1},
+    {"none", PixelFormat(), {-1, -1, -1, -1}, -1},
+};
+
+TEST(PixelFormatSlots, EveryFormatTellsWhereItsChannelsLie)
+{
+    for (const SlotCase& c : kSlotCases) {
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(c.format.GetColorSlot(channel), c.color[channel]) << c.name << ", channel " << channel;
+        EXPECT_EQ(c.format.GetColorSlot(-1), -1) << c.name;
+        EXPECT_EQ(c.format.GetColorSlot(4), -1) << c.name;
+        EXPECT_EQ(c.format.GetExtraSlot(0), c.alpha) << c.name;
+        EXPECT_EQ(c.format.GetExtraSlot(1), -1) << c.name;
+    }
+}
+
+// Equal formats are one layout, whichever way they were named.
+TEST(PixelFormatSlots, EqualFormatsAgree)
+{
+    for (const SlotCase& a : kSlotCases)
+        for (const SlotCase& b : kSlotCases) {
+            if (a.format != b.format)
+                continue;
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_EQ(a.format.GetColorSlot(channel), b.format.GetColorSlot(channel)) << a.name << " / " << b.name;
+            EXPECT_EQ(a.format.GetExtraSlot(0), b.format.GetExtraSlot(0)) << a.name << " / " << b.name;
+        }
+    // The engine widens the 8-bit rows through their type words.
+    for (int id : {PixelFormatBgr24, PixelFormatRgb24, PixelFormatArgb32}) {
+        const PixelFormat deep = PixelFormat(id).WithBitsPerChannel(16);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_EQ(deep.GetColorSlot(channel), PixelFormat(id).GetColorSlot(channel)) << id << ", " << channel;
+    }
+}
+
+// The converter puts each colour where the formats say they lie, whatever
+// the two formats' orders.
+TEST(PixelFormatSlots, TheConverterMovesEachColourWhereTheFormatsSay)
+{
+    const uint16_t rgba[4] = {0xEEEE, 0x8888, 0x1111, 0xCCCC};
+    auto isRgb = [](const SlotCase& c) {
+        const int model = c.format.GetColorModel();
+        return (model == ColorModelRgb || model == ColorModelBgr) && c.color[0] >= 0;
+    };
+    auto put = [](const SlotCase& c, int slot, uint16_t value, uint8_t* pixel) {
+        if (c.format.GetBitsPerChannel() == 8)
+            pixel[slot] = uint8_t(value >> 8);
+        else
+            std::memcpy(pixel + 2 * slot, &value, 2);
+    };
+    auto get = [](const SlotCase& c, int slot, const uint8_t* pixel) -> unsigned {
+        if (c.format.GetBitsPerChannel() == 8)
+            return pixel[slot] * 257u;
+        uint16_t v;
+        std::memcpy(&v, pixel + 2 * slot, 2);
+        return v;
+    };
+    int converted = 0;
+    for (const SlotCase& from : kSlotCases) {
+        if (!isRgb(from))
+            continue;
+        uint8_t source[16] = {};
+        for (int channel = 0; channel < 3; ++channel)
+            put(from, from.color[channel], rgba[channel], source);
+        if (from.alpha >= 0)
+            put(from, from.alpha, rgba[3], source);
+        for (const SlotCase& to : kSlotCases) {
+            if (!isRgb(to))
+                continue;
+            uint8_t pixel[16] = {};
+            ConvertPixelLine(from.format, source, pixel, to.format, true, 1, true, false);
+            // The blitter's fallback has no way into some type words; what
+            // arrives must be in its place.
+            if (std::all_of(pixel, pixel + 16, [](uint8_t b) { return b == 0; }))
+                continue;
+            ++converted;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(get(to, to.color[channel], pixel), rgba[channel])
+                    << from.name << " to " << to.name << ", channel " << channel;
+            if (from.alpha >= 0 && to.alpha >= 0) {
+                EXPECT_EQ(get(to, to.alpha, pixel), rgba[3]) << from.name << " to " << to.name << ", alpha";
+            }
+        }
+    }
+    EXPECT_GT(converted, 150);
 }
 
 }  // namespace

@@ -241,10 +241,13 @@ void MphView2::Prepare()
     m_samples = static_cast<int32_t>(m_format.GetBytesPerPixel() / 2);
     m_channels = m_format.GetChannelCount();
     m_colorChannels = std::min({m_format.GetColorChannelCount(), kMaxColorChannels, m_samples});
-    m_colorModel = m_format.GetColorModelWithAlpha();
-    m_rgbModel = (m_colorModel == basalt::ColorModelRgb || m_colorModel == basalt::ColorModelBgr ||
-                  m_colorModel == basalt::ColorModelArgb) &&
-                 m_colorChannels >= 3;
+    const int colorModel = m_format.GetColorModelWithAlpha();
+    m_redSlot = m_format.GetColorSlot(0);
+    m_greenSlot = m_format.GetColorSlot(1);
+    m_blueSlot = m_format.GetColorSlot(2);
+    m_rgbModel = (colorModel == basalt::ColorModelRgb || colorModel == basalt::ColorModelBgr ||
+                  colorModel == basalt::ColorModelArgb) &&
+                 m_colorChannels >= 3 && m_redSlot >= 0 && m_greenSlot >= 0 && m_blueSlot >= 0;
 
     const FilterParams& params = GetParams();
     m_skinFilter = params.GetIntByName("skinFilter") != 0;

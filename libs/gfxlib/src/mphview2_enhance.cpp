@@ -43,11 +43,9 @@ float MphView2::SkinFactor(const uint16_t* pixel) const
 {
     if (!m_skinFilter || !m_rgbModel)
         return 1.0f;
-    int32_t blue = pixel[0];
-    const int32_t green = pixel[1];
-    int32_t red = pixel[2];
-    if (m_colorModel == basalt::ColorModelBgr)
-        std::swap(blue, red);
+    const int32_t blue = pixel[m_blueSlot];
+    const int32_t green = pixel[m_greenSlot];
+    const int32_t red = pixel[m_redSlot];
     const int32_t sum = blue + green + red;
     if (sum < 33410 || sum > 192750)
         return 1.0f;

@@ -133,7 +133,7 @@ void NeuralEnlarge::Prepare()
         UseFormat(*input, m_format);
     }
     m_channels = m_format.GetChannelCount();
-    m_colourModel = m_format.GetColorModel();
+    m_samples = NeuralSamples::For(m_format);
     m_colourSamples = m_channels > 1 ? m_channels - 1 : 0;
     for (CustomScanLineCache* cache : {m_sourceCache.get(), m_firstCache.get(), m_lastCache.get(),
                                        m_colourCache.get()})

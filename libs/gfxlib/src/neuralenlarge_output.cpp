@@ -93,17 +93,9 @@ void NeuralEnlarge::WriteOutput(int32_t x, int32_t y, int32_t width, ImageAccess
     if (!out)
         return;
     const size_t bytesPerPixel = m_format.GetBytesPerPixel();
-    const int32_t spp = static_cast<int32_t>(bytesPerPixel / 2);
     std::memset(out, 0, static_cast<size_t>(width) * bytesPerPixel);
-    const int32_t model = m_colourModel;
-    const bool cmyk = model == basalt::ColorModelCmyk;
-    const bool rgbLike = (model == basalt::ColorModelRgb || model == basalt::ColorModelArgb ||
-                          model == basalt::ColorModelBgr || cmyk) &&
-                         spp >= 3;
-    const int32_t ti = model == basalt::ColorModelBgr || cmyk ? 2 : 0;
-    const int32_t vi = model == basalt::ColorModelBgr || cmyk ? 0 : 2;
-    const uint32_t invert = cmyk ? 0xFFFF : 0;
-    const int32_t extrasFrom = cmyk ? 3 : std::max(1, m_format.GetColorChannelCount());
+    const NeuralSamples& at = m_samples;
+    const uint32_t invert = at.invert;
     const int32_t cs = m_colourSamples;
     int64_t chroma[16];
 
@@ -130,23 +122,21 @@ void NeuralEnlarge::WriteOutput(int32_t x, int32_t y, int32_t width, ImageAccess
         }
         auto* o = reinterpret_cast<uint16_t*>(out + static_cast<size_t>(i) * bytesPerPixel);
         int32_t next = 0;
-        if (rgbLike) {
+        if (at.rgbLike) {
             const double cb = cs > 0 ? static_cast<double>(chroma[0]) : 32767.5;
             const double cr = cs > 1 ? static_cast<double>(chroma[1]) : 32767.5;
             const uint16_t b = ClampSample(static_cast<int64_t>(yValue + 1.772 * cb - 58064.01));
             const uint16_t g = ClampSample(static_cast<int64_t>(yValue - 0.34414 * cb - 0.71414 * cr + 34677.19));
             const uint16_t rr = ClampSample(static_cast<int64_t>(yValue + 1.402 * cr - 45940.04));
-            o[ti] = static_cast<uint16_t>(b ^ invert);
-            o[1] = static_cast<uint16_t>(g ^ invert);
-            o[vi] = static_cast<uint16_t>(rr ^ invert);
+            o[at.blue] = static_cast<uint16_t>(b ^ invert);
+            o[at.green] = static_cast<uint16_t>(g ^ invert);
+            o[at.red] = static_cast<uint16_t>(rr ^ invert);
             next = 2;
-            for (int32_t s = extrasFrom; s < m_channels && next < cs; ++s)
-                o[s] = ClampSample(chroma[next++]);
         } else {
-            o[0] = ClampSample(static_cast<int64_t>(yValue));
-            for (int32_t s = 1; s < m_channels && next < cs; ++s)
-                o[s] = ClampSample(chroma[next++]);
+            o[at.gray] = ClampSample(static_cast<int64_t>(yValue));
         }
+        for (int32_t k = 0; k < at.carriedCount && next < cs; ++k)
+            o[at.carried[k]] = ClampSample(chroma[next++]);
     }
     output.EndWrite(this);
 }

@@ -20,12 +20,6 @@ constexpr double kFlatRange = 0.00002;
 // Columns predicted together: a few kilobytes of inputs per group of lanes.
 constexpr int32_t kColumnsPerBatch = 32;
 
-bool IsRgbLike(int32_t model)
-{
-    return model == basalt::ColorModelRgb || model == basalt::ColorModelArgb || model == basalt::ColorModelBgr ||
-           model == basalt::ColorModelCmyk;
-}
-
 const CustomScanLineCache::FillJob* FindJob(const std::vector<CustomScanLineCache::FillJob>& jobs, int32_t x,
                                             int32_t y, int32_t width)
 {
@@ -48,13 +42,9 @@ void NeuralEnlarge::FillSource(const basalt::Rect& window, ImageAccessor* input)
     }
     const size_t bytesPerPixel = m_format.GetBytesPerPixel();
     const int32_t spp = static_cast<int32_t>(bytesPerPixel / 2);
-    const int32_t model = m_colourModel;
-    const int32_t extrasFrom = model == basalt::ColorModelCmyk ? 3 : std::max(1, m_format.GetColorChannelCount());
-    const bool rgbLike = IsRgbLike(model) && spp >= 3;
-    const bool cmyk = model == basalt::ColorModelCmyk;
-    const int32_t ti = model == basalt::ColorModelBgr ? 2 : (cmyk ? 2 : 0);
-    const int32_t vi = model == basalt::ColorModelBgr ? 0 : (cmyk ? 0 : 2);
-    const uint32_t invert = cmyk ? 0xFFFF : 0;
+    const NeuralSamples& at = m_samples;
+    const bool rgbLike = at.rgbLike;
+    const uint32_t invert = at.invert;
 
     // One input row into a luminance line, a colour line, or both.
     auto convert = [&](int32_t x, int32_t y, int32_t width, double* luma, uint16_t* chroma) {
@@ -65,9 +55,9 @@ void NeuralEnlarge::FillSource(const basalt::Rect& window, ImageAccessor* input)
             uint16_t* c = chroma ? chroma + static_cast<size_t>(i) * m_colourSamples : nullptr;
             int32_t next = 0;
             if (rgbLike) {
-                const double t = px[ti] ^ invert;
-                const double u = px[1] ^ invert;
-                const double v = px[vi] ^ invert;
+                const double t = px[at.blue] ^ invert;
+                const double u = px[at.green] ^ invert;
+                const double v = px[at.red] ^ invert;
                 if (luma)
                     luma[i] = 1.739528496223392e-6 * t + 8.957045853360799e-6 * u + 4.56244754711223e-6 * v;
                 if (c) {
@@ -76,11 +66,11 @@ void NeuralEnlarge::FillSource(const basalt::Rect& window, ImageAccessor* input)
                     next = 2;
                 }
             } else if (luma) {
-                luma[i] = px[0] / 65535.0;
+                luma[i] = px[at.gray] / 65535.0;
             }
             if (c)
-                for (int32_t s = rgbLike ? extrasFrom : 1; s < m_channels && next < m_colourSamples; ++s)
-                    c[next++] = px[s];
+                for (int32_t k = 0; k < at.carriedCount && next < m_colourSamples; ++k)
+                    c[next++] = px[at.carried[k]];
         }
     };
 

@@ -29,15 +29,6 @@ struct Settings {
     bool skinFilter = true;
 };
 
-ImagePtr NewImageOf(int width, int height, const basalt::PixelFormat& format)
-{
-    ImagePtr image(basalt::IxaImage::New(width, height, format));
-    EXPECT_TRUE(image && image->HasPixels());
-    for (int y = 0; image && y < height; ++y)
-        std::memset(image->GetRow(y), 0, image->GetBytesPerLine());
-    return image;
-}
-
 ImagePtr Scale(basalt::IxaImage& source, const Geometry& g, const Settings& s, int threads,
                int32_t edgeMode = EdgeClamp)
 {

@@ -1,5 +1,7 @@
 #include "guicontrols/imagetodc.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/rawbmp.h>
@@ -32,16 +34,19 @@ void FillBitmap(const IxaImage& image, wxBitmap& bitmap)
     const ptrdiff_t b = reinterpret_cast<uint8_t*>(&first.Blue()) - base;
     const ptrdiff_t a = reinterpret_cast<uint8_t*>(&first.Alpha()) - base;
     const ptrdiff_t stride = data.GetRowStride();
-    const unsigned bytes = image.GetFormat().GetBytesPerPixel();
-    // Byte offsets of red and blue in a source pixel.
-    const int red = bytes == 4 ? 2 : 0, blue = bytes == 4 ? 0 : 2;
+    const basalt::PixelFormat& format = image.GetFormat();
+    const unsigned bytes = format.GetBytesPerPixel();
+    // Byte offsets of the colours in a source pixel (a gray one repeats its one sample).
+    const int red = std::max(0, format.GetColorSlot(0));
+    const int green = std::max(red, format.GetColorSlot(1));
+    const int blue = std::max(red, format.GetColorSlot(2));
     const int w = image.GetWidth();
     for (int y = 0; y < image.GetHeight(); ++y) {
         const uint8_t* s = image.GetRow(y);
         uint8_t* d = base + y * stride;
         for (int x = 0; x < w; ++x, s += bytes, d += 4) {
             d[r] = s[red];
-            d[g] = s[1];
+            d[g] = s[green];
             d[b] = s[blue];
             d[a] = 0xFF;
         }

@@ -139,6 +139,15 @@ struct PixelFormat {
     bool IsPaletted() const;
     int GetColorModel(bool withAlpha = false) const;
     int GetColorModelWithAlpha() const { return GetColorModel(true); }
+    // Which sample of a pixel, counted from the lowest address, holds colour
+    // channel `channel` in its colour space's own order (red, green, blue;
+    // cyan, magenta, yellow, black; gray; L, a, b). The colour model does not
+    // tell: a type word's RGB is red first or blue first by its swap bits.
+    // -1 when the channel lies in no sample of its own (paletted and packed
+    // formats) or the format has no such channel.
+    int GetColorSlot(int channel) const;
+    // Which sample holds extra (alpha) channel `extra`; -1 when none.
+    int GetExtraSlot(int extra) const;
     bool IsValid() const;
 
     // flag clear: "RGB/8" style; set: the table's first name.

@@ -101,8 +101,10 @@ private:
     int32_t m_samples = 0;        // 16-bit samples per pixel
     int32_t m_channels = 0;
     int32_t m_colorChannels = 0;  // at most 16
-    int32_t m_colorModel = 0;
     bool m_rgbModel = false;      // RGB, BGR or ARGB
+    int32_t m_redSlot = 2;        // where the colours lie in a pixel
+    int32_t m_greenSlot = 1;
+    int32_t m_blueSlot = 0;
 
     bool m_skinFilter = true;
     float m_sharpness = 0.0f;

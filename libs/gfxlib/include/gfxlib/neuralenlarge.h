@@ -11,6 +11,7 @@
 
 #include "basalt/geometry.h"
 #include "basalt/pixelformat.h"
+#include "gfxlib/neuralsamples.h"
 #include "gfxlib/scalerfilter.h"
 
 namespace gfx {
@@ -141,7 +142,7 @@ private:
     basalt::Rect m_sourceMargin{-1, -1, 4, 4};
     basalt::Rect m_doubledMargin{-1, -1, 4, 4};
     basalt::PixelFormat m_format;
-    int32_t m_colourModel = 0;
+    NeuralSamples m_samples;
     int32_t m_channels = 0;
     int32_t m_colourSamples = 0;  // samples per pixel of a colour line
     int32_t m_stepMode = 0;

@@ -109,13 +109,18 @@ private:
 using ImagePtr = std::unique_ptr<basalt::IxaImage>;
 
 // Zeroed, so that pixels a run leaves alone compare equal.
-inline ImagePtr NewImage(int width, int height, int formatId = basalt::PixelFormatArgb64)
+inline ImagePtr NewImageOf(int width, int height, const basalt::PixelFormat& format)
 {
-    ImagePtr image(basalt::IxaImage::New(width, height, basalt::PixelFormat(formatId)));
+    ImagePtr image(basalt::IxaImage::New(width, height, format));
     EXPECT_TRUE(image && image->HasPixels());
     for (int y = 0; image && y < height; ++y)
         std::memset(image->GetRow(y), 0, image->GetBytesPerLine());
     return image;
+}
+
+inline ImagePtr NewImage(int width, int height, int formatId = basalt::PixelFormatArgb64)
+{
+    return NewImageOf(width, height, basalt::PixelFormat(formatId));
 }
 
 // Random samples with some smooth structure, so that filters meet both
@@ -210,7 +215,7 @@ struct FilterRun {
                  const basalt::Rect* rect = nullptr, int32_t lineBudget = 0) const
     {
         IxaImageAccessor input(&source, 0);
-        ImagePtr dest = NewImage(destWidth, destHeight, source.GetFormat().formatId);
+        ImagePtr dest = NewImageOf(destWidth, destHeight, source.GetFormat());
         IxaImageAccessor output(dest.get(), 0);
         RunManager manager(descriptor, factory, &input);
         if (setParams)
