@@ -2,7 +2,11 @@
 // the pixels the saved file has at that place: for every method, with
 // Lattix Max's film grain on and off, at corners, in the middle and at odd
 // offsets, and at an enlargement with fractional phases. The saved output
-// does not depend on the number of threads.
+// does not depend on the number of threads. The sources are PNG files
+// written by another program, so they reach the engine in their decoder's
+// sample order (blue first), while the preview renders into the
+// navigator's display format (red first): a method that reads the order of
+// red and blue from the wrong place differs between the two.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +33,8 @@
 #include "imagecodec/codecregistry.h"
 #include "imagecodec/imageloader.h"
 #include "imagecodec/memcodec.h"
+#include "support/convertedphoto.h"
 #include "support/enginerun.h"
-#include "support/rawcodec.h"
 #include "support/testphoto.h"
 
 using commontest::MethodIndex;
@@ -58,23 +63,17 @@ std::string CaseName(const testing::TestParamInfo<MethodCase>& info)
     return std::string(info.param.key) + (info.param.grain == 0 ? "_NoGrain" : "");
 }
 
-// A source of a real photo's detail as 8-bit RGB.
-std::vector<uint8_t> PhotoRows(int width, int height)
-{
-    auto photo = LoadTestPhoto(width, height);
-    std::vector<uint8_t> rows(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                rows[(size_t(y) * width + x) * 3 + size_t(2 - c)] = uint8_t(photo->Get(x, y, c) >> 8);
-    return rows;
-}
-
 struct Difference {
     double sum = 0;
     double samples = 0;
     int largest = 0;
     double Mean() const { return samples > 0 ? sum / samples : 0; }
+    void Add(const Difference& d)
+    {
+        sum += d.sum;
+        samples += d.samples;
+        largest = std::max(largest, d.largest);
+    }
 };
 
 // The region at origin against the same pixels of the whole output.
@@ -93,21 +92,31 @@ void Compare(const basalt::IxaImage& region, basalt::Point origin, const basalt:
     }
 }
 
-class RegionRender : public commontest::ResizeRunTest, public testing::WithParamInterface<MethodCase> {
+// A part of the test photo, from (x, y) of its crop (see LoadTestPhoto).
+struct PhotoPart {
+    int width, height, x, y;
+};
+
+class RegionRenderTest : public commontest::ResizeRunTest {
 protected:
-    FilterDoc* Job(double scale, const std::string& output)
+    // A job of the method (film grain as in MethodCase) on the photo part,
+    // stored as a PNG file, enlarged by scale.
+    FilterDoc* Job(const char* key, float grain, const PhotoPart& part, double scale, const std::string& output)
     {
         // The application registers the in-memory format the preview renders into.
         if (!codec::FindCodecByExtension("ixaimage"))
             codec::RegisterCodec(codec::CreateIxaImageCodec);
-        const std::string source = f.dir.Path("photo.trw");
-        const int width = GetParam().sourceWidth, height = GetParam().sourceHeight;
-        rawcodec::WriteFile(source, rawcodec::MakeRawFile(width, height, basalt::PixelFormat(basalt::PixelFormatBgr24),
-                                                          PhotoRows(width, height)));
+        const std::string source = f.dir.Path("photo.png");
+        if (!std::filesystem::exists(source)) {
+            std::string messages;
+            EXPECT_TRUE(commontest::WriteConverted(commontest::PhotoLevels(part.width, part.height, part.x, part.y),
+                                                   part.width, part.height, {"PNG24", false, {}}, source, messages))
+                << messages;
+        }
         FilterDoc* job = f.NewJob();
         EXPECT_TRUE(job->LoadImage(source, ""));
-        job->SetMethodByIndex(MethodIndex(GetParam().key));
-        if (GetParam().grain >= 0) {
+        job->SetMethodByIndex(MethodIndex(key));
+        if (grain >= 0) {
             Filter* method = job->GetMethod();
             int row = -1;
             for (int i = 0; i < method->GetSettingCount(); ++i)
@@ -115,10 +124,10 @@ protected:
                     row = i;
             EXPECT_GE(row, 0);
             if (row >= 0)
-                method->SetValue(row, GetParam().grain);
+                method->SetValue(row, grain);
         }
-        job->SetWidth(SU_PIXELS, std::round(width * scale));
-        job->SetHeight(SU_PIXELS, std::round(height * scale));
+        job->SetWidth(SU_PIXELS, std::round(part.width * scale));
+        job->SetHeight(SU_PIXELS, std::round(part.height * scale));
         job->SetOutputFormat("png");
         job->SetOutputFileName(wxFileName(f.dir.Root().string(), wxString::FromUTF8(output)));
         job->SetFileExistsAction(2);  // overwrite
@@ -156,6 +165,15 @@ protected:
     {
         SetProcessingPreferences({});
         commontest::ResizeRunTest::TearDown();
+    }
+};
+
+class RegionRender : public RegionRenderTest, public testing::WithParamInterface<MethodCase> {
+protected:
+    FilterDoc* Job(double scale, const std::string& output)
+    {
+        const MethodCase& c = GetParam();
+        return RegionRenderTest::Job(c.key, c.grain, {c.sourceWidth, c.sourceHeight, 0, 0}, scale, output);
     }
 };
 
@@ -198,10 +216,7 @@ TEST_P(RegionRender, EveryRegionEqualsTheSavedOutputAndThreadsChangeNothing)
         for (const basalt::Rect& r : regions) {
             ASSERT_LE(r.x + r.width, whole->GetWidth());
             ASSERT_LE(r.y + r.height, whole->GetHeight());
-            const Difference d = RenderView(job, r, *whole);
-            all.sum += d.sum;
-            all.samples += d.samples;
-            all.largest = std::max(all.largest, d.largest);
+            all.Add(RenderView(job, r, *whole));
         }
         std::printf("[ region ] %s grain %g scale %g: mean %.3f max %d\n", GetParam().key, GetParam().grain,
                     scale.factor, all.Mean(), all.largest);
@@ -225,5 +240,47 @@ TEST_P(RegionRender, ViewsSharingARenderedRegionEachShowTheirOwnPixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, RegionRender, testing::ValuesIn(kMethods), CaseName);
+
+// The preview as the program shows it: a photo of 600 x 400 pixels decoded
+// from a PNG file, enlarged four and two times and rendered view by view
+// into the navigator's display format, shows the saved file's pixels at the
+// corners, in the middle, at odd offsets and along the edges.
+class PhotoPreview : public RegionRenderTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PhotoPreview, ViewsEqualTheSavedOutput)
+{
+    // The ladybird on its stem, with leaves and flowers around it.
+    const PhotoPart photo{600, 400, 300, 0};
+    for (double factor : {4.0, 2.0}) {
+        SCOPED_TRACE(factor);
+        FilterDoc* job = Job(GetParam(), -1, photo, factor, "whole.png");
+        const std::unique_ptr<basalt::IxaImage> whole = Save(job, 2, "whole.png");
+        ASSERT_NE(whole, nullptr);
+        const int w = whole->GetWidth(), h = whole->GetHeight();
+        // Views at the four corners, in the middle, at odd offsets, and along
+        // the right and bottom edges.
+        const int vw = 200, vh = 150;
+        const basalt::Rect views[] = {
+            {0, 0, vw, vh},
+            {w - vw, 0, vw, vh},
+            {0, h - vh, vw, vh},
+            {w - vw, h - vh, vw, vh},
+            {(w - vw) / 2, (h - vh) / 2, vw, vh},
+            {w / 3 + 7, h / 3 + 5, vw - 3, vh - 1},
+            {w - 97, h / 2 - 11, 97, vh},
+            {w / 2 + 13, h - 61, vw + 1, 61},
+        };
+        SetProcessingPreferences({2, 2, 1, 1});
+        Difference all;
+        for (const basalt::Rect& r : views)
+            all.Add(RenderView(job, r, *whole));
+        std::printf("[ preview ] %s scale %g: mean %.3f max %d\n", GetParam(), factor, all.Mean(), all.largest);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PhotoPreview,
+                         testing::Values("lattixmax", "lattixxl", "lattix", "lanczos", "bicubic", "bspline",
+                                         "catmullrom", "mitchell", "bell", "hermite", "bilinear", "nn"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
