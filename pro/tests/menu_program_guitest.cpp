@@ -38,6 +38,7 @@
 #include "support/batchenv.h"
 #include "support/filedialoganswers.h"
 #include "support/pickchoice.h"
+#include "support/programsave.h"
 #include "support/programtest.h"
 
 namespace {
@@ -69,15 +70,7 @@ struct ProgramMenus : protest::ProgramTest {
         Frame()->ProcessWindowEvent(event);
         guitest::Pump(20);
     }
-    // Ctrl+S with the focus in the preview, as a user saves.
-    void PressSave()
-    {
-        PreviewWindow* preview = Frame()->m_navigator->GetPreviewWindow();
-        preview->SetFocus();
-        ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == preview; }));
-        wxUIActionSimulator().Char('s', wxMOD_CONTROL);
-        guitest::Pump(200);
-    }
+    void PressSave() { protest::PressSave(Frame()); }
 };
 
 // Ids of a menu's items, 0 for a separator and -1 for a submenu without id.
@@ -93,21 +86,9 @@ std::vector<int> ItemIds(wxMenu* menu)
     return ids;
 }
 
-bool SaveDialogOpen()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (dynamic_cast<SaveDialog*>(window))
-            return true;
-    return false;
-}
-
-int FilterOf(const char* extension) { return codec::FindWritableCodecIndex(extension); }
-
-// The save dialog runs; anything else (save options, messages) is OKed.
-int LetSavesRun(wxDialog& dialog)
-{
-    return dynamic_cast<SaveDialog*>(&dialog) ? int(wxID_NONE) : int(wxID_OK);
-}
+using protest::FilterOf;
+using protest::LetSavesRun;
+using protest::SaveDialogOpen;
 
 TEST_F(ProgramMenus, MenusHoldTheirCommandsInOrder)
 {

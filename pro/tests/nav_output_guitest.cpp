@@ -1,19 +1,13 @@
 // The settled preview at 100 % shows the pixels the saved file has at that
 // place, away from the output's top-left corner too: film grain, generated
 // detail and kernel phases follow the output, not the visible region.
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
-#include "basalt/file.h"
-#include "basalt/filesys.h"
-#include "basalt/image.h"
 #include "basalt/imagerect.h"
 #include "batch.h"
 #include "common/filtercommand.h"
@@ -21,14 +15,13 @@
 #include "common/resizesavebase.h"
 #include "guicontrols/previewwindow.h"
 #include "guitest/guitest.h"
-#include "imagecodec/imageloader.h"
 #include "mainframe/mainframe.h"
 #include "panels/tximagenavigator.h"
 #include "support/enginerun.h"
+#include "support/previewcompare.h"
 #include "support/previewframe.h"
 #include "support/tempdir.h"
 #include "support/testenv.h"
-#include "support/testphoto.h"
 
 namespace {
 
@@ -53,7 +46,9 @@ TEST_P(PreviewAgainstFile, TheSettledPreviewAt100PercentEqualsTheSavedFileAwayFr
     ASSERT_TRUE(LoadJob(kPhoto));
     // A part of the meadow with grass detail, enlarged 3.7 times: larger
     // than the preview window, so the view can sit away from the corner,
-    // and with output pixels between source pixels.
+    // and with output pixels between source pixels. Red and blue change
+    // together in the grass, so a mix-up of the two would hardly show here
+    // (nav_saveas_guitest's ladybird shows it).
     basalt::ImageRect crop;
     crop.InitAbsolute(520.0f, 610.0f, 230.0f, 180.0f);
     ASSERT_TRUE(job->Crop(crop, false));
@@ -76,17 +71,7 @@ TEST_P(PreviewAgainstFile, TheSettledPreviewAt100PercentEqualsTheSavedFileAwayFr
     ASSERT_GT(visible.x, 50.0) << "the view is away from the left edge";
     ASSERT_GT(visible.y, 50.0) << "the view is away from the top edge";
 
-    // Settled: the frame's timer started the render, and its end was
-    // presented.
-    bool started = false;
-    ASSERT_TRUE(guitest::WaitFor(
-        [&] {
-            started = started || nav->GetRenderThread() != nullptr;
-            return started && nav->GetRenderThread() == nullptr && !nav->IsRendering();
-        },
-        240000))
-        << "the preview settles";
-    guitest::Pump(300);
+    ASSERT_TRUE(protest::WaitForSettledPreview(*nav, 240000)) << "the preview settles";
     const wxImage shot = guitest::Screenshot(nav->GetPreviewWindow());
     guitest::SaveShot(shot, std::string("preview_at_100_") + GetParam());
 
@@ -94,35 +79,14 @@ TEST_P(PreviewAgainstFile, TheSettledPreviewAt100PercentEqualsTheSavedFileAwayFr
     save.Start(job, true);
     save.Wait();
     ASSERT_TRUE(save.GetResult()) << "the file is saved";
-    const std::unique_ptr<basalt::IxaImage> saved = DecodeFileRgb8(dir.Path("saved.png"));
-    ASSERT_NE(saved, nullptr);
+    wxImage saved;
+    ASSERT_TRUE(saved.LoadFile(dir.Path("saved.png"), wxBITMAP_TYPE_PNG)) << "the saved file reads";
 
-    // Every preview pixel that shows the output against the file's pixel.
-    constexpr int kCorner = 4;
-    int largest = 0;
-    long compared = 0;
-    for (int py = 0; py < shot.GetHeight(); ++py)
-        for (int px = 0; px < shot.GetWidth(); ++px) {
-            // The theme rounds the window's corners.
-            const int w = shot.GetWidth(), h = shot.GetHeight();
-            if ((px < kCorner || px >= w - kCorner) && (py < kCorner || py >= h - kCorner))
-                continue;
-            const basalt::PointD o = nav->ConvertPoint(basalt::PointD(px + 0.5, py + 0.5), kNavPreview, kNavOutput);
-            const int ox = int(std::floor(o.x)), oy = int(std::floor(o.y));
-            if (ox < 0 || oy < 0 || ox >= saved->GetWidth() || oy >= saved->GetHeight())
-                continue;
-            // The format's name reads the pixel as a little-endian number:
-            // red comes first in memory.
-            const uint8_t* rgb = saved->GetRow(oy) + size_t(ox) * 3;
-            const int want[3] = {rgb[0], rgb[1], rgb[2]};
-            const int got[3] = {shot.GetRed(px, py), shot.GetGreen(px, py), shot.GetBlue(px, py)};
-            for (int c = 0; c < 3; ++c)
-                largest = std::max(largest, std::abs(got[c] - want[c]));
-            ++compared;
-        }
-    EXPECT_GT(compared, 100000) << "the preview shows the output";
-    EXPECT_LE(largest, 1) << "the preview differs from the saved file";
-    std::printf("[ preview ] %s: largest difference %d over %ld pixels\n", GetParam(), largest, compared);
+    const protest::PreviewDifference d =
+        protest::ComparePreviewWithFile(shot, protest::PreviewPlacement::Of(*nav), saved);
+    EXPECT_GT(d.compared, 100000) << "the preview shows the output";
+    EXPECT_LE(d.largest, 1) << "the preview differs from the saved file";
+    std::printf("[ preview ] %s: largest difference %d over %ld pixels\n", GetParam(), d.largest, d.compared);
     EXPECT_TRUE(answers.Records().empty()) << "no dialog was expected";
 }
 
