@@ -40,6 +40,7 @@
 #include "support/pickchoice.h"
 #include "support/programsave.h"
 #include "support/programtest.h"
+#include "support/typepercent.h"
 
 namespace {
 
@@ -276,17 +277,7 @@ TEST_F(ProgramMenus, APhotoFromTheCommandLineEnlargedWithLattixMaxIsSavedAsTiff)
     ASSERT_TRUE(guitest::WaitFor([&] { return job->GetMethod()->GetCode() == MethodCode("ltmx"); }));
 
     // 200 per cent.
-    txDestSizePanel* size = Frame()->m_destSizeView->GetPanel();
-    qvUnitCtrl* unit = size->GetSizeUnitCtrl();
-    unit->SetUnit(SU_PERCENT);
-    protest::PickChoice(unit, unit->GetSelection());
-    guitest::Pump(50);
-    wxTextCtrl* width = size->GetWidthEdit()->GetEdit();
-    width->SetFocus();
-    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == width; }));
-    width->SelectAll();
-    sim.Text("200");
-    sim.Char(WXK_TAB);
+    protest::TypeWidthPercent(Frame(), 200);
     int sourceWidth = 0, sourceHeight = 0;
     job->GetImage().GetCroppedSize(sourceWidth, sourceHeight);
     ASSERT_TRUE(guitest::WaitFor([&] {

@@ -33,6 +33,7 @@
 #include "support/previewcompare.h"
 #include "support/programsave.h"
 #include "support/programtest.h"
+#include "support/typepercent.h"
 
 namespace {
 
@@ -77,18 +78,7 @@ struct PreviewAgainstSaveAs : protest::ProgramTest, testing::WithParamInterface<
     // The width typed in per cent, as a user sizes the output.
     void TypeWidthPercent(FilterDoc* job, int percent)
     {
-        txDestSizePanel* size = Frame()->m_destSizeView->GetPanel();
-        qvUnitCtrl* unit = size->GetSizeUnitCtrl();
-        unit->SetUnit(SU_PERCENT);
-        protest::PickChoice(unit, unit->GetSelection());
-        guitest::Pump(50);
-        wxTextCtrl* width = size->GetWidthEdit()->GetEdit();
-        width->SetFocus();
-        ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == width; })) << "the width takes the focus";
-        width->SelectAll();
-        wxUIActionSimulator sim;
-        sim.Text(std::to_string(percent).c_str());
-        sim.Char(WXK_TAB);
+        protest::TypeWidthPercent(Frame(), percent);
         ASSERT_TRUE(guitest::WaitFor([&] {
             unsigned w = 0, h = 0;
             job->GetOutputPixelDimensions(w, h);
@@ -118,10 +108,11 @@ TEST_P(PreviewAgainstSaveAs, TheSettledPreviewOfThePhotoEqualsSaveAsAtThePlacesS
     const wxString photo = MakePhoto();
     ASSERT_FALSE(photo.empty()) << "/usr/bin/convert writes the photo";
 
-    StartProgram();
+    // Opened as the program opens the file it is started on; a file opened
+    // before the start-up tasks ran would be replaced by the example.
+    StartProgram({photo.ToStdString()});
     // A finished save closes its dialog (the program's own settings).
     basalt::WriteProductInt("WindowSettings/CloseWindowWhenFinished", 1);
-    App()->OpenImage(photo, ImageKind::Photo);
     ASSERT_TRUE(guitest::WaitFor([&] { return Current() && Current()->GetFilename() == photo; }, 10000))
         << "the photo opens";
     FilterDoc* job = Current();
