@@ -281,6 +281,11 @@ TEST_F(ProgramTest, SigtermWhileAStartUpBoxIsUpEndsCleanly)
 {
     const std::string damaged = home + "/damaged.txb";
     wxFFile(damaged, "w").Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
+    // Item lines holding a carriage return and other control bytes.
+    const std::string controls = home + "/controls.txb";
+    wxFFile(controls, "wb").Write(std::string("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i a.jpg\r-w 50%\x01\n"
+                                              "[Items/Item1]\nCmd=-i\x02" "b.jpg\x1b\n"),
+                                  wxConvISO8859_1);
     const struct {
         const char* what;
         std::string settings;  // the reminder left on: the first start asks about updates
@@ -289,6 +294,8 @@ TEST_F(ProgramTest, SigtermWhileAStartUpBoxIsUpEndsCleanly)
     } cases[] = {
         {"a damaged last batch", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + damaged + "\n", {},
          "Tarvex Pro 5 Error"},
+        {"a last batch with control bytes in its items", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + controls + "\n",
+         {}, "Tarvex Pro 5 Error"},
         {"a last batch that is gone", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + home + "/gone.txb\n", {},
          "Tarvex Pro 5 - Warning"},
         {"a file on the command line that is gone", "", {home + "/gone.jpg"}, "Tarvex Pro 5 Error"},
