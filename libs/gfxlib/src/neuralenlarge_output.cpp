@@ -94,7 +94,9 @@ void NeuralEnlarge::WriteOutput(int32_t x, int32_t y, int32_t width, ImageAccess
         return;
     const size_t bytesPerPixel = m_format.GetBytesPerPixel();
     std::memset(out, 0, static_cast<size_t>(width) * bytesPerPixel);
-    const NeuralSamples& at = m_samples;
+    // Kept in locals: the output is written through a pointer the compiler
+    // cannot tell from the filter's own fields.
+    const NeuralSamples at = m_samples;
     const uint32_t invert = at.invert;
     const int32_t cs = m_colourSamples;
     int64_t chroma[16];

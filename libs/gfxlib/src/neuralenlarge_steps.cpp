@@ -42,9 +42,13 @@ void NeuralEnlarge::FillSource(const basalt::Rect& window, ImageAccessor* input)
     }
     const size_t bytesPerPixel = m_format.GetBytesPerPixel();
     const int32_t spp = static_cast<int32_t>(bytesPerPixel / 2);
-    const NeuralSamples& at = m_samples;
+    // Kept in locals: the row loops below write through pointers the
+    // compiler cannot tell from the filter's own fields.
+    const NeuralSamples at = m_samples;
     const bool rgbLike = at.rgbLike;
     const uint32_t invert = at.invert;
+    const int32_t red = at.red, green = at.green, blue = at.blue, gray = at.gray;
+    const int32_t colourSamples = m_colourSamples;
 
     // One input row into a luminance line, a colour line, or both.
     auto convert = [&](int32_t x, int32_t y, int32_t width, double* luma, uint16_t* chroma) {
@@ -52,12 +56,12 @@ void NeuralEnlarge::FillSource(const basalt::Rect& window, ImageAccessor* input)
         input->ReadRow(x, y, width, m_rowBuffer.data(), this);
         const auto* px = reinterpret_cast<const uint16_t*>(m_rowBuffer.data());
         for (int32_t i = 0; i < width; ++i, px += spp) {
-            uint16_t* c = chroma ? chroma + static_cast<size_t>(i) * m_colourSamples : nullptr;
+            uint16_t* c = chroma ? chroma + static_cast<size_t>(i) * colourSamples : nullptr;
             int32_t next = 0;
             if (rgbLike) {
-                const double t = px[at.blue] ^ invert;
-                const double u = px[at.green] ^ invert;
-                const double v = px[at.red] ^ invert;
+                const double t = px[blue] ^ invert;
+                const double u = px[green] ^ invert;
+                const double v = px[red] ^ invert;
                 if (luma)
                     luma[i] = 1.739528496223392e-6 * t + 8.957045853360799e-6 * u + 4.56244754711223e-6 * v;
                 if (c) {
@@ -66,10 +70,10 @@ void NeuralEnlarge::FillSource(const basalt::Rect& window, ImageAccessor* input)
                     next = 2;
                 }
             } else if (luma) {
-                luma[i] = px[at.gray] / 65535.0;
+                luma[i] = px[gray] / 65535.0;
             }
             if (c)
-                for (int32_t k = 0; k < at.carriedCount && next < m_colourSamples; ++k)
+                for (int32_t k = 0; k < at.carriedCount && next < colourSamples; ++k)
                     c[next++] = px[at.carried[k]];
         }
     };
