@@ -11,6 +11,13 @@ if(TARVEX_SANITIZE)
     # independent program: linked at a fixed address, the test build takes
     # a third less disk.
     add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+    # A hundred and fifty test programs each link the whole engine: the gold
+    # linker (part of binutils) does it in half the time of the default one.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=gold TARVEX_HAVE_GOLD)
+    if(TARVEX_HAVE_GOLD)
+        add_link_options(-fuse-ld=gold)
+    endif()
 endif()
 
 # Leak checking for a test: on with LeakSanitizer's suppressions of the
