@@ -141,9 +141,10 @@ TEST_P(PreviewAgainstSaveAs, TheSettledPreviewOfThePhotoEqualsSaveAsAtThePlacesS
     std::vector<Shot> shots;
     for (const Place& place : kPlaces) {
         // A view that did not move stays settled.
-        if (nav->SetViewCentre(place.x, place.y))
+        if (nav->SetViewCentre(place.x, place.y)) {
             ASSERT_TRUE(protest::WaitForSettledPreview(*nav, kRenderTimeoutMs))
                 << "the preview settles: " << place.name;
+        }
         const wxImage image = guitest::Screenshot(nav->GetPreviewWindow());
         guitest::SaveShot(image, "preview_" + std::to_string(percent) + "_" + place.name);
         shots.push_back({&place, image, protest::PreviewPlacement::Of(*nav)});
