@@ -4,12 +4,18 @@
 // and the format picked in the batch settings, and the run to its end.
 // Every result is written in the chosen format at the size typed for all of
 // them, and
-// every source is left byte for byte as it was.
+// every source is left byte for byte as it was. And a batch with refused
+// items, whose run's log is read as the user reads it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <iostream>
 #include <map>
+#include <regex>
+#include <sstream>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -22,6 +28,8 @@
 #include <wx/uiaction.h>
 
 #include "controls/batchaddition.h"
+#include "common/filterdoc.h"
+#include "common/interfaceservices.h"
 #include "panels/destsizeview.h"
 #include "guicontrols/editdimension.h"
 #include "dialogs/batchsettings.h"
@@ -30,6 +38,7 @@
 #include "support/batchenv.h"
 #include "support/tempdir.h"
 #include "support/testenv.h"
+#include "basalt/sizeunits.h"
 
 namespace {
 
@@ -40,6 +49,8 @@ public:
     wxString outputFolder;
     wxString formatName;
     wxArrayString added, notAdded;
+    // The run's log as it reads when the run has ended.
+    wxString log;
     bool saveFinished = false;
     bool batchSettingsShown = false;
 
@@ -70,7 +81,20 @@ public:
             saved.bound = std::chrono::minutes(2);
             return guitest::DialogPlan::Show(
                 {saved, guitest::Screenshot("batch_saved"),
-                 guitest::Do("note the end", [this](wxDialog&) { saveFinished = true; }),
+                 guitest::Repeat(
+                     "scroll the log to its top",
+                     [](wxDialog& d) {
+                         wxTextCtrl* log = static_cast<SaveDialog&>(d).GetLog();
+                         log->SetInsertionPoint(0);
+                         log->ShowPosition(0);
+                     },
+                     [](wxDialog& d) { return static_cast<SaveDialog&>(d).GetLog()->GetScrollPos(wxVERTICAL) == 0; }),
+                 guitest::Screenshot("batch_log_top"),
+                 guitest::Do("note the end",
+                             [this](wxDialog& d) {
+                                 log = static_cast<SaveDialog&>(d).GetLog()->GetValue();
+                                 saveFinished = true;
+                             }),
                  guitest::ClickWindow("click Done",
                                       [](wxDialog& d) { return static_cast<SaveDialog&>(d).GetAbortButton(); })});
         }
@@ -213,5 +237,138 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
     EXPECT_EQ(run.Batch()->m_outputFolder, user.outputFolder);
     EXPECT_EQ(run.Batch()->GetOutputFormat(), "bmp");
 }
+
+// The run's log cut where the user's eye cuts it: at the item headings
+// ("2/4" on a line of its own, after a blank line), and at the blank line
+// after the last item that opens what the run says at its end.
+struct LogParts {
+    std::vector<std::string> beforeFirst;
+    std::vector<std::vector<std::string>> items;
+    std::vector<std::string> closing;
+};
+
+LogParts CutAtHeadings(const std::string& log, size_t count)
+{
+    LogParts parts;
+    parts.items.resize(count);
+    const std::regex heading("([0-9]+)/" + std::to_string(count));
+    std::vector<std::string>* current = &parts.beforeFirst;
+    bool afterBlank = false;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch number;
+        if (std::regex_match(line, number, heading)) {
+            const size_t item = std::stoul(number[1]);
+            current = item >= 1 && item <= count ? &parts.items[item - 1] : &parts.beforeFirst;
+        } else if (line.empty()) {
+            afterBlank = true;
+            continue;
+        } else {
+            if (afterBlank && current == &parts.items[count - 1])
+                current = &parts.closing;
+            current->push_back(line);
+        }
+        afterBlank = false;
+    }
+    return parts;
+}
+
+std::vector<std::string> Problems(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind("Error: ", 0) == 0 || line.rfind("Warning: ", 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+bool HasLineNaming(const std::vector<std::string>& lines, const std::string& source, const std::string& output)
+{
+    for (const std::string& line : lines)
+        if (line.find("'" + source + "'") != std::string::npos && line.find("'" + output + "'") != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// A batch of four whose first and third items are refused (one asks for
+// more than the largest output, the other's source is no picture by the
+// time its turn comes) and whose second and fourth are written: the save
+// dialog's log shows every item's messages under that item's own heading,
+// names each refused item's source and the output it would have had, and
+// does so however many threads the save uses.
+class BatchLog : public testing::TestWithParam<int> {};
+
+TEST_P(BatchLog, EachItemsMessagesStandUnderItsOwnHeading)
+{
+    commontest::ScopedConfigHome home;
+    commontest::TempDir dir;
+    const std::vector<std::string> sources = protest::MakeSmallPhotos(dir.Path("photos"), 4, {"png"}, 32, 24);
+    if (sources.empty())
+        FAIL() << "no photograph or converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
+
+    apprun::AppRun run;
+    ASSERT_TRUE(run.Start());
+    ProcessingPreferences preferences = GetProcessingPreferences();
+    preferences.saveThreads = GetParam();
+    SetProcessingPreferences(preferences);
+    run.App().NewBatch();
+    ASSERT_TRUE(run.App().IsBatchMode());
+    ASSERT_TRUE(guitest::WaitFor([&] { return run.Frame()->m_batchPanel->IsShownOnScreen(); }));
+    wxArrayString paths;
+    for (const std::string& source : sources)
+        paths.push_back(wxString::FromUTF8(source));
+    run.BatchView()->AddFilesAndShowAdditionResults(paths);
+    ASSERT_EQ(run.Batch()->GetJobCount(), 4u);
+    run.Batch()->GetJobs().Get(0)->SetWidth(SU_PIXELS, 70000);
+    ASSERT_TRUE(run.Batch()->GetJobs().Get(0)->ExceedsMaxOutputSize());
+    protest::WriteFile(sources[2], "a text where a picture was");
+    guitest::Pump(200);
+
+    User user;
+    user.outputFolder = dir.Path("out");
+    user.formatName = "PNG - Portable Network Graphics";
+    guitest::DialogDriver answerer([&](wxDialog& dialog) { return user.Answer(dialog); });
+    txBatchPanel* panel = run.BatchView()->GetPanel();
+    ASSERT_TRUE(guitest::ClickUntil(panel->GetButton(kBatchRun),
+                                    [&] { return user.batchSettingsShown || user.saveFinished; }, "click Run"));
+    ASSERT_TRUE(guitest::WaitFor([&] { return user.saveFinished; }, 120000));
+    guitest::Pump(300);
+
+    const std::string log = user.log.utf8_string();
+    const LogParts parts = CutAtHeadings(log, 4);
+    EXPECT_EQ(Joined(parts.beforeFirst), "");
+    std::vector<std::string> outputs;
+    for (const std::string& source : sources)
+        outputs.push_back(user.outputFolder.utf8_string() + "/" + std::filesystem::path(source).filename().string());
+    for (size_t item : {0u, 2u}) {
+        SCOPED_TRACE("refused item " + std::to_string(item + 1));
+        const std::vector<std::string> problems = Problems(parts.items[item]);
+        // The reason, and the item named with the output it would have had.
+        EXPECT_GE(problems.size(), 2u);
+        EXPECT_TRUE(HasLineNaming(problems, sources[item], outputs[item]));
+        EXPECT_TRUE(HasLineNaming(Problems(parts.closing), sources[item], outputs[item]));
+        EXPECT_FALSE(std::filesystem::exists(outputs[item]));
+    }
+    for (size_t item : {1u, 3u}) {
+        SCOPED_TRACE("saved item " + std::to_string(item + 1));
+        EXPECT_EQ(Joined(Problems(parts.items[item])), "");
+        EXPECT_FALSE(HasLineNaming(parts.closing, sources[item], outputs[item]));
+        wxImage written(wxString::FromUTF8(outputs[item]), wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(written.IsOk()) << outputs[item];
+        EXPECT_EQ(written.GetSize(), wxSize(32, 24));
+    }
+    if (HasFailure())
+        std::cout << "The log as shown:\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndEightThreads, BatchLog, testing::Values(1, 8));
 
 } // namespace

@@ -251,8 +251,11 @@ TEST_F(SaveFixture, FailedItemMakesTheBatchFailAndIsNamed)
     EXPECT_FALSE(browseShown);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0], 1u);
-    EXPECT_NE(log.find("Could not save '" + jobs.Path("blocker/bad.png") + "'."), std::string::npos)
-        << log;
+    // Named by its source too: its output alone may be a file that another
+    // item wrote.
+    const std::string named =
+        "Could not save '" + bad->GetFilename().utf8_string() + "' as '" + jobs.Path("blocker/bad.png") + "'.";
+    EXPECT_NE(log.find(named), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(good->GetOutputFilePath().utf8_string()));
     EXPECT_TRUE(fs::exists(last->GetOutputFilePath().utf8_string()));
 }

@@ -226,15 +226,38 @@ bool SaveDialog::Run()
 void SaveDialog::OnItemFinished(wxCommandEvent&)
 {
     if (SaveDialogResizer* run = m_resizer) {
+        TakeThreadMessages();
         // A skipped item (its target exists) said so itself; it is counted
         // as skipped, not failed.
         m_result = run->GetResult() || run->WasSkipped();
         m_sequence.FinishItem(run->GetResult(), run->WasSkipped(), run->GetSourceDamage());
         run->Destroy();
         m_resizer = nullptr;
+        if (!m_result && !m_singleMode)
+            LogFailedItem(m_sequence.GetStartedCount() - 1);
     }
     if (!m_aborted)
         StartNextItem();
+}
+
+void SaveDialog::TakeThreadMessages()
+{
+    // What the run's threads logged waits in the toolkit's queue until the
+    // main thread is idle, which comes after the next item's heading: it
+    // belongs under this item's. A single save shows errors in boxes of
+    // the toolkit's own, at idle time as ever.
+    if (!m_singleMode)
+        wxLog::FlushActive();
+}
+
+void SaveDialog::LogFailedItem(size_t index)
+{
+    // The output alone may be a file that a later item wrote: the source
+    // tells which item this was.
+    if (FilterDoc* job = m_sequence.GetJobAt(index))
+        wxLogError(Translate("Could not save '%s' as '%s'."), job->GetFilename(), job->GetOutputFilePath());
+    else
+        wxLogError(Translate("Could not save '%s'."), wxString::Format("%zu", index + 1));
 }
 
 void SaveDialog::StartNextItem()
@@ -262,13 +285,14 @@ void SaveDialog::StartNextItem()
 
 void SaveDialog::ReportFailures()
 {
-    if (m_singleMode)
+    if (m_singleMode || GetFailedItems().empty())
         return;
-    for (size_t index : GetFailedItems()) {
-        FilterDoc* job = m_sequence.GetJobAt(index);
-        wxLogError(Translate("Could not save '%s'."),
-                   job ? job->GetOutputFilePath() : wxString::Format("%zu", index + 1));
-    }
+    // A blank line, as before each item: the list is the run's, not the
+    // last item's.
+    if (wxLog::IsLevelEnabled(wxLOG_Message, wxString::FromAscii(wxLOG_COMPONENT)))
+        wxLogMessage(wxEmptyString);
+    for (size_t index : GetFailedItems())
+        LogFailedItem(index);
 }
 
 void SaveDialog::FinishAll()

@@ -76,6 +76,9 @@ private:
     void ResumeRun();
     // Asks before aborting a running save; true when the dialog may end.
     bool ConfirmEnd();
+    void TakeThreadMessages();
+    // Names the item at the position (0-based) as one that was not saved.
+    void LogFailedItem(size_t index);
     void ReportFailures();
 
     void OnItemFinished(wxCommandEvent& event);

@@ -102,6 +102,7 @@ const Entry kTexts_ar[] = {
     {"Could not open document.", "تعذر فتح المستند."},
     {"Could not open file '%s'.", "تعذر فتح الملف '%s'."},
     {"Could not remove file '%s'.", "تعذرت إزالة الملف '%s'."},
+    {"Could not save '%s' as '%s'.", "تعذر حفظ '%s' باسم '%s'."},
     {"Could not save '%s'.", "تعذر حفظ '%s'."},
     {"CPU Only", "CPU فقط"},
     {"Cracks", "تشققات"},

@@ -102,6 +102,7 @@ const Entry kTexts_cs_CZ[] = {
     {"Could not open document.", "Dokument nelze otevřít."},
     {"Could not open file '%s'.", "Soubor '%s' nelze otevřít."},
     {"Could not remove file '%s'.", "Soubor '%s' nelze odebrat."},
+    {"Could not save '%s' as '%s'.", "Nelze uložit '%s' jako '%s'."},
     {"Could not save '%s'.", "Nelze uložit '%s'."},
     {"CPU Only", "Pouze CPU"},
     {"Cracks", "Praskliny"},

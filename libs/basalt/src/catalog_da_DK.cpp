@@ -100,6 +100,7 @@ const Entry kTexts_da_DK[] = {
     {"Could not open document.", "Dokumentet kunne ikke åbnes."},
     {"Could not open file '%s'.", "Filen '%s' kunne ikke åbnes."},
     {"Could not remove file '%s'.", "Filen '%s' kunne ikke fjernes."},
+    {"Could not save '%s' as '%s'.", "Kunne ikke gemme '%s' som '%s'."},
     {"Could not save '%s'.", "Kunne ikke gemme '%s'."},
     {"CPU Only", "Kun CPU"},
     {"Cracks", "Revner"},

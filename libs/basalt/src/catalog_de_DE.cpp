@@ -101,6 +101,7 @@ const Entry kTexts_de_DE[] = {
     {"Could not open document.", "Das Dokument konnte nicht geöffnet werden."},
     {"Could not open file '%s'.", "Die Datei '%s' konnte nicht geöffnet werden."},
     {"Could not remove file '%s'.", "Die Datei '%s' konnte nicht entfernt werden."},
+    {"Could not save '%s' as '%s'.", "'%s' konnte nicht als '%s' gespeichert werden."},
     {"Could not save '%s'.", "'%s' konnte nicht gespeichert werden."},
     {"CPU Only", "Nur CPU"},
     {"Cracks", "Risse"},

@@ -103,6 +103,7 @@ const Entry kTexts_el_GR[] = {
     {"Could not open document.", "Δεν ήταν δυνατό το άνοιγμα του εγγράφου."},
     {"Could not open file '%s'.", "Δεν ήταν δυνατό το άνοιγμα του αρχείου '%s'."},
     {"Could not remove file '%s'.", "Δεν ήταν δυνατή η κατάργηση του αρχείου '%s'."},
+    {"Could not save '%s' as '%s'.", "Δεν ήταν δυνατή η αποθήκευση του '%s' ως '%s'."},
     {"Could not save '%s'.", "Δεν ήταν δυνατή η αποθήκευση του '%s'."},
     {"CPU Only", "Μόνο CPU"},
     {"Cracks", "Ρωγμές"},

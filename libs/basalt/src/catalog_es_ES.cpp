@@ -101,6 +101,7 @@ const Entry kTexts_es_ES[] = {
     {"Could not open document.", "No se pudo abrir el documento."},
     {"Could not open file '%s'.", "No se pudo abrir el archivo '%s'."},
     {"Could not remove file '%s'.", "No se pudo eliminar el archivo '%s'."},
+    {"Could not save '%s' as '%s'.", "No se pudo guardar '%s' como '%s'."},
     {"Could not save '%s'.", "No se pudo guardar '%s'."},
     {"CPU Only", "Solo CPU"},
     {"Cracks", "Grietas"},

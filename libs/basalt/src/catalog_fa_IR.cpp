@@ -103,6 +103,7 @@ const Entry kTexts_fa_IR[] = {
     {"Could not open document.", "باز کردن سند ممکن نشد."},
     {"Could not open file '%s'.", "باز کردن پرونده '%s' ممکن نشد."},
     {"Could not remove file '%s'.", "حذف پرونده '%s' ممکن نشد."},
+    {"Could not save '%s' as '%s'.", "ذخیره '%s' به نام '%s' ممکن نشد."},
     {"Could not save '%s'.", "ذخیره '%s' ممکن نشد."},
     {"CPU Only", "فقط CPU"},
     {"Cracks", "ترک‌ها"},

@@ -100,6 +100,7 @@ const Entry kTexts_fi_FI[] = {
     {"Could not open document.", "Asiakirjaa ei voitu avata."},
     {"Could not open file '%s'.", "Tiedostoa '%s' ei voitu avata."},
     {"Could not remove file '%s'.", "Tiedostoa '%s' ei voitu poistaa."},
+    {"Could not save '%s' as '%s'.", "Tiedostoa '%s' ei voitu tallentaa nimellä '%s'."},
     {"Could not save '%s'.", "Tiedostoa '%s' ei voitu tallentaa."},
     {"CPU Only", "Vain CPU"},
     {"Cracks", "Halkeamat"},

@@ -102,6 +102,7 @@ const Entry kTexts_fr_FR[] = {
     {"Could not open document.", "Impossible d'ouvrir le document."},
     {"Could not open file '%s'.", "Impossible d'ouvrir le fichier '%s'."},
     {"Could not remove file '%s'.", "Impossible de supprimer le fichier '%s'."},
+    {"Could not save '%s' as '%s'.", "Impossible d'enregistrer '%s' sous '%s'."},
     {"Could not save '%s'.", "Impossible d'enregistrer '%s'."},
     {"CPU Only", "CPU uniquement"},
     {"Cracks", "Craquelures"},

@@ -101,6 +101,7 @@ const Entry kTexts_hu_HU[] = {
     {"Could not open document.", "A dokumentum nem nyitható meg."},
     {"Could not open file '%s'.", "A(z) '%s' fájl nem nyitható meg."},
     {"Could not remove file '%s'.", "A(z) '%s' fájl nem távolítható el."},
+    {"Could not save '%s' as '%s'.", "Nem sikerült menteni: '%s' mint '%s'."},
     {"Could not save '%s'.", "Nem sikerült menteni: '%s'."},
     {"CPU Only", "Csak CPU"},
     {"Cracks", "Repedések"},

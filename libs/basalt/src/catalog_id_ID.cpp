@@ -98,6 +98,7 @@ const Entry kTexts_id_ID[] = {
     {"Could not open document.", "Tidak dapat membuka dokumen."},
     {"Could not open file '%s'.", "Tidak dapat membuka file '%s'."},
     {"Could not remove file '%s'.", "Tidak dapat menghapus file '%s'."},
+    {"Could not save '%s' as '%s'.", "Tidak dapat menyimpan '%s' sebagai '%s'."},
     {"Could not save '%s'.", "Tidak dapat menyimpan '%s'."},
     {"CPU Only", "Hanya CPU"},
     {"Cracks", "Retakan"},

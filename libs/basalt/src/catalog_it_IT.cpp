@@ -101,6 +101,7 @@ const Entry kTexts_it_IT[] = {
     {"Could not open document.", "Impossibile aprire il documento."},
     {"Could not open file '%s'.", "Impossibile aprire il file '%s'."},
     {"Could not remove file '%s'.", "Impossibile rimuovere il file '%s'."},
+    {"Could not save '%s' as '%s'.", "Impossibile salvare '%s' come '%s'."},
     {"Could not save '%s'.", "Impossibile salvare '%s'."},
     {"CPU Only", "Solo CPU"},
     {"Cracks", "Crepe"},

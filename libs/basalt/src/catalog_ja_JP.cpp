@@ -101,6 +101,7 @@ const Entry kTexts_ja_JP[] = {
     {"Could not open document.", "ドキュメントを開けませんでした。"},
     {"Could not open file '%s'.", "ファイル '%s' を開けませんでした。"},
     {"Could not remove file '%s'.", "ファイル '%s' を削除できませんでした。"},
+    {"Could not save '%s' as '%s'.", "'%s' を '%s' として保存できませんでした。"},
     {"Could not save '%s'.", "'%s' を保存できませんでした。"},
     {"CPU Only", "CPU のみ"},
     {"Cracks", "ひび割れ"},

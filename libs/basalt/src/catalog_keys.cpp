@@ -129,6 +129,7 @@ const char* const kKeys[] = {
     "Could not read the batch item '%s' (%s).",
     "Could not read the batch item '%s'.",
     "Could not remove file '%s'.",
+    "Could not save '%s' as '%s'.",
     "Could not save '%s'.",
     "CPU + GPU",
     "CPU Only",

@@ -101,6 +101,7 @@ const Entry kTexts_ko_KR[] = {
     {"Could not open document.", "문서를 열 수 없습니다."},
     {"Could not open file '%s'.", "'%s' 파일을 열 수 없습니다."},
     {"Could not remove file '%s'.", "'%s' 파일을 제거할 수 없습니다."},
+    {"Could not save '%s' as '%s'.", "'%s'을(를) '%s'(으)로 저장할 수 없습니다."},
     {"Could not save '%s'.", "'%s'을(를) 저장할 수 없습니다."},
     {"CPU Only", "CPU만"},
     {"Cracks", "균열"},

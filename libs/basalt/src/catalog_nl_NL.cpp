@@ -96,6 +96,7 @@ const Entry kTexts_nl_NL[] = {
     {"Could not open document.", "Kan document niet openen."},
     {"Could not open file '%s'.", "Kan bestand '%s' niet openen."},
     {"Could not remove file '%s'.", "Kan bestand '%s' niet verwijderen."},
+    {"Could not save '%s' as '%s'.", "Kan '%s' niet opslaan als '%s'."},
     {"Could not save '%s'.", "Kan '%s' niet opslaan."},
     {"CPU Only", "Alleen CPU"},
     {"Cracks", "Barsten"},

@@ -102,6 +102,7 @@ const Entry kTexts_pl_PL[] = {
     {"Could not open document.", "Nie można otworzyć dokumentu."},
     {"Could not open file '%s'.", "Nie można otworzyć pliku '%s'."},
     {"Could not remove file '%s'.", "Nie można usunąć pliku '%s'."},
+    {"Could not save '%s' as '%s'.", "Nie można zapisać '%s' jako '%s'."},
     {"Could not save '%s'.", "Nie można zapisać '%s'."},
     {"CPU Only", "Tylko CPU"},
     {"Cracks", "Pęknięcia"},

@@ -100,6 +100,7 @@ const Entry kTexts_pt_BR[] = {
     {"Could not open document.", "Não foi possível abrir o documento."},
     {"Could not open file '%s'.", "Não foi possível abrir o arquivo '%s'."},
     {"Could not remove file '%s'.", "Não foi possível remover o arquivo '%s'."},
+    {"Could not save '%s' as '%s'.", "Não foi possível salvar '%s' como '%s'."},
     {"Could not save '%s'.", "Não foi possível salvar '%s'."},
     {"CPU Only", "Somente CPU"},
     {"Cracks", "Rachaduras"},

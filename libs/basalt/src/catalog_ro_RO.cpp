@@ -101,6 +101,7 @@ const Entry kTexts_ro_RO[] = {
     {"Could not open document.", "Nu s-a putut deschide documentul."},
     {"Could not open file '%s'.", "Nu s-a putut deschide fișierul '%s'."},
     {"Could not remove file '%s'.", "Nu s-a putut elimina fișierul '%s'."},
+    {"Could not save '%s' as '%s'.", "Nu s-a putut salva '%s' ca '%s'."},
     {"Could not save '%s'.", "Nu s-a putut salva '%s'."},
     {"CPU Only", "Doar CPU"},
     {"Cracks", "Crăpături"},

@@ -102,6 +102,7 @@ const Entry kTexts_ru_RU[] = {
     {"Could not open document.", "Не удалось открыть документ."},
     {"Could not open file '%s'.", "Не удалось открыть файл '%s'."},
     {"Could not remove file '%s'.", "Не удалось удалить файл '%s'."},
+    {"Could not save '%s' as '%s'.", "Не удалось сохранить '%s' как '%s'."},
     {"Could not save '%s'.", "Не удалось сохранить '%s'."},
     {"CPU Only", "Только CPU"},
     {"Cracks", "Трещины"},

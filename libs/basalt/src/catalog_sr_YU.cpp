@@ -102,6 +102,7 @@ const Entry kTexts_sr_YU[] = {
     {"Could not open document.", "Nije moguće otvoriti dokument."},
     {"Could not open file '%s'.", "Nije moguće otvoriti datoteku '%s'."},
     {"Could not remove file '%s'.", "Nije moguće ukloniti datoteku '%s'."},
+    {"Could not save '%s' as '%s'.", "Nije moguće sačuvati '%s' kao '%s'."},
     {"Could not save '%s'.", "Nije moguće sačuvati '%s'."},
     {"CPU Only", "Samo CPU"},
     {"Cracks", "Pukotine"},

@@ -100,6 +100,7 @@ const Entry kTexts_sv_SE[] = {
     {"Could not open document.", "Det gick inte att öppna dokumentet."},
     {"Could not open file '%s'.", "Det gick inte att öppna filen '%s'."},
     {"Could not remove file '%s'.", "Det gick inte att ta bort filen '%s'."},
+    {"Could not save '%s' as '%s'.", "Det gick inte att spara '%s' som '%s'."},
     {"Could not save '%s'.", "Det gick inte att spara '%s'."},
     {"CPU Only", "Endast CPU"},
     {"Cracks", "Sprickor"},

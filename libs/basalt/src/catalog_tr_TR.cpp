@@ -102,6 +102,7 @@ const Entry kTexts_tr_TR[] = {
     {"Could not open document.", "Belge açılamadı."},
     {"Could not open file '%s'.", "'%s' dosyası açılamadı."},
     {"Could not remove file '%s'.", "'%s' dosyası kaldırılamadı."},
+    {"Could not save '%s' as '%s'.", "'%s', '%s' olarak kaydedilemedi."},
     {"Could not save '%s'.", "'%s' kaydedilemedi."},
     {"CPU Only", "Yalnızca CPU"},
     {"Cracks", "Çatlaklar"},

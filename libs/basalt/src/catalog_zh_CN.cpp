@@ -101,6 +101,7 @@ const Entry kTexts_zh_CN[] = {
     {"Could not open document.", "无法打开文档。"},
     {"Could not open file '%s'.", "无法打开文件 '%s'。"},
     {"Could not remove file '%s'.", "无法删除文件 '%s'。"},
+    {"Could not save '%s' as '%s'.", "无法将 '%s' 保存为 '%s'。"},
     {"Could not save '%s'.", "无法保存 '%s'。"},
     {"CPU Only", "仅 CPU"},
     {"Cracks", "裂纹"},

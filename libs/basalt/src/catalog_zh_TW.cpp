@@ -101,6 +101,7 @@ const Entry kTexts_zh_TW[] = {
     {"Could not open document.", "無法開啟文件。"},
     {"Could not open file '%s'.", "無法開啟檔案 '%s'。"},
     {"Could not remove file '%s'.", "無法移除檔案 '%s'。"},
+    {"Could not save '%s' as '%s'.", "無法將 '%s' 儲存為 '%s'。"},
     {"Could not save '%s'.", "無法儲存 '%s'。"},
     {"CPU Only", "僅 CPU"},
     {"Cracks", "裂紋"},
