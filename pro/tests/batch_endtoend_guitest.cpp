@@ -80,16 +80,8 @@ public:
                 "wait until saved", [](wxDialog& d) { return static_cast<SaveDialog&>(d).IsFinished(); });
             saved.bound = std::chrono::minutes(2);
             return guitest::DialogPlan::Show(
-                {saved, guitest::Screenshot("batch_saved"),
-                 guitest::Repeat(
-                     "scroll the log to its top",
-                     [](wxDialog& d) {
-                         wxTextCtrl* log = static_cast<SaveDialog&>(d).GetLog();
-                         log->SetInsertionPoint(0);
-                         log->ShowPosition(0);
-                     },
-                     [](wxDialog& d) { return static_cast<SaveDialog&>(d).GetLog()->GetScrollPos(wxVERTICAL) == 0; }),
-                 guitest::Screenshot("batch_log_top"),
+                {saved, ScrollLog("scroll the log to its end", false), guitest::Screenshot("batch_saved"),
+                 ScrollLog("scroll the log to its top", true), guitest::Screenshot("batch_log_top"),
                  guitest::Do("note the end",
                              [this](wxDialog& d) {
                                  log = static_cast<SaveDialog&>(d).GetLog()->GetValue();
@@ -103,6 +95,25 @@ public:
     }
 
 private:
+    // The log scrolled to its top or its end, and settled there: the
+    // screenshots show what the user reads.
+    static guitest::DialogStep ScrollLog(const std::string& name, bool top)
+    {
+        auto log = [](wxDialog& d) { return static_cast<SaveDialog&>(d).GetLog(); };
+        return guitest::Repeat(
+            name,
+            [log, top](wxDialog& d) {
+                const long place = top ? 0 : log(d)->GetLastPosition();
+                log(d)->SetInsertionPoint(place);
+                log(d)->ShowPosition(place);
+            },
+            [log, top](wxDialog& d) {
+                const int position = log(d)->GetScrollPos(wxVERTICAL);
+                return top ? position == 0
+                           : position + log(d)->GetScrollThumb(wxVERTICAL) >= log(d)->GetScrollRange(wxVERTICAL);
+            });
+    }
+
     static GlobalBatchSettingsDialog& Settings(wxDialog& dialog) { return static_cast<GlobalBatchSettingsDialog&>(dialog); }
 
     guitest::DialogStep TypeFolder()
