@@ -127,9 +127,9 @@ TEST(BatchRun, TwoHundredPhotographsWithMixedMethodsAndFormatsRunToTheEnd)
 }
 
 // A batch item asking for more than the largest output image is refused
-// when the batch runs it, as the size panel would refuse the size: with the
-// panel's words, and without a file of any kind in the output folder. The
-// next item runs.
+// when the batch runs it, as the size panel would refuse the size, and
+// without a file of any kind in the output folder: it is told what size it
+// asked for and what the limit is. The next item runs.
 TEST(BatchRun, AnItemOverTheLargestOutputSizeIsRefusedBeforeAnyFileIsMade)
 {
     protest::EnsureEngine();
@@ -161,8 +161,8 @@ TEST(BatchRun, AnItemOverTheLargestOutputSizeIsRefusedBeforeAnyFileIsMade)
         run.Wait();
         wxLog::FlushActive();  // the run's thread logs through the main thread
         EXPECT_FALSE(run.GetResult());
-        EXPECT_EQ(log.errors, std::vector<std::string>{"The new size is larger than the largest output image (65500 x "
-                                                       "65500 pixels). The size was not changed."});
+        EXPECT_EQ(log.errors, std::vector<std::string>{"The output size (200000 x 200000 pixels) is larger than the "
+                                                       "largest output image (65500 x 65500 pixels)."});
     }
     EXPECT_TRUE(fs::is_empty(folder)) << "no output, no partial file";
     ResizeSaveBase run;
