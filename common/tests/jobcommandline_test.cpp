@@ -151,7 +151,8 @@ TEST_F(JobCommandLine, ArgumentsThatNameNoOptionAreSyntaxErrorsWhereAnOptionStan
         EXPECT_EQ(Parse(job, wxString::FromUTF8(c.line)), c.code) << c.line;
         EXPECT_TRUE(asserts.Failures().empty()) << c.line << ": " << Joined(asserts.Failures());
         if (c.code == 0)
-            EXPECT_TRUE(job->GetFilename().EndsWith(wxString::FromUTF8(c.input))) << c.line << ": " << job->GetFilename();
+            EXPECT_TRUE(job->GetFilename().EndsWith(wxString::FromUTF8(c.input)))
+                << c.line << ": " << job->GetFilename();
     }
     // The values were taken as they were written.
     FilterDoc* job = f.NewJob();

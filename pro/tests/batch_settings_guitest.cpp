@@ -215,7 +215,8 @@ TEST(BatchSettingsStart, ABatchWithAnOverSizeItemWritesItsOtherItemsInEveryForma
                      guitest::Repeat(std::string("choose ") + format.name,
                                      [choice, wanted](wxDialog&) { PickWithKeys(choice, wanted); },
                                      [choice, wanted](wxDialog&) { return choice->GetSelection() == wanted; }),
-                     guitest::ClickWindow("click Start", [settings](wxDialog&) { return settings->GetStartButton(); })});
+                     guitest::ClickWindow("click Start",
+                                          [settings](wxDialog&) { return settings->GetStartButton(); })});
             }
             if (auto* save = dynamic_cast<SaveDialog*>(&shown)) {
                 guitest::DialogStep finished =
