@@ -110,16 +110,11 @@ int FilterDoc::ParseCommandLine(const wxString& text, wxPathFormat pathFormat)
 {
     wxCmdLineParser parser;
     AddJobCommandLineOptions(parser);
-    // Split here, not by the parser: its splitting cannot give back a quote.
-    const wxArrayString args = SplitJobCommandLine(text);
-    std::vector<wxChar*> argv{const_cast<wxChar*>(wxS("job"))};
-    for (const wxString& arg : args)
-        argv.push_back(const_cast<wxChar*>(arg.wc_str()));
-    parser.SetCmdLine(int(argv.size()), argv.data());
     int parsed;
     {
         wxLogNull quiet;
-        parsed = ParseQuietly(parser);
+        // Split here, not by the parser: its splitting cannot give back a quote.
+        parsed = ParseQuietly(parser, SplitJobCommandLine(text));
     }
     if (parsed == -1)
         return JOB_CMDLINE_HELP;

@@ -205,8 +205,7 @@ bool txMethodSettings::ParseCommandLine(const wxString& text)
         else if (row->kind == FSI_SWITCH)
             parser.AddSwitch(row->shortKey, row->longKey, "Switch");
     }
-    parser.SetCmdLine(text);
-    if (ParseQuietly(parser) != 0)
+    if (ParseQuietly(parser, text) != 0)
         return false;
 
     for (int i = 0; i < count; ++i) {

@@ -66,6 +66,13 @@ wxString LargestOutputSizeMessage()
                             kMaxOutputSide, kMaxOutputSide);
 }
 
+wxString OutputOverLargestSizeMessage(unsigned width, unsigned height)
+{
+    return wxString::Format(basalt::Translate("The output size (%u x %u pixels) is larger than the largest output "
+                                              "image (%d x %d pixels)."),
+                            width, height, kMaxOutputSide, kMaxOutputSide);
+}
+
 double ConvertPixelSizeToUnit(bool valueIsPixels, SizeUnit unit, double value, double reference)
 {
     const double pixels = valueIsPixels ? value : value * reference / 100;

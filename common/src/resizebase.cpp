@@ -388,7 +388,7 @@ bool ResizeBase::DoProcessInit()
         // The limit the size panel keeps to holds for every job, whatever
         // its format could address: a job line may ask for far more.
         if (m_job->ExceedsMaxOutputSize()) {
-            wxLogError("%s", LargestOutputSizeMessage());
+            wxLogError("%s", OutputOverLargestSizeMessage(w, h));
             return false;
         }
     }

@@ -286,7 +286,6 @@ void txSizeSettings::ParseCommandLineText(const wxString& text, int parserFlags)
 {
     wxCmdLineParser parser;
     AddCommandLineOptions(parser);
-    parser.SetCmdLine(text);
-    if (ParseQuietly(parser) == 0)
+    if (ParseQuietly(parser, text) == 0)
         ParseCommandLine(parser, parserFlags);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/filter.h"
 #include "common/filterdoc.h"
 #include "common/jobcommandline.h"
@@ -7,6 +10,35 @@
 #include "support/logcapture.h"
 
 namespace {
+
+// The toolkit's failed assertions while it lives, instead of its own
+// handling of them.
+class AssertRecord {
+public:
+    AssertRecord() : m_previous(wxSetAssertHandler(Record)) { Failures().clear(); }
+    ~AssertRecord() { wxSetAssertHandler(m_previous); }
+    static std::vector<std::string>& Failures()
+    {
+        static std::vector<std::string> failures;
+        return failures;
+    }
+
+private:
+    static void Record(const wxString& file, int line, const wxString&, const wxString& condition,
+                       const wxString& message)
+    {
+        Failures().push_back(wxString::Format("%s:%d: %s %s", file, line, condition, message).utf8_string());
+    }
+    wxAssertHandler_t m_previous;
+};
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
 
 class JobCommandLine : public ::testing::Test {
 protected:
@@ -85,6 +117,60 @@ TEST_F(JobCommandLine, ResultCodes)
     FilterDoc* job = f.NewJob();
     Parse(job, "-i \"/pics/a.jpg\" -w 800 -m nosuchmethod");
     EXPECT_EQ(job->GetValueAt(SF_WIDTH), 800);
+}
+
+// An argument of "--" and a character that no option name starts with is a
+// syntax error where an option stands, found before the toolkit's parser
+// looks for the option's name (it fails an assertion on the empty name). As
+// an option's value, or after "--", it is taken as it is.
+TEST_F(JobCommandLine, ArgumentsThatNameNoOptionAreSyntaxErrorsWhereAnOptionStands)
+{
+    const struct {
+        const char* line;
+        int code;
+        const char* input;
+    } cases[] = {
+        {"-i \"/pics/a.jpg\" --=1", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" --$x=1", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" --$", JOB_CMDLINE_SYNTAX, ""},
+        {"--= -i \"/pics/a.jpg\"", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" \"-- x\"", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" -w 40 --.", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" --\xc3\xa9", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" -- --$", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" --1x", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"/pics/a.jpg\" ---", JOB_CMDLINE_SYNTAX, ""},
+        {"-i \"--$x=1.jpg\" --width=40", 0, "--$x=1.jpg"},
+        {"-i \"/pics/a.jpg\" -o \"--=1.png\"", 0, "/pics/a.jpg"},
+        {"-i \"/pics/a.jpg\" -s \"--$ -in 1\"", 0, "/pics/a.jpg"},
+        {"-i \"/pics/a.jpg\" --", 0, "/pics/a.jpg"},
+    };
+    for (const auto& c : cases) {
+        AssertRecord asserts;
+        FilterDoc* job = f.NewJob();
+        EXPECT_EQ(Parse(job, wxString::FromUTF8(c.line)), c.code) << c.line;
+        EXPECT_TRUE(asserts.Failures().empty()) << c.line << ": " << Joined(asserts.Failures());
+        if (c.code == 0)
+            EXPECT_TRUE(job->GetFilename().EndsWith(wxString::FromUTF8(c.input)))
+                << c.line << ": " << job->GetFilename();
+    }
+    // The values were taken as they were written.
+    FilterDoc* job = f.NewJob();
+    ASSERT_EQ(Parse(job, "-i \"/pics/a.jpg\" -o \"--=1.png\" -d \"--$\" --width=40"), 0);
+    EXPECT_TRUE(job->GetOutputFilePath().EndsWith("/--$/--=1.png")) << job->GetOutputFilePath();
+    EXPECT_EQ(job->GetValueAt(SF_WIDTH), 40);
+
+    // The method's and the size's own texts are read by parsers of their own.
+    for (const char* text : {"--=1", "-in 1 --$x=1", "--$"}) {
+        AssertRecord asserts;
+        FilterDoc* lanczos = f.NewJob();
+        lanczos->SetMethodByIndex(FindMethodIndexByName("lanczos"));
+        EXPECT_FALSE(lanczos->GetMethod()->ParseCommandLine(text)) << text;
+        txSizeSettings size;
+        size.ParseCommandLineText(wxString("-w 40 ") + text, 0);
+        EXPECT_FALSE(size.IsGivenAt(SF_WIDTH)) << text;
+        EXPECT_TRUE(asserts.Failures().empty()) << text << ": " << Joined(asserts.Failures());
+    }
 }
 
 TEST_F(JobCommandLine, RotationSnapsOrFallsBackToZero)

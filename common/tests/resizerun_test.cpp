@@ -276,8 +276,10 @@ TEST_F(ResizeRun, OutputsTheFormatCannotHoldAreRefusedBeforeAnyFileIsMade)
 }
 
 // A job line over the largest output size is refused whatever the format,
-// as the size panel refuses such a size: with the panel's words, before any
-// file is made (a PNG of 200000 x 200000 pixels would be some 120 GB).
+// as the size panel refuses such a size, before any file is made (a PNG of
+// 200000 x 200000 pixels would be some 120 GB). The refusal names the size
+// asked for and the limit; the panel's "The size was not changed." would be
+// wrong for a run.
 TEST_F(ResizeRun, JobLinesOverTheLargestOutputSizeAreRefusedInEveryFormat)
 {
     struct LimitGuard {
@@ -288,8 +290,6 @@ TEST_F(ResizeRun, JobLinesOverTheLargestOutputSizeAreRefusedInEveryFormat)
     const struct {
         int width, height;
     } sizes[] = {{200000, 200000}, {65501, 2}, {2, 65501}};
-    const std::string message =
-        "The new size is larger than the largest output image (65500 x 65500 pixels). The size was not changed.";
     const std::string folder = f.dir.Path("out");
     fs::create_directory(folder);
     rawcodec::WritePatternFile(f.dir.Path("src.trw"), 32, 32, basalt::PixelFormat(basalt::PixelFormatBgr24));
@@ -301,6 +301,9 @@ TEST_F(ResizeRun, JobLinesOverTheLargestOutputSizeAreRefusedInEveryFormat)
     for (const std::string& format : formats) {
         for (const auto& size : sizes) {
             const std::string what = format + " " + std::to_string(size.width) + " x " + std::to_string(size.height);
+            const std::string message = "The output size (" + std::to_string(size.width) + " x " +
+                                        std::to_string(size.height) +
+                                        " pixels) is larger than the largest output image (65500 x 65500 pixels).";
             FilterDoc* job = f.NewJob();
             ASSERT_EQ(job->ParseCommandLine(wxString::Format("-i \"%s\" -d \"%s\" -f %s -w %d -h %d -m nn -ow",
                                                              wxString::FromUTF8(f.dir.Path("src.trw")),

@@ -174,12 +174,15 @@ INSTANTIATE_TEST_SUITE_P(Methods, SourceFormats, testing::ValuesIn(kMethods),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The table's premise: each source holds the photo's levels, in the sample
-// depth and with the alpha channel it was written with.
-TEST(SourceFiles, HoldThePhotoLevels)
+// depth and with the alpha channel it was written with, and the decoders
+// hand over some of them red first and some blue first; with one order only
+// the table would compare like with like.
+TEST(SourceFiles, HoldThePhotoLevelsInBothChannelOrders)
 {
     commontest::EnsureToolkit();
     commontest::RegisterCodecsOnce();
     ASSERT_TRUE(Sources().error.empty()) << Sources().error;
+    std::vector<std::string> redFirst, blueFirst;
     for (const Source& source : kSources) {
         const std::string path = Sources().Path(source);
         const std::unique_ptr<basalt::IxaImage> native = DecodeFile(path);
@@ -193,7 +196,12 @@ TEST(SourceFiles, HoldThePhotoLevels)
         EXPECT_EQ(Compare(levels, Sources().levels).pixels, 0) << source.name;
         EXPECT_EQ(levels.size(), Sources().levels.size()) << source.name;
         std::printf("[ source ] %s decodes as format %u\n", source.name, native->GetFormat().GetKey());
+        const int red = native->GetFormat().GetColorSlot(0), blue = native->GetFormat().GetColorSlot(2);
+        ASSERT_TRUE(red >= 0 && blue >= 0) << source.name << " decodes to a format without red and blue samples";
+        (red < blue ? redFirst : blueFirst).push_back(source.name);
     }
+    EXPECT_FALSE(redFirst.empty()) << "no source decodes red first";
+    EXPECT_FALSE(blueFirst.empty()) << "no source decodes blue first";
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "guicontrols/saveoptions.h"
-#include "imagecodec/codecregistry.h"
 #include "panels/formatchoice.h"
 #include "panels/panelapp.h"
 #include "panels/processingcontrols.h"
@@ -67,11 +66,10 @@ wxBEGIN_EVENT_TABLE(GlobalBatchSettingsDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 GlobalBatchSettingsDialog::GlobalBatchSettingsDialog(const wxString& folder, const wxString& format,
-                                                     int fileExistsAction, bool checkLargeImages,
-                                                     const wxArrayString& sourceFiles)
+                                                     int fileExistsAction, const wxArrayString& sourceFiles)
     : wxDialog(nullptr, wxID_ANY, Translate("Batch Settings"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
-      m_checkLargeImages(checkLargeImages), m_sourceFiles(sourceFiles)
+      m_sourceFiles(sourceFiles)
 {
     BuildLayout(folder.empty() ? DefaultOutputFolder() : folder, format, fileExistsAction);
     UpdateOptionsButton();
@@ -212,11 +210,8 @@ bool GlobalBatchSettingsDialog::EnsureOutputFolders()
 
 bool GlobalBatchSettingsDialog::TransferDataFromWindow()
 {
-    const wxString format = GetChoiceFormat(m_formatChoice);
-    if (m_checkLargeImages && !codec::ExtensionSupportsLargeImages(format.utf8_str())) {
-        wxLogError("%s", Translate("The selected output format does not support large images."));
-        return false;
-    }
+    // An item over the largest output image is no reason to stop here: no
+    // format writes it, and the run refuses it alone, with its reason.
     // An empty text is no folder at all; the batch command says so, and the
     // folder stored for the next batch stays.
     const wxString text = m_folderText->GetValue();
@@ -230,9 +225,9 @@ bool GlobalBatchSettingsDialog::TransferDataFromWindow()
 }
 
 bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString& format, int& fileExistsAction,
-                             bool checkLargeImages, const wxArrayString& sourceFiles)
+                             const wxArrayString& sourceFiles)
 {
-    auto* dialog = new GlobalBatchSettingsDialog(folder, format, fileExistsAction, checkLargeImages, sourceFiles);
+    auto* dialog = new GlobalBatchSettingsDialog(folder, format, fileExistsAction, sourceFiles);
     const bool ok = dialog->ShowModal() == wxID_OK;
     if (ok) {
         folder = dialog->GetFolderText()->GetValue();

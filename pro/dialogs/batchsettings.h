@@ -19,7 +19,7 @@ public:
     // sourceFiles: the batch's sources, which a relative output folder is
     // resolved against.
     GlobalBatchSettingsDialog(const wxString& folder, const wxString& format, int fileExistsAction,
-                              bool checkLargeImages, const wxArrayString& sourceFiles = wxArrayString());
+                              const wxArrayString& sourceFiles = wxArrayString());
     ~GlobalBatchSettingsDialog() override;
 
     bool TransferDataFromWindow() override;
@@ -42,7 +42,6 @@ private:
     wxArrayString MissingOutputFolders() const;
     bool EnsureOutputFolders();
 
-    bool m_checkLargeImages;
     wxArrayString m_sourceFiles;
     wxTextCtrl* m_folderText = nullptr;
     wxButton* m_browseButton = nullptr;
@@ -60,4 +59,12 @@ private:
 // folder as typed, the format's extension and the action (true). The
 // create-subfolders value has no control here and comes back unchanged.
 bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString& format, int& fileExistsAction,
-                             bool checkLargeImages, const wxArrayString& sourceFiles = wxArrayString());
+                             const wxArrayString& sourceFiles = wxArrayString());
+// The same for a caller that still says whether the batch holds an item
+// over the largest output image; that no longer matters here.
+inline bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString& format,
+                                    int& fileExistsAction, bool /*hasOversizeItems*/,
+                                    const wxArrayString& sourceFiles = wxArrayString())
+{
+    return ShowBatchSettingsDialog(folder, createSubfolders, format, fileExistsAction, sourceFiles);
+}

@@ -15,7 +15,6 @@
 
 #include "basalt/settings.h"
 #include "dialogs/batchsettings.h"
-#include "panels/formatchoice.h"
 #include "common/filterdoc.h"
 #include "support/apprun.h"
 #include "support/batchenv.h"
@@ -284,40 +283,6 @@ TEST_F(BatchCommands, StartingWithAnEmptyFolderIsRefusedAndChangesNoSetting)
     basalt::string kept;
     EXPECT_TRUE(basalt::ReadProductString("BatchOutputDirLocation", kept, ""));
     EXPECT_EQ(wxString::FromUTF8(kept.c_str()), stored);
-}
-
-TEST_F(BatchCommands, ABatchWithALargeImageCannotStartInAFormatWithoutLargeImages)
-{
-    ASSERT_TRUE(run.Start());
-    run.App().NewBatch();
-    run.BatchView()->AddFilesAndShowAdditionResults(apprun::Strings({wxString(photos[0]), wxString(photos[1])}));
-    run.Batch()->GetJobs().Get(1)->SetWidth(SU_PIXELS, 70000);
-    ASSERT_TRUE(run.Batch()->GetJobs().Get(1)->ExceedsMaxOutputSize());
-    run.Batch()->m_outputFolder = dir.Path("");
-
-    bool stayedOpen = false;
-    guitest::DialogDriver answerer([&](wxDialog& shown) {
-        auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(&shown);
-        if (!settings)
-            return int(wxID_OK);
-        settings->CallAfter([settings, &stayedOpen] {
-            SelectFormatInChoice(settings->GetFormatChoice(), "jpg");
-            guitest::ClickOn(settings->GetStartButton());
-            // The error box is the log's, shown at idle time.
-            guitest::Pump(500);
-            stayedOpen = settings->IsShown();
-            settings->EndModal(wxID_CANCEL);
-        });
-        return int(wxID_NONE);
-    });
-    EXPECT_FALSE(run.App().StartBatch());
-    guitest::Pump(200);
-    EXPECT_TRUE(stayedOpen);
-    bool errorShown = false;
-    for (const guitest::DialogRecord& box : answerer.Records())
-        errorShown = errorShown || box.message.Contains("The selected output format does not support large images.");
-    EXPECT_TRUE(errorShown);
-    EXPECT_EQ(run.Batch()->m_outputFolder, dir.Path(""));
 }
 
 } // namespace

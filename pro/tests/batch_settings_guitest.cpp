@@ -1,13 +1,14 @@
 // The batch settings dialog and its format choice on the screen: the formats
-// offered, the refusal of a format that cannot write the batch's large
-// images, output folders that do not exist yet (absolute and relative), and
-// what OK and Cancel hand back.
+// offered, a batch with an item over the largest output image started in
+// every format, output folders that do not exist yet (absolute and
+// relative), and what OK and Cancel hand back.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -15,14 +16,20 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "basalt/image.h"
 #include "basalt/settings.h"
+#include "common/filterdoc.h"
+#include "controls/batchview.h"
 #include "dialogs/batchsettings.h"
 #include "guitest/guitest.h"
 #include "panels/formatchoice.h"
+#include "resizers/savedialog.h"
 #include "support/apprun.h"
+#include "support/batchenv.h"
 #include "support/guijobs.h"
 #include "support/tempdir.h"
 #include "support/testenv.h"
+#include "support/testphoto.h"
 
 namespace {
 
@@ -52,6 +59,19 @@ private:
     wxLog* m_previous;
 };
 
+// Opens the choice's list with a click and picks the entry with the keys.
+void PickWithKeys(wxChoice* choice, int wanted)
+{
+    guitest::ClickOn(choice);
+    guitest::Pump(300);
+    wxUIActionSimulator keys;
+    for (int i = choice->GetSelection(); i < wanted; ++i)
+        keys.Char(WXK_DOWN);
+    for (int i = choice->GetSelection(); i > wanted; --i)
+        keys.Char(WXK_UP);
+    keys.Char(WXK_RETURN);
+}
+
 struct BatchSettings : testing::Test {
     commontest::ScopedConfigHome home;
     commontest::TempDir dir;
@@ -67,10 +87,10 @@ struct BatchSettings : testing::Test {
 
     // The dialog as the batch command makes it, shown without its own loop
     // so the test can act between the steps.
-    void Show(const wxString& folder, const wxString& format, int action, bool largeImages,
+    void Show(const wxString& folder, const wxString& format, int action,
               const wxArrayString& sources = wxArrayString())
     {
-        dialog = new GlobalBatchSettingsDialog(folder, format, action, largeImages, sources);
+        dialog = new GlobalBatchSettingsDialog(folder, format, action, sources);
         dialog->Show();
         ASSERT_TRUE(guitest::WaitFor([&] { return dialog->IsShownOnScreen(); }));
         guitest::Pump(100);
@@ -85,20 +105,12 @@ struct BatchSettings : testing::Test {
         ASSERT_TRUE(guitest::WaitFor([&] { return field->GetValue() == text; })) << field->GetValue();
     }
 
-    // Opens the choice's list with a click and picks the entry with the keys.
     void Choose(const wxString& name)
     {
         wxChoice* choice = dialog->GetFormatChoice();
         const int wanted = choice->FindString(name);
         ASSERT_NE(wanted, wxNOT_FOUND) << name;
-        guitest::ClickOn(choice);
-        guitest::Pump(300);
-        wxUIActionSimulator keys;
-        for (int i = choice->GetSelection(); i < wanted; ++i)
-            keys.Char(WXK_DOWN);
-        for (int i = choice->GetSelection(); i > wanted; --i)
-            keys.Char(WXK_UP);
-        keys.Char(WXK_RETURN);
+        PickWithKeys(choice, wanted);
         ASSERT_TRUE(guitest::WaitFor([&] { return choice->GetSelection() == wanted; })) << name;
         guitest::Pump(50);
     }
@@ -114,7 +126,7 @@ struct BatchSettings : testing::Test {
 
 TEST_F(BatchSettings, TheFormatChoiceListsTheFiveWritableFormats)
 {
-    Show("/tmp", "", 0, false);
+    Show("/tmp", "", 0);
     wxChoice* choice = dialog->GetFormatChoice();
     EXPECT_EQ(choice->GetStrings(), apprun::Strings({kTiff, kPng, kJpeg, kBmp, kTga}));
     EXPECT_EQ(choice->GetSelection(), 0);
@@ -139,7 +151,7 @@ TEST_F(BatchSettings, TheFormatChoiceListsTheFiveWritableFormats)
 
 TEST_F(BatchSettings, OptionsFollowTheChosenFormat)
 {
-    Show(dir.Path("out"), "png", 1, false);
+    Show(dir.Path("out"), "png", 1);
     EXPECT_TRUE(dialog->GetOptionsButton()->IsEnabled());
     EXPECT_EQ(dialog->GetExistsChoice()->GetSelection(), 1);
     for (const char* name : {kTga, kJpeg, kBmp, kTiff}) {
@@ -152,33 +164,110 @@ TEST_F(BatchSettings, OptionsFollowTheChosenFormat)
     EXPECT_TRUE(dialog->IsShown());
 }
 
-TEST_F(BatchSettings, AFormatWithoutLargeImagesCannotStartABatchWithALargeImage)
+// A batch holding an item over the largest output image starts in every
+// format, JPEG and TGA (whose own limits are that size) among them, as the
+// user starts it: Run, a format chosen, Start Batch. That item alone is
+// refused, with its reason, and the others are written.
+TEST(BatchSettingsStart, ABatchWithAnOverSizeItemWritesItsOtherItemsInEveryFormat)
 {
-    const wxString out = dir.Path("out");
-    ASSERT_TRUE(wxMkdir(out));
-    Show(out, "jpg", 0, true);
-    guitest::DialogDriver answerer(wxID_OK);
-    ErrorLog log;
-    EXPECT_FALSE(Start());
-    EXPECT_TRUE(log.text.Contains("The selected output format does not support large images.")) << log.text;
-    EXPECT_TRUE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetFolderText()->GetValue(), out);
+    commontest::ScopedConfigHome home;
+    commontest::TempDir dir;
+    const std::vector<std::string> photos = protest::MakeSmallPhotos(dir.Path("photos"), 3, {"png"}, 64, 48);
+    if (photos.empty())
+        FAIL() << "no photograph or converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
+    apprun::AppRun run;
+    ASSERT_TRUE(run.Start());
+    run.App().NewBatch();
+    ASSERT_TRUE(guitest::WaitFor([&] { return run.Frame()->m_batchPanel->IsShownOnScreen(); }));
+    {
+        guitest::DialogDriver answerer(wxID_OK);
+        run.BatchView()->AddFilesAndShowAdditionResults(
+            apprun::Strings({wxString(photos[0]), wxString(photos[1]), wxString(photos[2])}));
+    }
+    ASSERT_EQ(run.Batch()->GetJobCount(), 3u);
+    FilterDoc* large = run.Batch()->GetJobs().Get(1);
+    large->SetWidth(SU_PIXELS, 70000);
+    unsigned largeWidth = 0, largeHeight = 0;
+    large->GetOutputPixelDimensions(largeWidth, largeHeight);
+    ASSERT_TRUE(large->ExceedsMaxOutputSize());
+    const wxString refusal = OutputOverLargestSizeMessage(largeWidth, largeHeight);
+    ASSERT_TRUE(refusal.Contains("(65500 x 65500 pixels)")) << refusal;
+    txBatchPanel* panel = run.BatchView()->GetPanel();
 
-    log.text.clear();
-    Choose(kTga);
-    EXPECT_FALSE(Start());
-    EXPECT_TRUE(log.text.Contains("does not support large images")) << log.text;
+    const struct {
+        const char* extension;
+        const char* name;
+    } formats[] = {{"jpg", kJpeg}, {"tga", kTga}};
+    for (const auto& format : formats) {
+        const wxString out = dir.Path(std::string("out-") + format.extension);
+        ASSERT_TRUE(wxMkdir(out));
+        run.Batch()->m_outputFolder = out;
+        bool settingsShown = false, saveFinished = false;
+        wxString log;
+        std::vector<size_t> failed;
+        guitest::DialogDriver answerer([&](wxDialog& shown) -> guitest::DialogPlan {
+            if (auto* settings = dynamic_cast<GlobalBatchSettingsDialog*>(&shown)) {
+                settingsShown = true;
+                wxChoice* choice = settings->GetFormatChoice();
+                const int wanted = choice->FindString(format.name);
+                return guitest::DialogPlan::Show(
+                    {guitest::WaitShown(),
+                     guitest::Repeat(std::string("choose ") + format.name,
+                                     [choice, wanted](wxDialog&) { PickWithKeys(choice, wanted); },
+                                     [choice, wanted](wxDialog&) { return choice->GetSelection() == wanted; }),
+                     guitest::ClickWindow("click Start",
+                                          [settings](wxDialog&) { return settings->GetStartButton(); })});
+            }
+            if (auto* save = dynamic_cast<SaveDialog*>(&shown)) {
+                guitest::DialogStep finished =
+                    guitest::WaitUntil("wait until saved", [save](wxDialog&) { return save->IsFinished(); });
+                finished.bound = std::chrono::minutes(2);
+                return guitest::DialogPlan::Show(
+                    {finished, guitest::Screenshot(std::string("oversize_batch_") + format.extension),
+                     guitest::Do("read the log",
+                                 [&, save](wxDialog&) {
+                                     log = save->GetLog()->GetValue();
+                                     failed = save->GetFailedItems();
+                                     saveFinished = true;
+                                 }),
+                     guitest::ClickWindow("click Done", [save](wxDialog&) { return save->GetAbortButton(); })});
+            }
+            return wxID_OK;
+        });
+        ASSERT_TRUE(guitest::ClickUntil(panel->GetButton(kBatchRun), [&] { return settingsShown || saveFinished; },
+                                        "click Run"));
+        ASSERT_TRUE(guitest::WaitFor([&] { return saveFinished || !answerer.Failures().empty(); }, 180000))
+            << format.extension;
+        ASSERT_TRUE(saveFinished) << format.extension << ": " << answerer.Failures().front();
+        guitest::Pump(200);
+        EXPECT_TRUE(answerer.Failures().empty()) << answerer.Failures().front();
 
-    log.text.clear();
-    Choose(kTiff);
-    EXPECT_TRUE(Start()) << log.text;
-    EXPECT_TRUE(log.text.empty()) << log.text;
+        EXPECT_EQ(failed, std::vector<size_t>{1}) << format.extension << ":\n" << log;
+        EXPECT_TRUE(log.Contains(refusal)) << log;
+        EXPECT_FALSE(log.Contains("does not support large images")) << log;
+        wxArrayString written;
+        wxDir::GetAllFiles(out, &written);
+        written.Sort();
+        wxArrayString expected;
+        for (size_t i : {0, 2}) {
+            wxFileName name(wxString::FromUTF8(photos[i]));
+            name.SetPath(out);
+            name.SetExt(format.extension);
+            expected.push_back(name.GetFullPath());
+        }
+        EXPECT_EQ(written, expected) << format.extension;
+        for (const wxString& path : expected) {
+            const std::unique_ptr<basalt::IxaImage> image = DecodeFile(path.utf8_string());
+            ASSERT_NE(image, nullptr) << path;
+            EXPECT_EQ(image->GetWidth(), 64u) << path;
+        }
+    }
 }
 
 TEST_F(BatchSettings, AMissingFolderIsCreatedWithItsParentsOnlyWhenTheUserSaysYes)
 {
     const wxString wanted = dir.Path("new/deeper/out");
-    Show(dir.Path("elsewhere"), "png", 0, false);
+    Show(dir.Path("elsewhere"), "png", 0);
     TypeFolder(wanted);
 
     int answer = wxID_NO;
@@ -202,7 +291,7 @@ TEST_F(BatchSettings, AFolderThatCannotBeCreatedIsAnErrorAndTheDialogStays)
 {
     const wxString blocker = dir.Path("file");
     wxFFile(blocker, "w").Write("not a folder");
-    Show(blocker + "/out", "png", 0, false);
+    Show(blocker + "/out", "png", 0);
     guitest::DialogDriver answerer(wxID_YES);
     ErrorLog log;
     EXPECT_FALSE(Start());
@@ -220,7 +309,7 @@ TEST_F(BatchSettings, ARelativeFolderIsCreatedBesideEachSourceNotInTheWorkingFol
     sources.push_back(dir.Path("b/three.jpg"));
     const wxString working = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(dir.Path("")));
-    Show("resized", "png", 0, false, sources);
+    Show("resized", "png", 0, sources);
     guitest::DialogDriver answerer(wxID_YES);
     EXPECT_TRUE(Start());
     EXPECT_TRUE(wxFileName::DirExists(dir.Path("a/resized")));
@@ -241,13 +330,13 @@ TEST_F(BatchSettings, ARelativeFolderIsCreatedBesideEachSourceNotInTheWorkingFol
 TEST_F(BatchSettings, AnEmptyFolderStartsAtTheStoredOneOrTheDocumentsFolder)
 {
     const wxString documents = wxGetHomeDir() + "/Documents/";
-    Show("", "", 0, false);
+    Show("", "", 0);
     EXPECT_EQ(dialog->GetFolderText()->GetValue(), documents);
     dialog->Destroy();
     dialog = nullptr;
 
     basalt::WriteProductString("BatchOutputDirLocation", "/stored/place");
-    Show("", "", 0, false);
+    Show("", "", 0);
     EXPECT_EQ(dialog->GetFolderText()->GetValue(), "/stored/place");
 }
 
@@ -281,8 +370,8 @@ TEST_F(BatchSettings, OkHandsBackTheChoicesAndKeepsTheCreateSubfoldersValueCance
             });
             return int(wxID_NONE);
         });
-        ASSERT_TRUE(ShowBatchSettingsDialog(values.folder, values.createSubfolders, values.format, values.action,
-                                            false));
+        ASSERT_TRUE(
+            ShowBatchSettingsDialog(values.folder, values.createSubfolders, values.format, values.action));
         EXPECT_EQ(values.folder, out);
         EXPECT_EQ(values.createSubfolders, createSubfolders);
         EXPECT_EQ(values.format, "png");
@@ -291,7 +380,7 @@ TEST_F(BatchSettings, OkHandsBackTheChoicesAndKeepsTheCreateSubfoldersValueCance
 
     Values values{out, true, "tga", 1};
     guitest::DialogDriver cancel(wxID_CANCEL);
-    EXPECT_FALSE(ShowBatchSettingsDialog(values.folder, values.createSubfolders, values.format, values.action, true));
+    EXPECT_FALSE(ShowBatchSettingsDialog(values.folder, values.createSubfolders, values.format, values.action));
     EXPECT_EQ(values.folder, out);
     EXPECT_TRUE(values.createSubfolders);
     EXPECT_EQ(values.format, "tga");

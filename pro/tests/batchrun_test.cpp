@@ -127,9 +127,9 @@ TEST(BatchRun, TwoHundredPhotographsWithMixedMethodsAndFormatsRunToTheEnd)
 }
 
 // A batch item asking for more than the largest output image is refused
-// when the batch runs it, as the size panel would refuse the size: with the
-// panel's words, and without a file of any kind in the output folder. The
-// next item runs.
+// when the batch runs it, as the size panel would refuse the size, and
+// without a file of any kind in the output folder: it is told what size it
+// asked for and what the limit is. The next item runs.
 TEST(BatchRun, AnItemOverTheLargestOutputSizeIsRefusedBeforeAnyFileIsMade)
 {
     protest::EnsureEngine();
@@ -161,8 +161,8 @@ TEST(BatchRun, AnItemOverTheLargestOutputSizeIsRefusedBeforeAnyFileIsMade)
         run.Wait();
         wxLog::FlushActive();  // the run's thread logs through the main thread
         EXPECT_FALSE(run.GetResult());
-        EXPECT_EQ(log.errors, std::vector<std::string>{"The new size is larger than the largest output image (65500 x "
-                                                       "65500 pixels). The size was not changed."});
+        EXPECT_EQ(log.errors, std::vector<std::string>{"The output size (200000 x 200000 pixels) is larger than the "
+                                                       "largest output image (65500 x 65500 pixels)."});
     }
     EXPECT_TRUE(fs::is_empty(folder)) << "no output, no partial file";
     ResizeSaveBase run;
@@ -170,6 +170,49 @@ TEST(BatchRun, AnItemOverTheLargestOutputSizeIsRefusedBeforeAnyFileIsMade)
     run.Wait();
     EXPECT_TRUE(run.GetResult());
     EXPECT_EQ(Decode(batch.GetJobs().Get(1)->GetOutputFilePath().utf8_string()).width, 64);
+}
+
+// Items whose lines hold an argument of "--" and a character that no option
+// name starts with are unreadable items, told as such and left out; the
+// toolkit's parser never looks for such a name. The batch's other items
+// stay and run.
+TEST(BatchRun, ItemsWithArgumentsThatNameNoOptionAreUnreadableAndTheOthersRun)
+{
+    protest::EnsureEngine();
+    protest::ScopedConfigHome home;
+    protest::RecordingServices services;
+    protest::TempDir dir;
+    const std::vector<std::string> photos = protest::MakeSmallPhotos(dir.Path("sources"), 1, {"png"}, 32, 32);
+    if (photos.empty())
+        FAIL() << "no photographs or no converter installed" << " (scripts/install-deps.sh --tests and the build provide it)";
+    const std::string input = "-i \"" + photos[0] + "\"";
+    const std::string bad[] = {input + " --=1", input + " --$x=1", input + " --$", input + " -m nn -s \"--$\" --=",
+                               "--. " + input};
+    std::string text = "Version=1.1\nPathFormat=unix\n";
+    for (size_t i = 0; i < std::size(bad); ++i)
+        text += "[Items/Item" + std::to_string(i) + "]\nCmd=" + bad[i] + "\n";
+    text += "[Items/Item9]\nCmd=" + input + " -w 48 -m nn\n";
+    protest::WriteFile(dir.Path("odd.txb"), text);
+
+    BatchDoc batch;
+    {
+        protest::AssertCapture asserts;
+        protest::LogCapture log;
+        ASSERT_TRUE(batch.Open(dir.Path("odd.txb")));
+        EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+        for (size_t i = 0; i < std::size(bad); ++i)
+            EXPECT_TRUE(log.Contains("Could not read the batch item 'Item" + std::to_string(i) + "' (" + bad[i] + ")."))
+                << log.Joined();
+    }
+    ASSERT_EQ(batch.GetJobCount(), 1u);
+    const std::string folder = dir.Path("results");
+    fs::create_directories(folder);
+    batch.ApplyOutputSettings(wxString::FromUTF8(folder), "png", kFileExistsOverwrite, false);
+    ResizeSaveBase run;
+    run.Start(batch.GetJobs().Get(0), true);
+    run.Wait();
+    EXPECT_TRUE(run.GetResult());
+    EXPECT_EQ(Decode(batch.GetJobs().Get(0)->GetOutputFilePath().utf8_string()).width, 48);
 }
 
 }  // namespace

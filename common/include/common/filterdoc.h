@@ -169,9 +169,12 @@ void SetMaxPixelDimension(int pixels);
 // The largest side of any output image, in pixels: a larger output is
 // refused (ExceedsMaxOutputSize), whatever side the application allows.
 int GetMaxOutputSide();
-// What the user is told when a size over it is refused, in the user's
-// language: by the size panel for an edit, and by the run for a job.
+// What the size panel tells the user when an edit over it is refused, in
+// the user's language.
 wxString LargestOutputSizeMessage();
+// What a run tells the user when it refuses a job whose output of width x
+// height pixels is over it.
+wxString OutputOverLargestSizeMessage(unsigned width, unsigned height);
 
 // Whether two paths name the same file (same device and inode); false when
 // either cannot be examined.

@@ -516,6 +516,8 @@ const Entry kTexts_ar[] = {
      "تنسيق الإخراج '%s' غير معروف. التنسيقات المتاحة: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "الحجم الجديد أكبر من أكبر صورة ناتجة (%d × %d بكسل). لم يتم تغيير الحجم."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "حجم الناتج (%u × %u بكسل) أكبر من أكبر صورة ناتجة (%d × %d بكسل)."},
     {"No more resize profiles can be added.", "لا يمكن إضافة المزيد من ملفات تعريف تغيير الحجم."},
     {"Copyright %d Quorvane. All rights reserved.", "حقوق النشر %d Quorvane. جميع الحقوق محفوظة."},
     {"Photo credits:", "حقوق الصور:"},

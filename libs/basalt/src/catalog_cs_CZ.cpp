@@ -513,6 +513,8 @@ const Entry kTexts_cs_CZ[] = {
      "Výstupní formát '%s' je neznámý. Dostupné formáty: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Nová velikost je větší než největší výstupní obrázek (%d x %d pixelů). Velikost nebyla změněna."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Výstupní velikost (%u x %u pixelů) je větší než největší výstupní obrázek (%d x %d pixelů)."},
     {"No more resize profiles can be added.", "Další profily změny velikosti již nelze přidat."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Všechna práva vyhrazena."},
     {"Photo credits:", "Autoři fotografií:"},

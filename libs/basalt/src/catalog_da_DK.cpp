@@ -508,6 +508,8 @@ const Entry kTexts_da_DK[] = {
      "Outputformatet '%s' er ukendt. Tilgængelige formater: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Den nye størrelse er større end det største outputbillede (%d x %d pixel). Størrelsen blev ikke ændret."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Outputstørrelsen (%u x %u pixel) er større end det største outputbillede (%d x %d pixel)."},
     {"No more resize profiles can be added.", "Der kan ikke tilføjes flere størrelsesprofiler."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Alle rettigheder forbeholdes."},
     {"Photo credits:", "Fotokreditering:"},

@@ -518,6 +518,8 @@ const Entry kTexts_de_DE[] = {
      "Das Ausgabeformat '%s' ist unbekannt. Verfügbare Formate: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Die neue Größe ist größer als das größte Ausgabebild (%d x %d Pixel). Die Größe wurde nicht geändert."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Die Ausgabegröße (%u x %u Pixel) ist größer als das größte Ausgabebild (%d x %d Pixel)."},
     {"No more resize profiles can be added.", "Es können keine weiteren Größenprofile hinzugefügt werden."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Alle Rechte vorbehalten."},
     {"Photo credits:", "Bildnachweis:"},

@@ -529,6 +529,8 @@ const Entry kTexts_el_GR[] = {
      "Η μορφή εξόδου '%s' είναι άγνωστη. Διαθέσιμες μορφές: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Το νέο μέγεθος είναι μεγαλύτερο από τη μεγαλύτερη εικόνα εξόδου (%d x %d pixel). Το μέγεθος δεν άλλαξε."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Το μέγεθος εξόδου (%u x %u pixel) είναι μεγαλύτερο από τη μεγαλύτερη εικόνα εξόδου (%d x %d pixel)."},
     {"No more resize profiles can be added.", "Δεν μπορούν να προστεθούν άλλα προφίλ αλλαγής μεγέθους."},
     {"Copyright %d Quorvane. All rights reserved.", "Πνευματικά δικαιώματα %d Quorvane. Με επιφύλαξη παντός δικαιώματος."},
     {"Photo credits:", "Φωτογραφίες:"},

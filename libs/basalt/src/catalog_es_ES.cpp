@@ -525,6 +525,8 @@ const Entry kTexts_es_ES[] = {
      "El formato de salida '%s' es desconocido. Formatos disponibles: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "El nuevo tamaño es mayor que la imagen de salida más grande (%d x %d píxeles). No se ha cambiado el tamaño."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "El tamaño de salida (%u x %u píxeles) es mayor que la imagen de salida más grande (%d x %d píxeles)."},
     {"No more resize profiles can be added.", "No se pueden añadir más perfiles de cambio de tamaño."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Todos los derechos reservados."},
     {"Photo credits:", "Créditos de las fotos:"},

@@ -517,6 +517,8 @@ const Entry kTexts_fa_IR[] = {
      "قالب خروجی '%s' ناشناخته است. قالب‌های موجود: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "اندازه جدید از بزرگ‌ترین تصویر خروجی (%d x %d پیکسل) بزرگ‌تر است. اندازه تغییر نکرد."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "اندازه خروجی (%u x %u پیکسل) از بزرگ‌ترین تصویر خروجی (%d x %d پیکسل) بزرگ‌تر است."},
     {"No more resize profiles can be added.", "امکان افزودن پروفایل تغییر اندازه بیشتری وجود ندارد."},
     {"Copyright %d Quorvane. All rights reserved.", "حق نشر %d Quorvane. تمامی حقوق محفوظ است."},
     {"Photo credits:", "اعتبار عکس‌ها:"},

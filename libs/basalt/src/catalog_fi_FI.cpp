@@ -514,6 +514,8 @@ const Entry kTexts_fi_FI[] = {
      "Tulostemuoto '%s' on tuntematon. Käytettävissä olevat muodot: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Uusi koko on suurempi kuin suurin tulostekuva (%d x %d pikseliä). Kokoa ei muutettu."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Tulosteen koko (%u x %u pikseliä) on suurempi kuin suurin tulostekuva (%d x %d pikseliä)."},
     {"No more resize profiles can be added.", "Koonmuutosprofiileja ei voi lisätä enempää."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Kaikki oikeudet pidätetään."},
     {"Photo credits:", "Kuvat:"},

@@ -526,6 +526,8 @@ const Entry kTexts_fr_FR[] = {
      "Le format de sortie '%s' est inconnu. Formats disponibles : %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "La nouvelle taille dépasse la plus grande image de sortie (%d x %d pixels). La taille n'a pas été modifiée."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "La taille de sortie (%u x %u pixels) dépasse la plus grande image de sortie (%d x %d pixels)."},
     {"No more resize profiles can be added.", "Impossible d'ajouter d'autres profils de redimensionnement."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Tous droits réservés."},
     {"Photo credits:", "Crédits photo :"},

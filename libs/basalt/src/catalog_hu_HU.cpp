@@ -518,6 +518,8 @@ const Entry kTexts_hu_HU[] = {
      "A(z) '%s' kimeneti formátum ismeretlen. Elérhető formátumok: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Az új méret nagyobb a legnagyobb kimeneti képnél (%d x %d képpont). A méret nem változott."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "A kimeneti méret (%u x %u képpont) nagyobb a legnagyobb kimeneti képnél (%d x %d képpont)."},
     {"No more resize profiles can be added.", "Több átméretezési profil nem adható hozzá."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Minden jog fenntartva."},
     {"Photo credits:", "Fotók:"},

@@ -502,6 +502,8 @@ const Entry kTexts_id_ID[] = {
      "Format keluaran '%s' tidak dikenal. Format yang tersedia: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Ukuran baru lebih besar dari gambar keluaran terbesar (%d x %d piksel). Ukuran tidak diubah."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Ukuran keluaran (%u x %u piksel) lebih besar dari gambar keluaran terbesar (%d x %d piksel)."},
     {"No more resize profiles can be added.", "Tidak dapat menambahkan profil ubah ukuran lagi."},
     {"Copyright %d Quorvane. All rights reserved.", "Hak cipta %d Quorvane. Semua hak dilindungi."},
     {"Photo credits:", "Kredit foto:"},

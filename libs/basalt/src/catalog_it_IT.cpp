@@ -524,6 +524,8 @@ const Entry kTexts_it_IT[] = {
      "Il formato di output '%s' è sconosciuto. Formati disponibili: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "La nuova dimensione supera l'immagine di output più grande (%d x %d pixel). La dimensione non è stata modificata."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "La dimensione di output (%u x %u pixel) supera l'immagine di output più grande (%d x %d pixel)."},
     {"No more resize profiles can be added.", "Non è possibile aggiungere altri profili di ridimensionamento."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Tutti i diritti riservati."},
     {"Photo credits:", "Crediti fotografici:"},

@@ -499,6 +499,8 @@ const Entry kTexts_ja_JP[] = {
      "出力形式 '%s' は不明です。使用できる形式: %s。"},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "新しいサイズは出力できる最大の画像 (%d x %d ピクセル) より大きいです。サイズは変更されませんでした。"},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "出力サイズ (%u x %u ピクセル) は出力できる最大の画像 (%d x %d ピクセル) より大きいです。"},
     {"No more resize profiles can be added.", "これ以上サイズ変更プロファイルを追加できません。"},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. All rights reserved."},
     {"Photo credits:", "写真提供:"},

@@ -458,6 +458,7 @@ const char* const kKeys[] = {
     "The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
     "The output file '%s' is the source file itself; it was not overwritten.",
     "The output format '%s' is unknown. Available formats: %s.",
+    "The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
     "The selected output format does not support large images.",
     "The settings in the '%s' batch have changed.",
     "There are no updates.",

@@ -495,6 +495,8 @@ const Entry kTexts_ko_KR[] = {
      "출력 형식 '%s'을(를) 알 수 없습니다. 사용 가능한 형식: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "새 크기가 출력할 수 있는 가장 큰 이미지(%d x %d 픽셀)보다 큽니다. 크기가 변경되지 않았습니다."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "출력 크기(%u x %u 픽셀)가 출력할 수 있는 가장 큰 이미지(%d x %d 픽셀)보다 큽니다."},
     {"No more resize profiles can be added.", "크기 조정 프로필을 더 이상 추가할 수 없습니다."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. All rights reserved."},
     {"Photo credits:", "사진 제공:"},

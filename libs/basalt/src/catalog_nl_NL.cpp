@@ -514,6 +514,8 @@ const Entry kTexts_nl_NL[] = {
      "De uitvoerindeling '%s' is onbekend. Beschikbare indelingen: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "De nieuwe grootte is groter dan de grootste uitvoerafbeelding (%d x %d pixels). De grootte is niet gewijzigd."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "De uitvoergrootte (%u x %u pixels) is groter dan de grootste uitvoerafbeelding (%d x %d pixels)."},
     {"No more resize profiles can be added.", "Er kunnen geen formaatprofielen meer worden toegevoegd."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Alle rechten voorbehouden."},
     {"Photo credits:", "Fotoverantwoording:"},

@@ -515,6 +515,8 @@ const Entry kTexts_pl_PL[] = {
      "Format wyjściowy '%s' jest nieznany. Dostępne formaty: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Nowy rozmiar przekracza największy obraz wyjściowy (%d x %d pikseli). Rozmiar nie został zmieniony."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Rozmiar wyjściowy (%u x %u pikseli) przekracza największy obraz wyjściowy (%d x %d pikseli)."},
     {"No more resize profiles can be added.", "Nie można dodać więcej profili zmiany rozmiaru."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Wszelkie prawa zastrzeżone."},
     {"Photo credits:", "Autorzy zdjęć:"},

@@ -520,6 +520,8 @@ const Entry kTexts_pt_BR[] = {
      "O formato de saída '%s' é desconhecido. Formatos disponíveis: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "O novo tamanho é maior que a maior imagem de saída (%d x %d pixels). O tamanho não foi alterado."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "O tamanho de saída (%u x %u pixels) é maior que a maior imagem de saída (%d x %d pixels)."},
     {"No more resize profiles can be added.", "Não é possível adicionar mais perfis de redimensionamento."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Todos os direitos reservados."},
     {"Photo credits:", "Créditos das fotos:"},

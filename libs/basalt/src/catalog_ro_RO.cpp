@@ -515,6 +515,8 @@ const Entry kTexts_ro_RO[] = {
      "Formatul de ieșire '%s' este necunoscut. Formate disponibile: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Noua dimensiune depășește cea mai mare imagine de ieșire (%d x %d pixeli). Dimensiunea nu a fost modificată."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Dimensiunea de ieșire (%u x %u pixeli) depășește cea mai mare imagine de ieșire (%d x %d pixeli)."},
     {"No more resize profiles can be added.", "Nu se mai pot adăuga profiluri de redimensionare."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Toate drepturile rezervate."},
     {"Photo credits:", "Credite foto:"},

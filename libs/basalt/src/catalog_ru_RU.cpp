@@ -524,6 +524,8 @@ const Entry kTexts_ru_RU[] = {
      "Выходной формат '%s' неизвестен. Доступные форматы: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Новый размер больше максимального выходного изображения (%d x %d пикселей). Размер не изменён."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Выходной размер (%u x %u пикселей) больше максимального выходного изображения (%d x %d пикселей)."},
     {"No more resize profiles can be added.", "Больше нельзя добавить профили изменения размера."},
     {"Copyright %d Quorvane. All rights reserved.", "© %d Quorvane. Все права защищены."},
     {"Photo credits:", "Авторы фотографий:"},

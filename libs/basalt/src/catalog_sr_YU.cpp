@@ -518,6 +518,8 @@ const Entry kTexts_sr_YU[] = {
      "Izlazni format '%s' je nepoznat. Dostupni formati: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Nova veličina je veća od najveće izlazne slike (%d x %d piksela). Veličina nije promenjena."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Izlazna veličina (%u x %u piksela) je veća od najveće izlazne slike (%d x %d piksela)."},
     {"No more resize profiles can be added.", "Ne mogu se dodati novi profili promene veličine."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Sva prava zadržana."},
     {"Photo credits:", "Autori fotografija:"},

@@ -507,6 +507,8 @@ const Entry kTexts_sv_SE[] = {
      "Utdataformatet '%s' är okänt. Tillgängliga format: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Den nya storleken är större än den största utdatabilden (%d x %d pixlar). Storleken ändrades inte."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Utdatastorleken (%u x %u pixlar) är större än den största utdatabilden (%d x %d pixlar)."},
     {"No more resize profiles can be added.", "Det går inte att lägga till fler storleksprofiler."},
     {"Copyright %d Quorvane. All rights reserved.", "Copyright %d Quorvane. Alla rättigheter förbehållna."},
     {"Photo credits:", "Fotografer:"},

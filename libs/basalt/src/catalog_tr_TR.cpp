@@ -513,6 +513,8 @@ const Entry kTexts_tr_TR[] = {
      "'%s' çıktı biçimi bilinmiyor. Kullanılabilir biçimler: %s."},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "Yeni boyut, en büyük çıktı görüntüsünden (%d x %d piksel) büyük. Boyut değiştirilmedi."},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "Çıktı boyutu (%u x %u piksel), en büyük çıktı görüntüsünden (%d x %d piksel) büyük."},
     {"No more resize profiles can be added.", "Daha fazla yeniden boyutlandırma profili eklenemez."},
     {"Copyright %d Quorvane. All rights reserved.", "Telif hakkı %d Quorvane. Tüm hakları saklıdır."},
     {"Photo credits:", "Fotoğraflar:"},

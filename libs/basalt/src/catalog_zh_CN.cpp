@@ -483,6 +483,8 @@ const Entry kTexts_zh_CN[] = {
      "输出格式 '%s' 未知。可用的格式: %s。"},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "新尺寸大于最大输出图像（%d x %d 像素）。尺寸未更改。"},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "输出尺寸（%u x %u 像素）大于最大输出图像（%d x %d 像素）。"},
     {"No more resize profiles can be added.", "无法再添加更多调整大小配置文件。"},
     {"Copyright %d Quorvane. All rights reserved.", "版权所有 %d Quorvane。保留所有权利。"},
     {"Photo credits:", "照片来源："},

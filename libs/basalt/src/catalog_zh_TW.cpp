@@ -483,6 +483,8 @@ const Entry kTexts_zh_TW[] = {
      "輸出格式 '%s' 不明。可用的格式: %s。"},
     {"The new size is larger than the largest output image (%d x %d pixels). The size was not changed.",
      "新尺寸大於最大輸出影像（%d x %d 像素）。尺寸未變更。"},
+    {"The output size (%u x %u pixels) is larger than the largest output image (%d x %d pixels).",
+     "輸出尺寸（%u x %u 像素）大於最大輸出影像（%d x %d 像素）。"},
     {"No more resize profiles can be added.", "無法再新增更多調整大小設定檔。"},
     {"Copyright %d Quorvane. All rights reserved.", "版權所有 %d Quorvane。保留所有權利。"},
     {"Photo credits:", "照片來源："},
