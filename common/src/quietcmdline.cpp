@@ -102,12 +102,3 @@ int ParseQuietly(wxCmdLineParser& parser, const wxString& text)
 {
     return ParseQuietly(parser, wxCmdLineParser::ConvertStringToArgs(text));
 }
-
-int ParseQuietly(wxCmdLineParser& parser)
-{
-    std::lock_guard<std::mutex> guard(g_swapLock);
-    wxString text;
-    const int result = ParseCollecting(parser, text);
-    TraceRejected(text);
-    return result;
-}

@@ -168,14 +168,12 @@ bool LattixApp::StartBatch()
     bool createSubfolders = batch->m_createSubfolders;
     wxString format = batch->GetOutputFormat();
     int action = batch->m_fileExistsAction;
-    bool largeImages = false;
     wxArrayString sources;
     basalt::DynList<FilterDoc>& jobs = batch->GetJobs();
     for (size_t i = 0; i < jobs.Count(); ++i) {
-        largeImages = largeImages || jobs.Get(i)->ExceedsMaxOutputSize();
         sources.push_back(jobs.Get(i)->GetFilename());
     }
-    if (!ShowBatchSettingsDialog(folder, createSubfolders, format, action, largeImages, sources))
+    if (!ShowBatchSettingsDialog(folder, createSubfolders, format, action, sources))
         return false;
     if (folder.empty()) {
         wxMessageBox(wxString::Format(Translate("'%s' is not a valid folder name."), folder));

@@ -1,6 +1,5 @@
 #include "app/commandline.h"
 
-#include <vector>
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>
@@ -51,14 +50,10 @@ int ProbeStartModeSwitches(const wxArrayString& args)
 {
     if (args.size() <= 1)
         return kNoStartMode;
-    std::vector<wxString> copies(args.begin(), args.end());
-    std::vector<wxChar*> argv;
-    for (wxString& arg : copies)
-        argv.push_back(const_cast<wxChar*>(arg.wx_str()));
-    argv.push_back(nullptr);
-    wxCmdLineParser parser(kStartModeTable, int(copies.size()), argv.data());
+    wxCmdLineParser parser(kStartModeTable);
     wxLogNull noLog;
-    if (ParseQuietly(parser) != 0)
+    const wxArrayString switches(args.begin() + 1, args.end());
+    if (ParseQuietly(parser, switches) != 0)
         return kNoStartMode;
     for (const auto& mode : kStartModes) {
         if (parser.Found(mode.name))

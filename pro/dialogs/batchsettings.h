@@ -60,11 +60,3 @@ private:
 // create-subfolders value has no control here and comes back unchanged.
 bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString& format, int& fileExistsAction,
                              const wxArrayString& sourceFiles = wxArrayString());
-// The same for a caller that still says whether the batch holds an item
-// over the largest output image; that no longer matters here.
-inline bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString& format,
-                                    int& fileExistsAction, bool /*hasOversizeItems*/,
-                                    const wxArrayString& sourceFiles = wxArrayString())
-{
-    return ShowBatchSettingsDialog(folder, createSubfolders, format, fileExistsAction, sourceFiles);
-}

@@ -17,6 +17,7 @@
 #include "common/filesizetext.h"
 #include "common/filter.h"
 #include "mainframe/framegeometry.h"
+#include "support/batchenv.h"
 
 namespace {
 
@@ -143,6 +144,22 @@ TEST(AppCommandLine, StartModeSwitches)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProbeStartModeSwitches(Args(c.args)), c.mode) << *(c.args.begin() + (c.args.size() > 1));
+}
+
+// The toolkit's parser reads an empty option name after "--" and a
+// character no name starts with; such an argument is no start mode.
+TEST(AppCommandLine, SwitchesNamingNoOptionAreRefusedBeforeTheParser)
+{
+    protest::AssertCapture asserts;
+    const std::initializer_list<const char*> cases[] = {
+        {"tarvex", "--=1"},
+        {"tarvex", "--$x=1"},
+        {"tarvex", "--$"},
+        {"tarvex", "--batch", "--=1"},
+    };
+    for (const auto& args : cases)
+        EXPECT_EQ(ProbeStartModeSwitches(Args(args)), kNoStartMode) << *(args.begin() + args.size() - 1);
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
 }
 
 TEST(AppCommandLine, ArgumentTextQuotesArgumentsWithBlanks)

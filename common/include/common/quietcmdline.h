@@ -23,5 +23,3 @@ class wxCmdLineParser;
 int ParseQuietly(wxCmdLineParser& parser, const wxArrayString& args);
 // The same for a text that the parser's own splitting divides.
 int ParseQuietly(wxCmdLineParser& parser, const wxString& text);
-// Parses the arguments set on the parser beforehand, unchecked.
-int ParseQuietly(wxCmdLineParser& parser);
