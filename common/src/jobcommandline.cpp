@@ -104,9 +104,18 @@ wxFileName InputFileName(const wxString& value, wxPathFormat format)
     return name;
 }
 
+wxString AbsoluteFrom(const wxString& path, const wxString& folder)
+{
+    wxFileName name(path);
+    if (path.empty() || !name.IsRelative())
+        return path;
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, folder);
+    return name.GetFullPath();
+}
+
 }  // namespace
 
-int FilterDoc::ParseCommandLine(const wxString& text, wxPathFormat pathFormat)
+int FilterDoc::ParseCommandLine(const wxString& text, wxPathFormat pathFormat, const wxString& relativeTo)
 {
     wxCmdLineParser parser;
     AddJobCommandLineOptions(parser);
@@ -133,9 +142,11 @@ int FilterDoc::ParseCommandLine(const wxString& text, wxPathFormat pathFormat)
     wxFileName output;
     wxString value;
     if (parser.Found("i", &value)) {
-        const wxFileName input = InputFileName(value, pathFormat);
-        SetFilename(input.GetFullPath(wxPATH_NATIVE), false);
-        output = wxFileName(input.GetFullPath(wxPATH_NATIVE));
+        wxString source = InputFileName(value, pathFormat).GetFullPath(wxPATH_NATIVE);
+        if (!relativeTo.empty())
+            source = AbsoluteFrom(source, relativeTo);
+        SetFilename(source, false);
+        output = wxFileName(source);
     }
     if (parser.Found("f", &value)) {
         SetOutputFormat(value);

@@ -342,6 +342,8 @@ bool BatchDoc::Open(const wxString& fileName)
         wxLogError(Translate("Some lines of the batch file '%s' could not be read."), FullPath(fileName));
         Modify(true);
     }
+    // Relative sources lie beside the batch file, wherever the program runs.
+    const wxString folder = wxFileName(FullPath(fileName)).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
     BatchAppServices& app = GetBatchAppServices();
     BeginProgress(Translate("Opening batch..."), false);
     const size_t count = file.items.size();
@@ -357,7 +359,7 @@ bool BatchDoc::Open(const wxString& fileName)
         int parsed = -1;
         if (job) {
             wxLogNull quiet;
-            parsed = job->ParseCommandLine(item.command, file.pathFormat);
+            parsed = job->ParseCommandLine(item.command, file.pathFormat, folder);
         }
         if (parsed < 0) {
             app.CloseJobDocument(job);

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <wx/wxcrt.h>
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -31,16 +33,55 @@ bool IsIntactHeader(std::string_view trimmed)
     return false;
 }
 
-// Control characters other than a tab, and a carriage return anywhere but
-// at the end of the line: no batch writes them raw (its values escape
-// them), and the configuration reader would take a carriage return for a
-// line end and fail its own checks on what follows.
-bool HasControlCharacters(std::string_view line)
+// Control characters other than a tab. The writer never puts them into a
+// header or an entry's name, and the reader fails its own checks on them
+// there; in a value they are a path's own bytes (the writer escapes only
+// line ends, tabs, backslashes and quotes) and are read as they are.
+bool HasControlCharacters(std::string_view text)
 {
-    for (size_t i = 0; i < line.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        if (c < 0x20 && c != '\t' && !(c == '\r' && i + 1 == line.size()))
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+    });
+}
+
+// The configuration reader takes a carriage return anywhere for a line end.
+std::string_view WithoutLineEnd(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// Where an entry's name ends, as the configuration reader finds it: at the
+// first "=" not escaped by a backslash; npos when there is none.
+size_t NameEnd(std::string_view trimmed)
+{
+    for (size_t i = 0; i < trimmed.size(); i += trimmed[i] == '\\' ? 2 : 1)
+        if (trimmed[i] == '=')
+            return i;
+    return std::string_view::npos;
+}
+
+// A value in quotes (after the blanks the reader skips) that holds another
+// quote before its end, not escaped: the reader's message about it fails
+// the toolkit's own check of its format arguments.
+bool HasQuoteInsideQuotes(std::string_view value)
+{
+    if (std::count(value.begin(), value.end(), '"') < 2)
+        return false;
+    const wxString text = wxString::FromUTF8(value.data(), value.size());
+    auto i = text.begin();
+    while (i != text.end() && wxIsspace(*i))
+        ++i;
+    if (i == text.end() || *i != '"')
+        return false;
+    for (++i; i != text.end(); ++i) {
+        if (*i == '\\') {
+            if (++i == text.end())
+                break;
+        } else if (*i == '"' && i + 1 != text.end()) {
             return true;
+        }
     }
     return false;
 }
@@ -58,21 +99,31 @@ std::string Unescaped(std::string_view text)
     return plain;
 }
 
-// An entry line whose name is empty once blanks and escapes are gone; the
-// configuration reader refuses to make such an entry.
-bool HasEmptyKey(std::string_view trimmed)
+// A name that is empty once blanks and escapes are gone; the configuration
+// reader refuses to make such an entry.
+bool IsEmptyName(std::string_view name)
 {
+    while (!name.empty() && IsBlank(name.back()))
+        name.remove_suffix(1);
+    return Unescaped(name).empty();
+}
+
+// An entry line the configuration reader cannot take: a carriage return
+// inside it, a control character or nothing in its name, or a quoted value
+// with a quote inside. A line without "=" the reader reports itself.
+bool IsDamagedEntry(std::string_view line)
+{
+    const std::string_view body = WithoutLineEnd(line);
+    if (body.find('\r') != std::string_view::npos)
+        return true;
+    const std::string_view trimmed = TrimLeft(body);
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
         return false;
-    size_t end = 0;
-    while (end < trimmed.size() && trimmed[end] != '=')
-        end += trimmed[end] == '\\' ? 2 : 1;
-    if (end >= trimmed.size())
-        return false;  // no '=': the reader reports that line itself
-    std::string_view key = trimmed.substr(0, end);
-    while (!key.empty() && IsBlank(key.back()))
-        key.remove_suffix(1);
-    return Unescaped(key).empty();
+    const size_t end = NameEnd(trimmed);
+    if (end == std::string_view::npos)
+        return HasControlCharacters(trimmed);
+    const std::string_view name = trimmed.substr(0, end);
+    return HasControlCharacters(name) || IsEmptyName(name) || HasQuoteInsideQuotes(trimmed.substr(end + 1));
 }
 
 // The group an intact header names, as the configuration reader finds it:
@@ -203,7 +254,8 @@ private:
         if (!trimmed.empty() && trimmed.front() == '[') {
             // A group named a second time would be a second header of one
             // group to the configuration reader, which it cannot take.
-            if (!IsIntactHeader(trimmed) || HasControlCharacters(line) || !IsFirstHeaderOfItsGroup(trimmed)) {
+            if (!IsIntactHeader(trimmed) || HasControlCharacters(WithoutLineEnd(line)) ||
+                !IsFirstHeaderOfItsGroup(trimmed)) {
                 m_out.damaged = true;
                 DropSection(trimmed);
                 return;
@@ -214,7 +266,7 @@ private:
             m_sections.push_back(Section{start, start, nameStart, nameStart + trimmed.find(']') - 1});
         } else if (m_dropping) {
             return;
-        } else if (HasControlCharacters(line) || HasEmptyKey(trimmed)) {
+        } else if (IsDamagedEntry(line)) {
             m_out.damaged = true;
             return;
         }

@@ -10,10 +10,13 @@
 //   intact header, and an item's section is named, so the caller can say
 //   which item was dropped;
 // - a NUL elsewhere ends a line, and what follows it is a line of its own;
-// - a line with a control character (a tab aside; a carriage return only
-//   ends a line) or an entry without a name is damaged and left out, and a
+// - a line with a carriage return inside it, a header or an entry's name
+//   with a control character (a tab aside), an entry without a name and a
+//   quoted value with another quote inside are damaged and left out, and a
 //   header that names a group already named is damaged like one that does
-//   not close: the reader's own checks fail on them.
+//   not close: the reader splits such lines or fails its own checks on
+//   them. Control characters in a value are kept: the configuration writer
+//   writes most of them as they are.
 // Lines end with a line feed, or with a carriage return in a text that has
 // no line feed at all.
 #include <string>

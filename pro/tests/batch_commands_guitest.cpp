@@ -14,14 +14,30 @@
 #include <wx/textctrl.h>
 
 #include "basalt/settings.h"
+#include "controls/batchview.h"
 #include "dialogs/batchsettings.h"
 #include "common/filterdoc.h"
 #include "support/apprun.h"
 #include "support/batchenv.h"
+#include "support/filedialoganswers.h"
 #include "support/tempdir.h"
 #include "support/testenv.h"
 
 namespace {
+
+// The program's working folder while it lives: the program is started from
+// another folder than the batch's.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const wxString& folder) : m_previous(wxGetCwd())
+    {
+        EXPECT_TRUE(wxSetWorkingDirectory(folder)) << folder;
+    }
+    ~WorkingFolder() { wxSetWorkingDirectory(m_previous); }
+
+private:
+    wxString m_previous;
+};
 
 struct BatchCommands : testing::Test {
     commontest::ScopedConfigHome home;
@@ -51,6 +67,50 @@ struct BatchCommands : testing::Test {
         batch.saveAnswer = wxString::FromUTF8(dir.Path(name));
         EXPECT_TRUE(batch.SaveAs());
         return batch.saveAnswer;
+    }
+
+    // A batch file beside the photos naming them by relative paths, as
+    // other programs and hands write them.
+    wxString WriteRelativeBatchFile(const std::string& name)
+    {
+        std::string text = "Version=1.1\nPathFormat=unix\n";
+        for (size_t i = 0; i < photos.size(); ++i) {
+            const std::string file = wxFileName(wxString::FromUTF8(photos[i])).GetFullName().utf8_string();
+            text += "[Items/Item" + std::to_string(i) + "]\nCmd=-i \"" + (i % 2 ? "" : "./") + file + "\"\n";
+        }
+        protest::WriteFile(dir.Path("photos/" + name), text);
+        return wxString::FromUTF8(dir.Path("photos/" + name));
+    }
+
+    // The batch is the newest in the history and was open when the program
+    // last closed, so the next start reopens it.
+    void ReopenAtNextStart(const wxString& batch)
+    {
+        run.App().AddToRecentBatches(batch);
+        run.App().WriteSettingBool(basalt::kBatchWasOpenKey, true);
+    }
+
+    // The batch is open with every photo, unchanged: the title has no "*".
+    void ExpectOpenWhole(const wxString& batch, const std::vector<wxString>& sources, const std::string& what)
+    {
+        ASSERT_TRUE(run.App().IsBatchMode()) << what;
+        EXPECT_EQ(run.Batch()->GetFilename(), batch) << what;
+        ASSERT_EQ(run.Batch()->GetJobCount(), sources.size()) << what;
+        for (size_t i = 0; i < sources.size(); ++i)
+            EXPECT_EQ(run.Batch()->GetJobs().Get(i)->GetFilename(), sources[i]) << what;
+        EXPECT_EQ(run.List()->GetItemCount(), int(sources.size())) << what;
+        EXPECT_FALSE(run.Batch()->IsModified()) << what;
+        const wxString title = run.Frame()->GetTitle();
+        EXPECT_TRUE(title.Contains(wxFileName(batch).GetName())) << what << ": " << title;
+        EXPECT_FALSE(title.Contains("*")) << what << ": " << title;
+    }
+
+    std::vector<wxString> PhotoPaths() const
+    {
+        std::vector<wxString> paths;
+        for (const std::string& photo : photos)
+            paths.push_back(wxString::FromUTF8(photo));
+        return paths;
     }
 
     wxArrayString Recent() const
@@ -253,6 +313,63 @@ TEST_F(BatchCommands, TheLastBatchReopensAtStartUpAndAMissingOneLeavesTheHistory
     EXPECT_TRUE(Recent().empty());
     ASSERT_FALSE(run.startDialogs.empty());
     EXPECT_TRUE(run.startDialogs[0].message.Contains("Could not open file")) << run.startDialogs[0].message;
+}
+
+// Started from the root folder, the newest batch reopens whole and without
+// a word: one naming its photos by "./" paths, and one written by the
+// program whose photo's name holds an ESC byte (written as it is).
+TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
+{
+    const std::string escaped = dir.Path("photos/esc\x1b" "ape.jpg");
+    std::filesystem::copy_file(photos[0], escaped);
+    ASSERT_TRUE(run.Start());
+    const wxString relative = WriteRelativeBatchFile("relative.txb");
+    const std::vector<wxString> photoPaths = PhotoPaths();
+    photos = {escaped};
+    const wxString raw = WriteBatchFile("escape.txb");
+    ASSERT_NE(protest::ReadFile(raw.utf8_string()).find("esc\x1b" "ape.jpg"), std::string::npos);
+    const struct {
+        const char* what;
+        wxString batch;
+        std::vector<wxString> sources;
+    } cases[] = {
+        {"relative paths", relative, photoPaths},
+        {"an ESC byte", raw, {wxString::FromUTF8(escaped)}},
+    };
+    for (const auto& c : cases) {
+        ReopenAtNextStart(c.batch);
+        run.Stop();
+        WorkingFolder root("/");
+        ASSERT_TRUE(run.Start()) << c.what;
+        EXPECT_TRUE(run.startDialogs.empty()) << c.what << ": " << run.startDialogs[0].message;
+        ExpectOpenWhole(c.batch, c.sources, c.what);
+    }
+}
+
+// File > Recent Batches and Batch > Open... give the same batch, with the
+// program's working folder elsewhere.
+TEST_F(BatchCommands, RecentBatchesAndOpenTakeRelativePathsFromTheBatchsFolder)
+{
+    std::filesystem::create_directories(dir.Path("elsewhere"));
+    WorkingFolder elsewhere(wxString::FromUTF8(dir.Path("elsewhere")));
+    ASSERT_TRUE(run.Start());
+    const wxString batch = WriteRelativeBatchFile("relative.txb");
+    run.App().AddToRecentBatches(batch);
+    {
+        guitest::DialogDriver nothingAsked(wxID_CANCEL);
+        wxCommandEvent recent(wxEVT_MENU, kFirstRecentBatchId);
+        run.Frame()->ProcessWindowEvent(recent);
+        guitest::Pump(100);
+        ExpectOpenWhole(batch, PhotoPaths(), "File > Recent Batches");
+        EXPECT_TRUE(nothingAsked.Records().empty()) << nothingAsked.Records()[0].message;
+        ASSERT_TRUE(run.App().CloseBatch());
+    }
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(dir.Path("elsewhere"))));
+    protest::FileDialogAnswers answers({{batch}});
+    wxCommandEvent open(wxEVT_MENU, kBatchMenuFirstId + kBatchOpen);
+    run.Frame()->ProcessWindowEvent(open);
+    EXPECT_EQ(answers.AnsweredCount(), 1u);
+    ExpectOpenWhole(batch, PhotoPaths(), "Batch > Open...");
 }
 
 TEST_F(BatchCommands, StartingWithAnEmptyFolderIsRefusedAndChangesNoSetting)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <wx/docview.h>
+#include <wx/filefn.h>
 
 #include "basalt/settings.h"
 #include "batch.h"
@@ -348,29 +349,85 @@ TEST_F(Batch, DamagedSectionHeadersAreReportedAsDamagedLines)
     }
 }
 
-// Item lines holding a carriage return or other control bytes: the batch
-// opens with its readable items and the usual reports, and the toolkit
-// never fails an assertion on the way.
+// Item lines holding a carriage return, or a quoted value with another
+// quote inside: the batch opens with its readable items and the usual
+// reports, and the toolkit never fails an assertion on the way. Other
+// control bytes are a path's own: that item opens.
 TEST_F(Batch, ControlBytesInItemLinesGiveTheUsualReports)
 {
+    const std::string controlled = Path("photo\x01\x02\x1b\x1f.jpg");
+    fs::copy_file(photos[0], controlled);
     const std::string item0 = "[Items/Item0]\nCmd=-i \"" + photos[0] + "\"\n";
     std::string body = "Version=1.1\nPathFormat=unix\n" + item0;
     body += "[Items/Item1]\nCmd=-i \"" + photos[1] + "\"\r=-m bell\n";
     body += "[Items/Item2]\nCmd=-i \"" + photos[2] + "\"\r[Items/Item2]\n";
-    body += "[Items/Item3]\nCmd=-i \"" + photos[3] + "\x01\x02\x1f\"\n";
+    body += "[Items/Item3]\nCmd=\"-i\" \"" + photos[3] + "\" -w 40\n";
+    body += "[Items/Item4]\nCmd=-i \"" + controlled + "\"\n";
     WriteFile(Path("d.txb"), body);
     protest::AssertCapture asserts;
     protest::LogCapture log;
     ScriptedBatch batch;
     ASSERT_TRUE(batch.Open(Path("d.txb")));
     EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
-    ASSERT_EQ(batch.GetJobCount(), 1u);
+    ASSERT_EQ(batch.GetJobCount(), 2u);
     EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), photos[0]);
+    EXPECT_EQ(batch.GetJobs().Get(1)->GetFilename(), controlled);
     EXPECT_EQ(log.Count("Some lines of the batch file '" + Path("d.txb") + "' could not be read."), 1u)
         << log.Joined();
     for (const char* item : {"Item1", "Item2", "Item3"})
         EXPECT_EQ(log.Count(std::string("Could not read the batch item '") + item + "'"), 1u) << log.Joined();
+    EXPECT_EQ(log.errors.size(), 5u) << log.Joined();
     EXPECT_EQ(log.Count("There were problems opening the batch."), 1u) << log.Joined();
+    EXPECT_TRUE(batch.IsModified());
+}
+
+// A relative source names a file beside the batch file, wherever the
+// program runs from: a file of the same name in the working folder is never
+// taken, and only an item whose file is missing beside the batch goes.
+TEST_F(Batch, RelativeSourcesAreTakenFromTheBatchFilesFolder)
+{
+    const std::string here = Path("batches/here");
+    fs::create_directories(here + "/sub");
+    fs::create_directories(Path("batches/there"));
+    fs::copy_file(photos[0], here + "/a.jpg");
+    fs::copy_file(photos[1], here + "/sub/b.png");
+    fs::copy_file(photos[2], Path("batches/there/c.tif"));
+    // The working folder holds other photos under the same names, and the
+    // one that is missing beside the batch.
+    const std::string elsewhere = Path("elsewhere");
+    const std::vector<std::string> others =
+        protest::MakeSmallPhotos(elsewhere, 1, {"jpg"}, 32, 24);
+    ASSERT_EQ(others.size(), 1u);
+    fs::rename(others[0], elsewhere + "/a.jpg");
+    fs::copy_file(elsewhere + "/a.jpg", elsewhere + "/gone.jpg");
+    fs::create_directories(elsewhere + "/sub");
+    fs::copy_file(elsewhere + "/a.jpg", elsewhere + "/sub/b.png");
+
+    const std::string batchPath = WriteBatch("batches/here/r.txb", "Version=1.1\nPathFormat=unix\n",
+                                             {{0, "-i \"./a.jpg\" -w 50%"},
+                                              {1, "-i sub/b.png"},
+                                              {2, "-i \"../there/c.tif\""},
+                                              {3, "-i \"./gone.jpg\""}});
+    const wxString working = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(elsewhere)));
+    protest::LogCapture log;
+    ScriptedBatch batch;
+    const bool opened = batch.Open(batchPath);
+    wxSetWorkingDirectory(working);
+    ASSERT_TRUE(opened);
+
+    ASSERT_EQ(batch.GetJobCount(), 3u) << log.Joined();
+    EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), here + "/a.jpg");
+    EXPECT_EQ(batch.GetJobs().Get(1)->GetFilename(), here + "/sub/b.png");
+    EXPECT_EQ(batch.GetJobs().Get(2)->GetFilename(), Path("batches/there/c.tif"));
+    // The size is taken from the photo beside the batch (64 wide).
+    unsigned width = 0, height = 0;
+    batch.GetJobs().Get(0)->GetOutputPixelDimensions(width, height);
+    EXPECT_EQ(width, 32u);
+    EXPECT_EQ(height, 24u);
+    EXPECT_EQ(log.errors,
+              std::vector<std::string>{"Could not open file '" + here +
+                                       "/gone.jpg'. The file has been removed from the batch."});
     EXPECT_TRUE(batch.IsModified());
 }
 

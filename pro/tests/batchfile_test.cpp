@@ -533,9 +533,10 @@ TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
     }
 }
 
-// Control bytes, a line with no key and a section named twice make the
-// toolkit's parser fail its own assertions (a dialog in a debug build):
-// such lines never reach it, they are damaged lines.
+// A carriage return inside a line, control bytes in a name, a line with no
+// key, a section named twice and a quoted value holding another quote make
+// the toolkit's parser split the line or fail its own assertions (a dialog
+// in a debug build): such lines never reach it, they are damaged lines.
 TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
 {
     const std::string item0 = "[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n";
@@ -554,13 +555,13 @@ TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
         {"a section named twice in other letters", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[items/ITEM1]\n", true},
         {"a section named twice with an escape", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/\\Item1]\n", true},
         {"the items section named twice", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items]\n[Items]\n", true},
+        {"a quoted value holding another quote", "[Items/Item1]\nCmd=\"-i\" \"/p/b.jpg\" -w 40\n", false},
+        {"a quoted value with blanks after its closing quote", "[Items/Item1]\nCmd= \"-i \\\"/p/b.jpg\\\"\" \n", false},
     };
     for (char byte = 1; byte < 0x20; ++byte) {
         if (byte == '\t' || byte == '\n')
             continue;
         const std::string b(1, byte);
-        cases.push_back({"byte " + std::to_string(int(byte)) + " in a command line",
-                         "[Items/Item1]\nCmd=-i \"/p/b" + b + ".jpg\"\n", false});
         cases.push_back({"byte " + std::to_string(int(byte)) + " in a key", "[Items/Item1]\nCm" + b + "d=-i\n", false});
         cases.push_back({"byte " + std::to_string(int(byte)) + " in a header",
                          "[Items/It" + b + "em1]\nCmd=-i \"/p/b.jpg\"\n", false});
@@ -581,4 +582,68 @@ TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
         EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
         EXPECT_TRUE(file.damagedLines) << c.what;
     }
+}
+
+// The configuration writer escapes only line ends, tabs, backslashes and
+// quotes: every other control byte of a path is written as it is, and read
+// back as it is, without a word.
+TEST_F(BatchFile, ValuesAreReadAsTheWriterWritesThem)
+{
+    struct Case {
+        std::string what;
+        std::string line;  // after "Cmd="
+        std::string command;
+    };
+    std::vector<Case> cases = {
+        {"a quoted value", "\"\\\"/p/a b.jpg\\\" -w 40\"", "\"/p/a b.jpg\" -w 40"},
+        {"a quoted value with escapes", "\" -i \\\"/p/\\t\\n\\\\\\\"\"", " -i \"/p/\t\n\\\""},
+        {"a quote inside a value that is not quoted", "-i \"/p/a\"b.jpg\"", "-i \"/p/a\"b.jpg\""},
+        {"a quoted value before a Windows line end", "\"\\\"/p/a.jpg\\\"\"\r", "\"/p/a.jpg\""},
+    };
+    for (char byte = 1; byte < 0x20; ++byte) {
+        if (byte == '\t' || byte == '\n' || byte == '\r')
+            continue;
+        const std::string b(1, byte);
+        const std::string command = "-i \"/p/" + b + "b" + b + ".jpg\" -w 40" + b;
+        cases.push_back({"byte " + std::to_string(int(byte)) + " in a command line", command, command});
+    }
+    for (const auto& c : cases) {
+        protest::AssertCapture asserts;
+        ASSERT_EQ(ReadText("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=" + c.line +
+                           "\n[Settings]\nOutput Format=png\n"),
+                  BatchFileFormat::ReadStatus::kRead)
+            << c.what;
+        EXPECT_TRUE(asserts.Failures().empty()) << c.what << ": " << asserts.Failures().front();
+        ASSERT_EQ(file.items.size(), 1u) << c.what;
+        EXPECT_TRUE(file.items[0].hasCommand) << c.what;
+        EXPECT_EQ(file.items[0].command.utf8_string(), c.command) << c.what;
+        EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
+        EXPECT_FALSE(file.damagedLines) << c.what;
+    }
+}
+
+// Whatever bytes its paths hold, a written batch reads back whole.
+TEST_F(BatchFile, EveryControlByteOfAPathSurvivesASave)
+{
+    BatchFileFormat written;
+    std::string all;
+    for (char byte = 1; byte < 0x20; ++byte) {
+        all += byte;
+        const std::string b(1, byte);
+        // At the start, inside and at the end of the value.
+        written.items.push_back({"", wxString::FromUTF8(b + "-i \"/p/" + b + ".jpg\"" + b), true});
+    }
+    written.outputFolder = wxString::FromUTF8(all + "/out/" + all);
+    written.outputFormat = wxString::FromUTF8("png" + all);
+    ASSERT_TRUE(written.Write(dir.Path("b.txb")));
+
+    protest::AssertCapture asserts;
+    ASSERT_EQ(file.Read(dir.Path("b.txb")), BatchFileFormat::ReadStatus::kRead);
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+    EXPECT_FALSE(file.damagedLines);
+    ASSERT_EQ(file.items.size(), written.items.size());
+    for (size_t i = 0; i < file.items.size(); ++i)
+        EXPECT_EQ(file.items[i].command, written.items[i].command) << "byte " << i + 1;
+    EXPECT_EQ(file.outputFolder, written.outputFolder);
+    EXPECT_EQ(file.outputFormat, written.outputFormat);
 }

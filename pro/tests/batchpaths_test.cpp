@@ -101,4 +101,47 @@ TEST_F(BatchPaths, ASavedBatchReopensWithEverySourceAndTheOutputFolderUnchanged)
     EXPECT_FALSE(reopened.IsModified());
 }
 
+// Control bytes are legal in file names, and the batch file takes most of
+// them as they are: each byte from 1 to 31 in a file's name, all of them in
+// one folder's name and in the output folder, saved and reopened.
+TEST_F(BatchPaths, EveryControlByteOfAPathComesBackFromASavedBatch)
+{
+    std::string all;
+    for (char byte = 1; byte < 0x20; ++byte)
+        all += byte;
+    std::vector<std::string> files;
+    for (char byte = 1; byte < 0x20; ++byte)
+        files.push_back(dir.Path("src") + "/" + std::string(1, byte) + "photo" + std::string(1, byte) + ".png");
+    std::filesystem::create_directories(dir.Path("src") + "/" + all);
+    files.push_back(dir.Path("src") + "/" + all + "/" + all + ".png");
+
+    protest::ScriptedBatch batch;
+    batch.SetBatchMode(true);
+    std::vector<wxString> sources;
+    for (const std::string& file : files) {
+        std::filesystem::copy_file(photo, file);
+        const wxString path = FromNative(file);
+        FilterDoc* job = batch.CreateJob(path, wxString());
+        ASSERT_NE(job, nullptr) << file;
+        batch.AddJob(job, true);
+        sources.push_back(path);
+    }
+    batch.SetOutputFolder(FromNative(dir.Path("out") + "/" + all));
+    batch.SetOutputFormat("png");
+    batch.saveAnswer = FromNative(dir.Path("control.txb"));
+    ASSERT_TRUE(batch.SaveAs());
+
+    protest::ScriptedBatch reopened;
+    protest::LogCapture log;
+    protest::AssertCapture asserts;
+    ASSERT_TRUE(reopened.Open(batch.saveAnswer)) << log.Joined();
+    EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+    EXPECT_TRUE(log.errors.empty()) << log.Joined();
+    ASSERT_EQ(reopened.GetJobCount(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i)
+        EXPECT_EQ(reopened.GetJobs().Get(i)->GetFilename(), sources[i]) << "file " << i;
+    EXPECT_EQ(reopened.m_outputFolder, batch.m_outputFolder);
+    EXPECT_FALSE(reopened.IsModified());
+}
+
 } // namespace

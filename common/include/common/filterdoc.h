@@ -120,7 +120,10 @@ public:
 
     // Job command line.
     wxString BuildCommandLine() const;
-    int ParseCommandLine(const wxString& text, wxPathFormat pathFormat);
+    // A relative input path is taken from relativeTo when one is given (the
+    // folder of the batch file that holds the line), else from the working
+    // folder.
+    int ParseCommandLine(const wxString& text, wxPathFormat pathFormat, const wxString& relativeTo = wxString());
 
 private:
     void RecordSourceFileTime();
