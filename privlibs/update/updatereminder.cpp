@@ -65,13 +65,24 @@ int AskForUpdateCheck(int64_t intervalSeconds, bool useDialog)
     const int64_t checked = basalt::ReadLastCheckForUpdate();
     if (checked != 0 && IsRecent(checked, intervalSeconds))
         return kNotAsked;
-    basalt::WriteLastAskedCheckForUpdate();
+    // Recorded as asked only once it is on the screen: a question refused
+    // (the program is ending) is asked at the next start.
     if (useDialog) {
         qvAskUpdateDialog dialog(UpdateParentWindow());
-        return dialog.ShowModal() == wxID_YES ? kAccepted : kDeclined;
+        dialog.Bind(wxEVT_INIT_DIALOG, [](wxInitDialogEvent& event) {
+            basalt::WriteLastAskedCheckForUpdate();
+            event.Skip();
+        });
+        const int answer = dialog.ShowModal();
+        if (answer != wxID_YES && answer != wxID_NO)
+            return kNotAsked;
+        return answer == wxID_YES ? kAccepted : kDeclined;
     }
     const int answer = wxMessageBox(basalt::Translate("Do you want to check if there's a newer version available?"),
                                     UpdateCaption(), wxYES_NO | wxICON_QUESTION, UpdateParentWindow());
+    if (answer != wxYES && answer != wxNO)
+        return kNotAsked;
+    basalt::WriteLastAskedCheckForUpdate();
     return answer == wxYES ? kAccepted : kDeclined;
 }
 

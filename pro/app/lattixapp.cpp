@@ -331,7 +331,7 @@ void LattixApp::CloseForTermination()
     if (!m_dialogRefusal) {
         m_dialogRefusal = std::make_unique<DialogRefusal>();
         m_dialogRefusal->Register();
-        m_startupTasks.Clear();
+        m_startupTasks.Stop();
     }
     EndOpenDialogs();
     if (!IsAtTopLoop()) {
@@ -350,8 +350,14 @@ void LattixApp::CloseForTermination()
 
 bool LattixApp::IsAtTopLoop() const
 {
-    if (!m_started || IsMessageBoxShown())
+    if (!m_started || IsNativeDialogShown())
         return false;
+    // A step that yields (a progress, a check) goes on with its window and
+    // documents once the yield returns.
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop && loop->IsYielding())
+        return false;
     return !loop || loop->IsMain() || loop == m_startLoop;
 }
+
+bool LattixApp::IsEnding() const { return m_dialogRefusal != nullptr; }

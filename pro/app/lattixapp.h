@@ -104,6 +104,9 @@ public:
     // one is shown, and the window closes once every dialog's loop has
     // returned.
     void CloseForTermination();
+    // Whether such an end was asked for: work that comes back from a yield
+    // stops instead of going on.
+    bool IsEnding() const;
     void OnMainFrameGone() override { m_mainFrame = nullptr; }
 
 protected:

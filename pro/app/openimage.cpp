@@ -68,6 +68,12 @@ void LattixApp::OpenImage(const wxString& path, ImageKind kind)
     FilterDoc* job = LoadJobForDisplay(path);
     if (!job)
         return;
+    // Read while the program was asked to end: the views are not given an
+    // image that the closing frame would delete under them.
+    if (IsEnding()) {
+        CloseJobDocument(job);
+        return;
+    }
     if (m_mainFrame->GetBatchView())
         m_mainFrame->GetBatchView()->DeselectAll();
     if (kind != ImageKind::Example)

@@ -31,9 +31,18 @@ void qvImageApp::QueueStartupTask(DoAtStartupTask* task) { m_startupTasks.Queue(
 
 void qvImageApp::RunStartupTasks(wxCommandEvent&)
 {
+    // One task per event: between two tasks the loop runs, and with it an
+    // end the system asked for meanwhile, which stops the tasks left (the
+    // signal comes through the loop). A signal caught while the task before
+    // ran is handled first, before the loop would get to it: the next task
+    // may show a question at once.
+    CheckSignal();
+    if (m_startupTasks.RunNext(*this) && !m_startupTasks.IsEmpty()) {
+        QueueEvent(new wxCommandEvent(wxEVT_MENU, m_startupRunnerId));
+        return;
+    }
     // Once per run: tasks queued later wait for nothing.
     Unbind(wxEVT_MENU, &qvImageApp::RunStartupTasks, this, m_startupRunnerId);
-    m_startupTasks.RunAll(*this);
 }
 
 void qvImageApp::RegisterImageCodecs()

@@ -61,13 +61,20 @@ private:
 
 class StartupTaskQueue {
 public:
+    // Once stopped, the task is deleted unrun.
     void Queue(DoAtStartupTask* task);
-    // Runs and deletes every task, tasks queued meanwhile included.
+    // Runs and deletes the task of the highest priority; false when none
+    // was left.
+    bool RunNext(TxAppServices& app);
+    // Runs and deletes every task, tasks queued meanwhile included, until
+    // the queue is stopped.
     void RunAll(TxAppServices& app);
     bool IsEmpty() const { return m_tasks.empty(); }
-    // Drops the tasks not yet run (the program is ending).
-    void Clear() { m_tasks.clear(); }
+    // Drops the tasks not yet run and every task queued later (the program
+    // is ending).
+    void Stop();
 
 private:
     std::vector<std::unique_ptr<DoAtStartupTask>> m_tasks;
+    bool m_stopped = false;
 };

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <spawn.h>
 #include <string>
@@ -17,6 +20,7 @@
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "guitest/guitest.h"
@@ -123,7 +127,7 @@ public:
     {
         kill(m_pid, SIGTERM);
         int status = 0;
-        for (int waited = 0; waited < 30000; waited += 50) {
+        for (int waited = 0; waited < 10000; waited += 50) {
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_ended = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -271,13 +275,251 @@ TEST_F(ProgramTest, APlaceOffEveryScreenComesBackOntoIt)
     EXPECT_EQ(run.Terminate(), 0);
 }
 
-// The boxes start-up shows: each comes alone, never with the question
-// about updates, and an end asked for by the system while one is up (a
-// desktop logout) ends the program as closing its window does, its settings
-// stored. A batch left open at the last exit whose items cannot be read
-// gives the toolkit's log dialog; a batch that is gone and a file on the
-// command line that is gone give the desktop's own message boxes.
-TEST_F(ProgramTest, SigtermWhileAStartUpBoxIsUpEndsCleanly)
+// ---- An end asked for by the system (SIGTERM), wherever it comes ----
+
+// Photos made once per test program: PNG with the least compression, so
+// that making them takes a moment while the program's decoder still reads
+// every byte.
+class MadePhotos {
+public:
+    ~MadePhotos()
+    {
+        if (!m_folder.empty())
+            wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+    }
+    std::string Get(int width, int height)
+    {
+        const std::string name = std::to_string(width) + "x" + std::to_string(height) + ".png";
+        if (m_folder.empty()) {
+            m_folder = wxFileName::CreateTempFileName("tarvexphotos").ToStdString();
+            wxRemoveFile(m_folder);
+            wxFileName::Mkdir(m_folder);
+        }
+        const std::string path = m_folder + "/" + name;
+        if (!wxFileName::FileExists(path))
+            Capture("/usr/bin/python3 -c '" + std::string(kMaker) + "' " + std::to_string(width) + " " +
+                    std::to_string(height) + " \"" + path + "\"");
+        return path;
+    }
+
+private:
+    static constexpr const char* kMaker =
+        "import struct, sys, zlib\n"
+        "w, h, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]\n"
+        "row = bytes([0]) + bytes((x * 7 + x // 97) & 255 for x in range(w * 3))\n"
+        "z = zlib.compressobj(1)\n"
+        "data = b\"\".join(z.compress(row) for _ in range(h)) + z.flush()\n"
+        "def chunk(kind, body):\n"
+        "    return struct.pack(\">I\", len(body)) + kind + body + struct.pack(\">I\", zlib.crc32(kind + body))\n"
+        "open(path, \"wb\").write(b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", w, h, 8, 2, 0, 0, 0))"
+        " + chunk(b\"IDAT\", data) + chunk(b\"IEND\", b\"\"))\n";
+    std::string m_folder;
+};
+
+MadePhotos& Photos()
+{
+    static MadePhotos photos;
+    return photos;
+}
+
+// A photo of 15360 x 9600 pixels, as large as a camera's panorama: opening
+// it takes seconds.
+std::string LargePhoto() { return Photos().Get(15360, 9600); }
+std::string MediumPhoto() { return Photos().Get(1600, 1200); }
+
+// The program is driven through the X server as a user's mouse and keys
+// drive it: it runs in a process of its own.
+void ClickAt(const wxPoint& point)
+{
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(point);
+    wxMilliSleep(30);
+    simulator.MouseClick();
+    wxMilliSleep(30);
+}
+
+void Press(int key, int modifiers = wxMOD_NONE)
+{
+    wxUIActionSimulator simulator;
+    simulator.Char(key, modifiers);
+    wxMilliSleep(60);
+}
+
+// Without a window manager a window has the keys once it was clicked: its
+// bottom edge (the main window's status bar, a dialog's margin) takes the
+// click harmlessly.
+void FocusWindow(const wxRect& window)
+{
+    ClickAt(wxPoint(window.x + window.width / 2, window.y + window.height - 3));
+}
+
+// Repeats the action (a click or a key can be lost on a loaded machine)
+// until the state holds; a state that has not come within the bound fails
+// the step by its name.
+bool RepeatUntil(const std::string& step, const std::function<void()>& action, const std::function<bool()>& state,
+                 int boundMs = 30000)
+{
+    for (int waited = 0; waited < boundMs; waited += 1500) {
+        if (state())
+            return true;
+        action();
+        for (int polled = 0; polled < 1500; polled += 100) {
+            if (state())
+                return true;
+            wxMilliSleep(100);
+        }
+    }
+    guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 1280, 1024)), "unreached");
+    ADD_FAILURE() << "step \"" << step << "\" did not reach its state within " << boundMs / 1000 << " s\n"
+                  << Capture("xwininfo -root -children");
+    return false;
+}
+
+bool Await(const std::string& step, const std::vector<std::string>& titles)
+{
+    if (WaitForWindow(titles).found)
+        return true;
+    guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 1280, 1024)), "unreached");
+    ADD_FAILURE() << "step \"" << step << "\": no window titled " << titles[0] << "\n"
+                  << Capture("xwininfo -root -children");
+    return false;
+}
+
+// A menu of the main window's menu bar is on the screen: a window of the
+// program's own, mapped, that drops from the bar's top-left corner.
+bool IsMenuOpenBelow(const wxRect& main)
+{
+    const std::string tree = Capture("xwininfo -root -children 2>/dev/null");
+    const std::regex popup("(0x[0-9a-f]+) \"tarvex\": \\(\"tarvex\"[^)]*\\)\\s+\\d+x\\d+\\+(-?\\d+)\\+(-?\\d+)");
+    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), popup); it != std::sregex_iterator(); ++it) {
+        const int x = std::stoi((*it)[2]), y = std::stoi((*it)[3]);
+        if (std::abs(x - main.x) < 8 && y > main.y && y < main.y + 80 &&
+            Capture("xwininfo -id " + (*it)[1].str() + " 2>/dev/null").find("IsViewable") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string Read(const std::string& path) { return ReadFile(path); }
+
+// What a row brings about once the program runs; false when it could not.
+using Reach = std::function<bool()>;
+
+// The main window once start-up has opened the example photo.
+bool StartedWithExample() { return Await("start with the example photo", {"example.jpg"}); }
+
+Reach After(int milliseconds, Reach first = [] { return true; })
+{
+    return [milliseconds, first] {
+        const bool reached = first();
+        wxMilliSleep(milliseconds);
+        return reached;
+    };
+}
+
+Reach ThenAwait(Reach first, std::string title)
+{
+    return [first, title] { return first() && Await("wait for " + title, {title}); };
+}
+
+// File > Recent Images > the newest photo, by the menus' keys once the
+// menu is open.
+bool ChooseNewestRecentImage()
+{
+    const WindowFound main = FindWindow({"example.jpg"});
+    if (!main.found)
+        return false;
+    if (!RepeatUntil("open the File menu", [&] { ClickAt(main.rect.GetTopLeft() + wxPoint(20, 12)); },
+                     [&] { return IsMenuOpenBelow(main.rect); }))
+        return false;
+    // Open, Save As, Open Example Image, Recent Images; its submenu starts
+    // with Clear Menu.
+    for (int i = 0; i < 4; ++i)
+        Press(WXK_DOWN);
+    Press(WXK_RIGHT);
+    Press(WXK_DOWN);
+    Press(WXK_RETURN);
+    return true;
+}
+
+// A command of the main window by its shortcut, until the dialog it shows
+// is up.
+Reach Shortcut(int key, int modifiers, std::string title)
+{
+    return [key, modifiers, title] {
+        const WindowFound main = WaitForWindow({"example.jpg", "batch.txb"});
+        return main.found &&
+               RepeatUntil("show " + title, [&] { FocusWindow(main.rect); Press(key, modifiers); },
+                           [&] { return FindWindow({title}).found; }) &&
+               Await("wait for " + title, {title});
+    };
+}
+
+// A button of a dialog by its mnemonic.
+Reach DialogKey(Reach first, std::string dialog, int key, std::vector<std::string> shown)
+{
+    return [first, dialog, key, shown] {
+        if (!first())
+            return false;
+        const WindowFound window = FindWindow({dialog});
+        return RepeatUntil("in " + dialog + " press " + std::string(1, char(key)),
+                           [&] { FocusWindow(window.rect); Press(key, key < 128 ? wxMOD_ALT : wxMOD_NONE); },
+                           [&] { return FindWindow(shown).found; }) &&
+               Await("wait for " + shown[0], shown);
+    };
+}
+
+// The files under the folder whose names are not those of finished work:
+// the temporary files of saves and of the settings.
+std::vector<std::string> Leftovers(const std::string& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files);
+    std::vector<std::string> left;
+    for (const wxString& file : files) {
+        const wxFileName name(file);
+        if (name.GetExt() == "part" || (name.GetPath().EndsWith("Quorvane") && name.GetExt() != "conf"))
+            left.push_back(file.ToStdString());
+    }
+    return left;
+}
+
+// An output that another decoder cannot read whole; empty when every one
+// reads.
+std::string BrokenOutput(const std::string& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files);
+    for (const wxString& file : files) {
+        const std::string said = Capture("/usr/bin/convert \"" + file.ToStdString() + "\" null: 2>&1; echo status $?");
+        if (said != "status 0\n")
+            return file.ToStdString() + ": " + said;
+    }
+    return {};
+}
+
+struct EndCase {
+    std::string what;
+    std::string settings;
+    std::vector<std::string> args;
+    Reach reach;
+    // The update question was due and never came: nothing records it as
+    // asked. "next start" starts the program again until it asks.
+    enum { kAnswered, kNeverAsked, kAskedAtNextStart } question;
+};
+
+// The program's settings; reminder: whether the update question is due.
+std::string Settings(bool reminder, const std::string& more = {})
+{
+    return (reminder ? std::string() : std::string(kReminderOff)) + more;
+}
+
+// Ended by SIGTERM wherever it is (start-up tasks and their boxes, a photo
+// opening, the desktop's choosers, dialogs over dialogs, a save or a batch
+// running), the program exits with status 0 within seconds, reports no
+// fault, stores its settings, leaves no temporary or half-written file, and
+// records no question as asked that never came.
+TEST_F(ProgramTest, SigtermEndsCleanlyWhereverItComes)
 {
     const std::string damaged = home + "/damaged.txb";
     wxFFile(damaged, "w").Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
@@ -286,35 +528,101 @@ TEST_F(ProgramTest, SigtermWhileAStartUpBoxIsUpEndsCleanly)
     wxFFile(controls, "wb").Write(std::string("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i a.jpg\r-w 50%\x01\n"
                                               "[Items/Item1]\nCmd=-i\x02" "b.jpg\x1b\n"),
                                   wxConvISO8859_1);
-    const struct {
-        const char* what;
-        std::string settings;  // the reminder left on: the first start asks about updates
-        std::vector<std::string> args;
-        const char* boxTitle;
-    } cases[] = {
-        {"a damaged last batch", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + damaged + "\n", {},
-         "Tarvex Pro 5 Error"},
-        {"a last batch with control bytes in its items", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + controls + "\n",
-         {}, "Tarvex Pro 5 Error"},
-        {"a last batch that is gone", "BatchWasOpen=1\n[Recent Batches]\nfile1=" + home + "/gone.txb\n", {},
-         "Tarvex Pro 5 - Warning"},
-        {"a file on the command line that is gone", "", {home + "/gone.jpg"}, "Tarvex Pro 5 Error"},
+    const std::string out = home + "/out";
+    wxFileName::Mkdir(out);
+    const std::string batch = home + "/batch.txb";
+    std::string items;
+    for (int i = 0; i < 4; ++i)
+        items += "[Items/Item" + std::to_string(i) + "]\nCmd=-i \"" + MediumPhoto() + "\" -w 400%\n";
+    wxFFile(batch, "w").Write("Version=1.1\nPathFormat=unix\n" + items);
+    const std::string batchOpen = "BatchWasOpen=1\nBatchOutputDirLocation=" + out + "\n[Recent Batches]\nfile1=" + batch + "\n";
+    const std::string recentLarge = "[Recent Images]\nfile1=" + LargePhoto() + "\n";
+    const Reach openRecent = [] { return StartedWithExample() && ChooseNewestRecentImage(); };
+    const Reach batchSettings = Shortcut(WXK_F5, wxMOD_NONE, "Batch Settings");
+    // Start Batch sits in the dialog's bottom right corner.
+    const Reach startBatch = [batchSettings] {
+        if (!batchSettings())
+            return false;
+        const wxRect dialog = FindWindow({"Batch Settings"}).rect;
+        return RepeatUntil("start the batch", [&] { ClickAt(dialog.GetBottomRight() - wxPoint(60, 28)); },
+                           [] { return FindWindow({"Batch"}).found; });
     };
-    // The update question is titled with the program's name alone.
-    const std::string question = "Tarvex Pro 5";
-    for (const auto& c : cases) {
+    const std::vector<std::string> saveOptions = {"PNG Options", "JPEG Options", "TIFF Options"};
+    const Reach saving = [out] {
+        if (!Shortcut('S', wxMOD_CONTROL, "Save As")())
+            return false;
+        const WindowFound chooser = FindWindow({"Save As"});
+        const std::string path = out + "/saved.bmp";
+        FocusWindow(chooser.rect);
+        Press('A', wxMOD_CONTROL);
+        wxUIActionSimulator().Text(path.c_str());
+        return RepeatUntil("accept the name", [] { Press(WXK_RETURN); },
+                           [path] { return FindWindow({"Save - " + path}).found; });
+    };
+    const EndCase cases[] = {
+        // Start-up and its boxes.
+        {"a damaged last batch", Settings(true, "BatchWasOpen=1\n[Recent Batches]\nfile1=" + damaged + "\n"), {},
+         [] { return Await("the error box", {"Tarvex Pro 5 Error"}); }, EndCase::kNeverAsked},
+        {"a last batch with control bytes in its items",
+         Settings(true, "BatchWasOpen=1\n[Recent Batches]\nfile1=" + controls + "\n"), {},
+         [] { return Await("the error box", {"Tarvex Pro 5 Error"}); }, EndCase::kNeverAsked},
+        {"the message that the last batch is gone",
+         Settings(true, "BatchWasOpen=1\n[Recent Batches]\nfile1=" + home + "/gone.txb\n"), {},
+         [] { return Await("the warning", {"Tarvex Pro 5 - Warning"}); }, EndCase::kAskedAtNextStart},
+        {"a file on the command line that is gone", Settings(true), {home + "/gone.jpg"},
+         [] { return Await("the error box", {"Tarvex Pro 5 Error"}); }, EndCase::kNeverAsked},
+        // A large photo opening, at start-up and from the menu.
+        {"a large photo opening at start-up, 2 s after the start", Settings(true), {LargePhoto()}, After(2000),
+         EndCase::kAskedAtNextStart},
+        {"a large photo opening at start-up, 4 s after the start", Settings(true), {LargePhoto()}, After(4000),
+         EndCase::kNeverAsked},
+        {"a large photo opening at start-up, its progress up", Settings(true), {LargePhoto()},
+         [] { return Await("the progress", {"Progress"}); }, EndCase::kNeverAsked},
+        {"a large photo chosen in Recent Images, 1.5 s after", Settings(false, recentLarge), {}, After(1500, openRecent),
+         EndCase::kAnswered},
+        {"a large photo chosen in Recent Images, 3 s after", Settings(false, recentLarge), {}, After(3000, openRecent),
+         EndCase::kAnswered},
+        {"a large photo chosen in Recent Images, its progress up", Settings(false, recentLarge), {},
+         ThenAwait(openRecent, "Progress"), EndCase::kAnswered},
+        // The desktop's choosers, and dialogs over dialogs.
+        {"the Open Image chooser", Settings(false), {}, Shortcut('O', wxMOD_CONTROL, "Open Image"), EndCase::kAnswered},
+        {"the Save As chooser", Settings(false), {}, Shortcut('S', wxMOD_CONTROL, "Save As"), EndCase::kAnswered},
+        {"Choose Folder over Batch Settings", Settings(false, batchOpen), {},
+         DialogKey(batchSettings, "Batch Settings", 'B', {"Choose Folder"}), EndCase::kAnswered},
+        {"Options over Batch Settings", Settings(false, batchOpen), {},
+         DialogKey(batchSettings, "Batch Settings", 'P', saveOptions), EndCase::kAnswered},
+        // Work under way.
+        {"a save running", Settings(false), {}, saving, EndCase::kAnswered},
+        {"a batch running", Settings(false, batchOpen), {}, ThenAwait(startBatch, "Batch"), EndCase::kAnswered},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
         wxFFile(settingsFile, "w").Write(c.settings);
         const std::string errors = home + "/errors.txt";
-        ProgramRun run(home, c.args, errors);
-        ASSERT_TRUE(run.Started()) << c.what;
-        ASSERT_TRUE(WaitForWindow({c.boxTitle}).found) << c.what << "\n" << Capture("xwininfo -root -children");
-        EXPECT_FALSE(FindWindow({question}).found) << c.what << ": the update question is up with the box";
-        EXPECT_EQ(run.Terminate(), 0) << c.what;
-        const std::string reported = ReadFile(errors);
-        EXPECT_EQ(reported.find("Sanitizer"), std::string::npos) << c.what << "\n" << reported;
-        const std::string stored = ReadFile(settingsFile);
-        EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << c.what << "\n" << stored;
+        {
+            ProgramRun run(home, c.args, errors);
+            ASSERT_TRUE(run.Started());
+            const bool reached = c.reach();
+            EXPECT_TRUE(reached);
+            const auto asked = std::chrono::steady_clock::now();
+            EXPECT_EQ(run.Terminate(), 0);
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+        }
+        const std::string reported = Read(errors);
+        EXPECT_EQ(reported.find("Sanitizer"), std::string::npos) << reported;
+        EXPECT_EQ(reported.find("runtime error"), std::string::npos) << reported;
+        const std::string stored = Read(settingsFile.ToStdString());
+        EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
+        EXPECT_EQ(Leftovers(home), std::vector<std::string>());
+        EXPECT_EQ(BrokenOutput(out), "");
+        if (c.question == EndCase::kAnswered)
+            continue;
+        EXPECT_EQ(stored.find("LastAskedCheckForUpdate"), std::string::npos) << stored;
+        if (c.question == EndCase::kAskedAtNextStart) {
+            ProgramRun next(home, {}, errors);
+            EXPECT_TRUE(WaitForWindow({"Tarvex Pro 5"}).found) << "the update question at the next start";
+            EXPECT_EQ(next.Terminate(), 0);
+        }
     }
 }
-
 } // namespace

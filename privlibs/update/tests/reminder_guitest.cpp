@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -84,6 +85,25 @@ TEST_F(ReminderFixture, IntervalChosenInTheQuestionIsStoredWhateverTheAnswer)
     basalt::ReadProductInt("CheckForUpdateReminderFreq", stored);
     EXPECT_EQ(stored, 0);
     EXPECT_EQ(GetReminderFrequency(), 0);
+}
+
+// While the program ends, every dialog is refused before it shows: the
+// question that never came is asked at the next start.
+TEST_F(ReminderFixture, AQuestionRefusedBeforeItShowsIsNotRecordedAsAsked)
+{
+    struct Refusal : wxModalDialogHook {
+        int Enter(wxDialog*) override { return wxID_CANCEL; }
+        void Exit(wxDialog*) override {}
+    } refusal;
+    refusal.Register();
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    refusal.Unregister();
+    EXPECT_EQ(StoredTime("LastAskedCheckForUpdate"), 0);
+
+    guitest::DialogDriver dialogs(Photographed("ask-after-refusal", [] { return std::vector{guitest::ClickId(wxID_NO)}; }));
+    EXPECT_FALSE(RunStartupUpdateCheck());
+    EXPECT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_NEAR(StoredTime("LastAskedCheckForUpdate"), NowSeconds(), 5);
 }
 
 TEST_F(ReminderFixture, FrequencyZeroNeverAsks)
