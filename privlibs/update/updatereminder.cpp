@@ -65,25 +65,25 @@ int AskForUpdateCheck(int64_t intervalSeconds, bool useDialog)
     const int64_t checked = basalt::ReadLastCheckForUpdate();
     if (checked != 0 && IsRecent(checked, intervalSeconds))
         return kNotAsked;
-    // Recorded as asked only once it is on the screen: a question refused
-    // (the program is ending) is asked at the next start.
+    // Recorded as asked only once answered: a question refused before it
+    // showed, or ended unanswered because the program is ending, is asked
+    // at the next start.
+    bool yes, no;
     if (useDialog) {
         qvAskUpdateDialog dialog(UpdateParentWindow());
-        dialog.Bind(wxEVT_INIT_DIALOG, [](wxInitDialogEvent& event) {
-            basalt::WriteLastAskedCheckForUpdate();
-            event.Skip();
-        });
         const int answer = dialog.ShowModal();
-        if (answer != wxID_YES && answer != wxID_NO)
-            return kNotAsked;
-        return answer == wxID_YES ? kAccepted : kDeclined;
+        yes = answer == wxID_YES;
+        no = answer == wxID_NO;
+    } else {
+        const int answer = wxMessageBox(basalt::Translate("Do you want to check if there's a newer version available?"),
+                                        UpdateCaption(), wxYES_NO | wxICON_QUESTION, UpdateParentWindow());
+        yes = answer == wxYES;
+        no = answer == wxNO;
     }
-    const int answer = wxMessageBox(basalt::Translate("Do you want to check if there's a newer version available?"),
-                                    UpdateCaption(), wxYES_NO | wxICON_QUESTION, UpdateParentWindow());
-    if (answer != wxYES && answer != wxNO)
+    if (!yes && !no)
         return kNotAsked;
     basalt::WriteLastAskedCheckForUpdate();
-    return answer == wxYES ? kAccepted : kDeclined;
+    return yes ? kAccepted : kDeclined;
 }
 
 bool IsUpgradeReminderDue()

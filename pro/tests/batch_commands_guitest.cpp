@@ -366,7 +366,7 @@ TEST_F(BatchCommands, RecentBatchesAndOpenTakeRelativePathsFromTheBatchsFolder)
     }
     ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(dir.Path("elsewhere"))));
     protest::FileDialogAnswers answers({{batch}});
-    wxCommandEvent open(wxEVT_MENU, kBatchMenuFirstId + kBatchOpen);
+    wxCommandEvent open(wxEVT_MENU, kBatchMenuFirstId + int(kBatchOpen));
     run.Frame()->ProcessWindowEvent(open);
     EXPECT_EQ(answers.AnsweredCount(), 1u);
     ExpectOpenWhole(batch, PhotoPaths(), "Batch > Open...");
