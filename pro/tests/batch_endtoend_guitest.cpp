@@ -368,6 +368,8 @@ TEST_P(BatchLog, EachItemsMessagesStandUnderItsOwnHeading)
         EXPECT_TRUE(HasLineNaming(Problems(parts.closing), sources[item], outputs[item]));
         EXPECT_FALSE(std::filesystem::exists(outputs[item]));
     }
+    // The closing list names the refused items once each.
+    EXPECT_EQ(Problems(parts.closing).size(), 2u) << Joined(parts.closing);
     for (size_t item : {1u, 3u}) {
         SCOPED_TRACE("saved item " + std::to_string(item + 1));
         EXPECT_EQ(Joined(Problems(parts.items[item])), "");
