@@ -1,6 +1,5 @@
 #include "app/commandline.h"
 
-
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/log.h>

@@ -66,9 +66,3 @@ bool StartupTaskQueue::RunNext(TxAppServices& app)
     task->Run(app);
     return true;
 }
-
-void StartupTaskQueue::RunAll(TxAppServices& app)
-{
-    while (RunNext(app)) {
-    }
-}

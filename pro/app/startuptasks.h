@@ -66,9 +66,6 @@ public:
     // Runs and deletes the task of the highest priority; false when none
     // was left.
     bool RunNext(TxAppServices& app);
-    // Runs and deletes every task, tasks queued meanwhile included, until
-    // the queue is stopped.
-    void RunAll(TxAppServices& app);
     bool IsEmpty() const { return m_tasks.empty(); }
     // Drops the tasks not yet run and every task queued later (the program
     // is ending).

@@ -363,7 +363,8 @@ TEST(AppStartupTasks, HighestPriorityFirstTiesInQueueOrder)
     queue.Queue(new Recorded(100, "benchmark", &queue));
     queue.Queue(new Recorded(0, "update"));
     queue.Queue(new Recorded(50, "second image"));
-    queue.RunAll(GetTxAppServices());
+    while (queue.RunNext(GetTxAppServices())) {
+    }
     const std::vector<std::string> expected = {"benchmark", "queued meanwhile", "image", "second image", "update"};
     EXPECT_EQ(g_trace, expected);
     EXPECT_TRUE(queue.IsEmpty());

@@ -28,6 +28,10 @@ const int kGaugeRange = 1000;
 const int kGaugeWidth = 250;
 const int kSpacing = 8;
 
+// Whether the log takes plain messages: a run's item headings and the blank
+// lines between its parts are plain messages.
+bool LogShowsMessages() { return wxLog::IsLevelEnabled(wxLOG_Message, wxString::FromAscii(wxLOG_COMPONENT)); }
+
 wxString MakeTitle(BatchDoc* batch, bool singleMode, bool forPrint)
 {
     if (!singleMode)
@@ -289,7 +293,7 @@ void SaveDialog::ReportFailures()
         return;
     // A blank line, as before each item: the list is the run's, not the
     // last item's.
-    if (wxLog::IsLevelEnabled(wxLOG_Message, wxString::FromAscii(wxLOG_COMPONENT)))
+    if (LogShowsMessages())
         wxLogMessage(wxEmptyString);
     for (size_t index : GetFailedItems())
         LogFailedItem(index);
@@ -321,7 +325,7 @@ void SaveDialog::OnPreProcess(FilterDoc* job)
     m_totalBox->SetLabel(wxString::Format("%s (%d/%d)", Translate("Total Progress"),
                                           static_cast<int>(started),
                                           static_cast<int>(count)));
-    if (!wxLog::IsLevelEnabled(wxLOG_Message, wxString::FromAscii(wxLOG_COMPONENT)))
+    if (!LogShowsMessages())
         return;
     wxLogMessage("%s%d/%d", started == 1 ? "" : "\n", static_cast<int>(started),
                  static_cast<int>(count));
