@@ -15,6 +15,9 @@ public:
     virtual wxString GetUpdatePlatform() const { return wxString(); }
     // Empty: the maker's download page stands in.
     virtual wxString GetUpgradePageAddress() const { return wxString(); }
+    // Whether the program is ending at the system's request: a question
+    // cut short by that end was never answered.
+    virtual bool IsEnding() const { return false; }
 };
 
 // The installed application's, or the plain one.

@@ -65,22 +65,21 @@ int AskForUpdateCheck(int64_t intervalSeconds, bool useDialog)
     const int64_t checked = basalt::ReadLastCheckForUpdate();
     if (checked != 0 && IsRecent(checked, intervalSeconds))
         return kNotAsked;
-    // Recorded as asked only once answered: a question refused before it
-    // showed, or ended unanswered because the program is ending, is asked
-    // at the next start.
-    bool yes, no;
+    // Recorded as asked once the person closed the question, by any of
+    // its ways: a question refused before it showed, or cut short because
+    // the program is ending, is asked at the next start.
+    bool shown = true;
+    bool yes = false;
     if (useDialog) {
         qvAskUpdateDialog dialog(UpdateParentWindow());
-        const int answer = dialog.ShowModal();
-        yes = answer == wxID_YES;
-        no = answer == wxID_NO;
+        yes = dialog.ShowModal() == wxID_YES;
+        shown = dialog.WasShown();
     } else {
-        const int answer = wxMessageBox(basalt::Translate("Do you want to check if there's a newer version available?"),
-                                        UpdateCaption(), wxYES_NO | wxICON_QUESTION, UpdateParentWindow());
-        yes = answer == wxYES;
-        no = answer == wxNO;
+        // The desktop's box cannot tell; only the end refuses it.
+        yes = wxMessageBox(basalt::Translate("Do you want to check if there's a newer version available?"),
+                           UpdateCaption(), wxYES_NO | wxICON_QUESTION, UpdateParentWindow()) == wxYES;
     }
-    if (!yes && !no)
+    if (!shown || GetUpdateHost().IsEnding())
         return kNotAsked;
     basalt::WriteLastAskedCheckForUpdate();
     return yes ? kAccepted : kDeclined;
@@ -145,6 +144,12 @@ qvAskUpdateDialog::qvAskUpdateDialog(wxWindow* parent)
     top->Add(m_reminderPanel, 0, wxALL, 10);
     SetSizerAndFit(top);
     Centre(wxBOTH);
+}
+
+bool qvAskUpdateDialog::Show(bool show)
+{
+    m_shown = m_shown || show;
+    return wxDialog::Show(show);
 }
 
 void qvAskUpdateDialog::OnButton(wxCommandEvent& event)

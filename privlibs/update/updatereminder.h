@@ -41,11 +41,16 @@ class qvAskUpdateDialog : public wxDialog {
 public:
     explicit qvAskUpdateDialog(wxWindow* parent);
     qvUpdatePrefsPanel* GetReminderPanel() const { return m_reminderPanel; }
+    // Whether it came on the screen (a dialog refused before it shows
+    // never does).
+    bool WasShown() const { return m_shown; }
+    bool Show(bool show = true) override;
 
 private:
     void OnButton(wxCommandEvent& event);
 
     qvUpdatePrefsPanel* m_reminderPanel = nullptr;
+    bool m_shown = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include <wx/bmpbndl.h>
-#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
@@ -136,7 +135,6 @@ bool LattixApp::InitApp()
     StopPreviewRendering();
     m_mainFrame->Show();
     QueueStartupWork(fileToOpen, UnopenableFileArgument(args), batchReopened);
-    m_startLoop = wxEventLoopBase::GetActive();
     m_started = true;
     return true;
 }
@@ -325,16 +323,16 @@ bool LattixApp::IsPreviewSuspended() const { return g_previewSuspended; }
 
 void LattixApp::CloseForTermination()
 {
-    // A dialog lives on the stack of its own loop, often as a child of the
-    // frame: the frame goes only once every such loop has returned, and no
-    // new question comes up meanwhile.
+    // Code under a nested loop goes on with its windows and documents once
+    // the loop returns: the frame goes only when none runs, each ended
+    // from the innermost out, and no new question comes up meanwhile.
     if (!m_dialogRefusal) {
         m_dialogRefusal = std::make_unique<DialogRefusal>();
         m_dialogRefusal->Register();
         m_startupTasks.Stop();
     }
-    EndOpenDialogs();
     if (!IsAtTopLoop()) {
+        EndInnermostLoop();
         if (!m_endTimer) {
             m_endTimer = std::make_unique<wxTimer>();
             m_endTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseForTermination(); });
@@ -348,16 +346,6 @@ void LattixApp::CloseForTermination()
         ExitMainLoop();
 }
 
-bool LattixApp::IsAtTopLoop() const
-{
-    if (!m_started || IsNativeDialogShown())
-        return false;
-    // A step that yields (a progress, a check) goes on with its window and
-    // documents once the yield returns.
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop && loop->IsYielding())
-        return false;
-    return !loop || loop->IsMain() || loop == m_startLoop;
-}
+bool LattixApp::IsAtTopLoop() const { return m_started && !IsInNestedLoop(); }
 
 bool LattixApp::IsEnding() const { return m_dialogRefusal != nullptr; }

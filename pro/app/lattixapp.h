@@ -15,7 +15,6 @@ class txBatchView;
 class wxMenu;
 class qvCommandProcessor;
 class wxFileHistory;
-class wxEventLoopBase;
 class wxTimer;
 class DialogRefusal;
 
@@ -100,13 +99,13 @@ public:
     bool IsPreviewSuspended() const override;
 
     // Ends the run as closing the window does, without questions (the
-    // system asked the program to end): open dialogs are cancelled, no new
-    // one is shown, and the window closes once every dialog's loop has
-    // returned.
+    // system asked the program to end): no new dialog is shown, the nested
+    // loops (menus, dialogs, yields) are ended from the innermost out, and
+    // the window closes once none runs any more.
     void CloseForTermination();
     // Whether such an end was asked for: work that comes back from a yield
     // stops instead of going on.
-    bool IsEnding() const;
+    bool IsEnding() const override;
     void OnMainFrameGone() override { m_mainFrame = nullptr; }
 
 protected:
@@ -128,7 +127,7 @@ private:
     void SetFrameIcon();
     void UninstallServices();
     void QueueStartupWork(const wxString& fileToOpen, const wxString& unopenable, bool batchReopened);
-    // Whether no dialog's loop runs under the caller and start-up is done:
+    // Whether start-up is done and no nested loop runs under the caller:
     // the main window may then go.
     bool IsAtTopLoop() const;
     // A job on the file, ready for the views; null (the user told) when the
@@ -139,9 +138,6 @@ private:
     AppBatchCommands m_batchCommands{*this};
     wxString m_argumentText;
     bool m_argumentTextMade = false;
-    // The loop that ran start-up (none in the program, whose main loop
-    // starts after it); set once start-up is done.
-    wxEventLoopBase* m_startLoop = nullptr;
     bool m_started = false;
     std::unique_ptr<DialogRefusal> m_dialogRefusal;
     std::unique_ptr<wxTimer> m_endTimer;

@@ -1,97 +1,86 @@
 #include "app/opendialogs.h"
 
-#include <dlfcn.h>
-
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 
+#include "basalt/gtkcalls.h"
+
+namespace gtk = basalt::gtk;
+
 namespace {
 
-// The toolkit's message boxes, file and folder choosers are the desktop's
-// native dialogs, which the toolkit does not list among its windows, and
-// the message boxes run a loop of their own that the toolkit cannot end.
-// GTK's own calls are found at run time: the library comes with the
-// toolkit, its headers are not needed.
-struct GtkCalls {
-    struct ListNode {
-        void* data;
-        ListNode* next;
-        ListNode* prev;
-    };
-    ListNode* (*listToplevels)() = nullptr;
-    void (*listFree)(ListNode*) = nullptr;
-    unsigned long (*messageDialogType)() = nullptr;
-    unsigned long (*fileChooserDialogType)() = nullptr;
-    int (*isInstanceOf)(void*, unsigned long) = nullptr;
-    int (*isVisible)(void*) = nullptr;
-    void (*respond)(void*, int) = nullptr;
+// How many times a toolkit dialog's own cancel may refuse to end it while
+// nothing runs under its loop (a question it asks is refused during an
+// end, which may keep it open) before its loop is ended directly.
+constexpr int kCloseRefusalsBeforeEnd = 20;
 
-    GtkCalls()
-    {
-        Load(listToplevels, "gtk_window_list_toplevels");
-        Load(listFree, "g_list_free");
-        Load(messageDialogType, "gtk_message_dialog_get_type");
-        Load(fileChooserDialogType, "gtk_file_chooser_dialog_get_type");
-        Load(isInstanceOf, "g_type_check_instance_is_a");
-        Load(isVisible, "gtk_widget_get_visible");
-        Load(respond, "gtk_dialog_response");
-    }
-    template <class F>
-    static void Load(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-    }
-    bool Complete() const
-    {
-        return listToplevels && listFree && messageDialogType && fileChooserDialogType && isInstanceOf && isVisible &&
-               respond;
-    }
-};
-
-const GtkCalls& Gtk()
+// Cancels every pop-up menu on the screen, as Escape does: each is a GTK
+// window of its own that holds the menu. How many there were.
+int CancelPopupMenus()
 {
-    static const GtkCalls calls;
-    return calls;
-}
-
-// GTK's answer of a Cancel button.
-constexpr int kGtkCancel = -6;
-
-bool IsNativeDialog(const GtkCalls& gtk, void* window)
-{
-    return gtk.isInstanceOf(window, gtk.messageDialogType()) || gtk.isInstanceOf(window, gtk.fileChooserDialogType());
-}
-
-// Calls visit for every native dialog on the screen; how many there were.
-template <class Visit>
-int ForEachNativeDialog(Visit visit)
-{
-    const GtkCalls& gtk = Gtk();
-    if (!gtk.Complete())
+    const gtk::Calls& calls = gtk::Get();
+    if (!calls.listToplevels || !calls.listFree || !calls.binChild || !calls.widgetVisible || !calls.menuShellCancel)
         return 0;
     int count = 0;
-    GtkCalls::ListNode* windows = gtk.listToplevels();
-    for (GtkCalls::ListNode* node = windows; node; node = node->next) {
-        if (IsNativeDialog(gtk, node->data) && gtk.isVisible(node->data)) {
-            visit(node->data);
+    gtk::ListNode* windows = calls.listToplevels();
+    for (gtk::ListNode* node = windows; node; node = node->next) {
+        if (!calls.widgetVisible(node->data))
+            continue;
+        void* child = calls.binChild(node->data);
+        if (gtk::IsA(child, calls.menuType) && calls.widgetVisible(child)) {
+            calls.menuShellCancel(child);
             ++count;
         }
     }
-    gtk.listFree(windows);
+    calls.listFree(windows);
     return count;
 }
 
-// The toolkit's modal dialog shown last: the one whose loop runs
-// innermost, over the others.
-wxDialog* InnermostModalDialog()
+wxDialog* ToolkitDialogOf(void* widget)
 {
-    wxDialog* innermost = nullptr;
     for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-            innermost = dialog;
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->GetHandle() == widget)
+            return dialog;
     }
-    return innermost;
+    return nullptr;
+}
+
+// Sends the close box's event. A dialog that keeps refusing while its own
+// loop is idle (no work of its own yields under it) has its loop ended.
+void CloseAsItsCloseBox(wxDialog& dialog)
+{
+    static wxDialog* refusing = nullptr;
+    static int refusals = 0;
+    refusals = &dialog == refusing ? refusals + 1 : 0;
+    refusing = &dialog;
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (refusals >= kCloseRefusalsBeforeEnd && dialog.IsModal() && loop && !loop->IsYielding()) {
+        dialog.EndModal(wxID_CANCEL);
+        return;
+    }
+    dialog.Close(false);
+}
+
+// The modal window shown last holds GTK's grab: it is the one whose loop
+// runs innermost among the dialogs.
+bool CancelGrabbingDialog()
+{
+    void* grab = gtk::Get().grabCurrent ? gtk::Get().grabCurrent() : nullptr;
+    if (!grab)
+        return false;
+    // The toolkit makes its own dialogs of plain GTK windows; a GTK dialog
+    // is the desktop's: a message box, a chooser, the assertion box.
+    if (gtk::IsA(grab, gtk::Get().dialogType) && gtk::Get().dialogResponse) {
+        gtk::Get().dialogResponse(grab, gtk::kCancel);
+        return true;
+    }
+    if (wxDialog* dialog = ToolkitDialogOf(grab)) {
+        CloseAsItsCloseBox(*dialog);
+        return true;
+    }
+    return false;
 }
 
 // A progress that can be cancelled is cancelled as its button does: the
@@ -114,23 +103,22 @@ bool CancelProgress()
 
 } // namespace
 
-bool EndOpenDialogs()
+bool IsInNestedLoop()
 {
-    // Dialogs over dialogs end from the innermost out, one per call: ending
-    // an outer dialog's loop while an inner one runs would end the inner
-    // loop in its place. The desktop's dialogs are always the innermost.
-    const GtkCalls& gtk = Gtk();
-    if (ForEachNativeDialog([&gtk](void* dialog) { gtk.respond(dialog, kGtkCancel); }) > 0)
-        return true;
-    const bool cancelled = CancelProgress();
-    if (wxDialog* dialog = InnermostModalDialog()) {
-        dialog->EndModal(wxID_CANCEL);
-        return true;
-    }
-    return cancelled;
+    // One inside a callback of the main loop; none outside any (before the
+    // main loop runs, or in a test that dispatches events itself).
+    const gtk::Calls& calls = gtk::Get();
+    return calls.mainDepth && calls.mainDepth() > 1;
 }
 
-bool IsNativeDialogShown()
+bool EndInnermostLoop()
 {
-    return ForEachNativeDialog([](void*) {}) > 0;
+    // A pop-up menu runs over everything else; the grab then names the
+    // innermost dialog. Ending an outer dialog's loop while an inner one
+    // runs would end the inner loop in its place, so only the innermost is
+    // asked; the next call takes the one under it.
+    if (CancelPopupMenus() > 0)
+        return true;
+    const bool cancelled = CancelProgress();
+    return CancelGrabbingDialog() || cancelled;
 }

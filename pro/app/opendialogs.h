@@ -1,18 +1,25 @@
 #pragma once
-// The dialogs open while the program runs, for an end the system asked for:
-// the questions are cancelled, and none is shown any more, so that the main
-// window never goes while a dialog's own event loop runs under it.
+// The loops that run nested in the main one, for an end the system asked
+// for: the main window goes only once none runs, so that no code that is
+// still on the stack under such a loop comes back to a window or document
+// that is gone. Each is ended as its user would end it, so that its own
+// cancel code runs; no new dialog is shown meanwhile.
 #include <wx/modalhook.h>
 
-// Ends the innermost of the modal dialogs that are open (the toolkit's own,
-// the desktop's message boxes and file and folder choosers) as its Cancel
-// does, and cancels a progress that can be cancelled; true when any was
-// open. Called again until it returns false, it ends them all.
-bool EndOpenDialogs();
+// Whether the caller runs inside a loop nested in the main one: a modal
+// dialog (the toolkit's or the desktop's), a pop-up menu, a yield, or any
+// other. Asked of GLib's dispatch depth, which counts every kind.
+bool IsInNestedLoop();
 
-// Whether one of the desktop's dialogs is on the screen: its loop runs
-// until it is answered.
-bool IsNativeDialogShown();
+// Ends the innermost nested loop that can be ended from outside: pop-up
+// menus are cancelled; else the modal window that holds the grab (the one
+// shown last) gets its Cancel: the desktop's dialogs GTK's Cancel answer,
+// the toolkit's dialogs what their close box does, so a dialog whose work
+// is running stops it at its next report; and a progress that can be
+// cancelled is cancelled as its button does. True when it ended or asked
+// something to end. A yield that is none of these ends by itself; the
+// caller asks again until no nested loop runs.
+bool EndInnermostLoop();
 
 // While registered, every dialog that is about to be shown is refused as
 // though cancelled.

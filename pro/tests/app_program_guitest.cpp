@@ -24,6 +24,11 @@
 #include <wx/utils.h>
 
 #include "guitest/guitest.h"
+#include "mainframe/mainframe.h"
+#include "panels/destsizeview.h"
+#include "panels/methodpanel.h"
+#include "panels/methodview.h"
+#include "support/realframe.h"
 
 extern char** environ;
 
@@ -93,7 +98,8 @@ class ProgramRun {
 public:
     // What the program writes to its error output goes to errorFile, when
     // one is named.
-    ProgramRun(const std::string& home, std::vector<std::string> args, const std::string& errorFile = {})
+    ProgramRun(const std::string& home, std::vector<std::string> args, const std::string& errorFile = {},
+               const std::vector<std::string>& moreEnvironment = {})
     {
         args.insert(args.begin(), ProgramPath());
         std::vector<char*> argv;
@@ -103,6 +109,7 @@ public:
         std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                         "DISPLAY=" + std::string(getenv("DISPLAY")), "GDK_BACKEND=x11",
                                         "NO_AT_BRIDGE=1", "LANG=C.UTF-8", "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
@@ -400,6 +407,57 @@ bool IsMenuOpenBelow(const wxRect& main)
     return false;
 }
 
+// A pop-up menu of the program's is on the screen where it was asked for: a
+// window of its own, mapped, that holds the point (or starts close to it),
+// taller than a tooltip.
+bool IsPopupMenuOpenAt(const wxPoint& point)
+{
+    const std::string tree = Capture("xwininfo -root -children 2>/dev/null");
+    const std::regex popup(
+        "(0x[0-9a-f]+) \"tarvex\": \\(\"tarvex\"[^)]*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
+    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), popup); it != std::sregex_iterator(); ++it) {
+        const wxRect menu(std::stoi((*it)[4]), std::stoi((*it)[5]), std::stoi((*it)[2]), std::stoi((*it)[3]));
+        if (menu.height >= 48 && wxRect(menu).Inflate(24).Contains(point) &&
+            Capture("xwininfo -id " + (*it)[1].str() + " 2>/dev/null").find("IsViewable") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Where the side column's menu buttons lie in the main window (from its
+// top-left corner), measured on the program's own classes started in this
+// process at the size a first start gives: the program started on the same
+// display lays them out alike.
+struct MenuButtons {
+    wxPoint profiles, presets, sizes;
+};
+
+bool MeasureMenuButtons(MenuButtons& at)
+{
+    protest::ProgramRun run([] { return new Txp2App; }, {});
+    if (!run.Start(true))
+        return false;
+    MainFrame* frame = run.Frame();
+    // Laid out for the example photo, as the program shows it.
+    guitest::WaitFor([&] { return run.App()->GetSingleSelectedJob() != nullptr; }, 20000);
+    guitest::Pump(300);
+    auto* method = dynamic_cast<txMethodView*>(frame->GetView(MainFrame::kMethodSlot));
+    auto* size = dynamic_cast<txDestSizeView*>(frame->GetView(MainFrame::kDestSizeSlot));
+    if (!method || !size)
+        return false;
+    const wxPoint corner = frame->GetScreenPosition();
+    bool shown = true;
+    const auto centre = [&](wxWindow* button) {
+        shown = shown && button->IsShownOnScreen();
+        const wxRect rect = button->GetScreenRect();
+        return rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2) - corner;
+    };
+    at.profiles = centre(method->GetPanel()->GetProfilesButton());
+    at.presets = centre(method->GetPanel()->GetPresetMenuButton());
+    at.sizes = centre(size->GetPanel()->GetSizesButton());
+    return shown;
+}
+
 std::string Read(const std::string& path) { return ReadFile(path); }
 
 // What a row brings about once the program runs; false when it could not.
@@ -469,6 +527,74 @@ Reach DialogKey(Reach first, std::string dialog, int key, std::vector<std::strin
     };
 }
 
+// A pop-up menu of the main window by a click on its button, until it is
+// open: the button lies at offset from the window's top-left corner.
+Reach OpenMenuAt(wxPoint offset)
+{
+    return [offset] {
+        if (!StartedWithExample())
+            return false;
+        const wxPoint at = FindWindow({"example.jpg"}).rect.GetTopLeft() + offset;
+        return RepeatUntil("open the menu at " + std::to_string(at.x) + "," + std::to_string(at.y),
+                           [&] { ClickAt(at); }, [&] { return IsPopupMenuOpenAt(at); });
+    };
+}
+
+// A picture of the window's area of the screen.
+wxImage WindowPicture(const std::string& title)
+{
+    const WindowFound window = FindWindow({title});
+    return window.found ? guitest::ScreenshotRect(window.rect) : wxImage();
+}
+
+bool SamePicture(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// The window's picture once two in a row are the same (bounded: a page
+// that keeps moving gives its last picture).
+wxImage SettledPicture(const std::string& title)
+{
+    wxImage picture = WindowPicture(title);
+    for (int waited = 0; waited < 5000; waited += 150) {
+        wxMilliSleep(150);
+        const wxImage next = WindowPicture(title);
+        const bool same = SamePicture(next, picture);
+        picture = next;
+        if (same)
+            break;
+    }
+    return picture;
+}
+
+// A button of the wizard by its mnemonic, until the wizard shows another
+// page (its settled picture changes) and is still up.
+bool PressForNextPage(const std::string& wizard, int key)
+{
+    const wxImage before = SettledPicture(wizard);
+    const WindowFound window = FindWindow({wizard});
+    return RepeatUntil("in " + wizard + " press " + std::string(1, char(key)),
+                       [&] { FocusWindow(window.rect); Press(key, wxMOD_ALT); },
+                       [&] {
+                           const wxImage now = WindowPicture(wizard);
+                           return now.IsOk() && !SamePicture(now, before);
+                       });
+}
+
+// The GPU optimisation offered at start-up, answered Yes and started: its
+// run is under way once the wizard shows the running page and stays up.
+bool RunTheOptimisation()
+{
+    const std::string wizard = "GPU Speed Optimization";
+    if (!Await("the optimisation's question", {wizard}) || !PressForNextPage(wizard, 'Y') ||
+        !PressForNextPage(wizard, 'S'))
+        return false;
+    wxMilliSleep(1500);
+    return Await("the optimisation running", {wizard});
+}
+
 // The files under the folder whose names are not those of finished work:
 // the temporary files of saves and of the settings.
 std::vector<std::string> Leftovers(const std::string& folder)
@@ -506,6 +632,8 @@ struct EndCase {
     // The update question was due and never came: nothing records it as
     // asked. "next start" starts the program again until it asks.
     enum { kAnswered, kNeverAsked, kAskedAtNextStart } question;
+    // Set for the program besides the test's own.
+    std::vector<std::string> environment = {};
 };
 
 // The program's settings; reminder: whether the update question is due.
@@ -515,12 +643,15 @@ std::string Settings(bool reminder, const std::string& more = {})
 }
 
 // Ended by SIGTERM wherever it is (start-up tasks and their boxes, a photo
-// opening, the desktop's choosers, dialogs over dialogs, a save or a batch
-// running), the program exits with status 0 within seconds, reports no
-// fault, stores its settings, leaves no temporary or half-written file, and
-// records no question as asked that never came.
+// opening, the desktop's choosers, dialogs over dialogs, pop-up menus, a
+// save, a batch or the GPU optimisation running), the program exits with
+// status 0 within seconds, reports no fault, stores its settings, leaves no
+// temporary or half-written file, and records no question as asked that
+// never came.
 TEST_F(ProgramTest, SigtermEndsCleanlyWhereverItComes)
 {
+    MenuButtons buttons;
+    ASSERT_TRUE(MeasureMenuButtons(buttons)) << "the menu buttons are on the screen";
     const std::string damaged = home + "/damaged.txb";
     wxFFile(damaged, "w").Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
     // Item lines holding a carriage return and other control bytes.
@@ -594,13 +725,21 @@ TEST_F(ProgramTest, SigtermEndsCleanlyWhereverItComes)
         // Work under way.
         {"a save running", Settings(false), {}, saving, EndCase::kAnswered},
         {"a batch running", Settings(false, batchOpen), {}, ThenAwait(startBatch, "Batch"), EndCase::kAnswered},
+        // Pop-up menus, whose loop runs under the button's handler.
+        {"the Resize Profiles... menu", Settings(false), {}, OpenMenuAt(buttons.profiles), EndCase::kAnswered},
+        {"the menu of the sizes' \"...\"", Settings(false), {}, OpenMenuAt(buttons.sizes), EndCase::kAnswered},
+        {"the preset menu of the \"...\"", Settings(false), {}, OpenMenuAt(buttons.presets), EndCase::kAnswered},
+        // The optimisation's run reports to its page and stops at its cancel.
+        // The processor device builds its kernels with the machine's linker.
+        {"the GPU optimisation running", Settings(false), {}, RunTheOptimisation, EndCase::kAnswered,
+         {"LD_LIBRARY_PATH=" TARVEX_GPU_STANDIN_DIR, "PATH=" + std::string(getenv("PATH"))}},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
         wxFFile(settingsFile, "w").Write(c.settings);
         const std::string errors = home + "/errors.txt";
         {
-            ProgramRun run(home, c.args, errors);
+            ProgramRun run(home, c.args, errors, c.environment);
             ASSERT_TRUE(run.Started());
             const bool reached = c.reach();
             EXPECT_TRUE(reached);
@@ -611,6 +750,7 @@ TEST_F(ProgramTest, SigtermEndsCleanlyWhereverItComes)
         const std::string reported = Read(errors);
         EXPECT_EQ(reported.find("Sanitizer"), std::string::npos) << reported;
         EXPECT_EQ(reported.find("runtime error"), std::string::npos) << reported;
+        EXPECT_EQ(reported.find("ssert"), std::string::npos) << reported;
         const std::string stored = Read(settingsFile.ToStdString());
         EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
         EXPECT_EQ(Leftovers(home), std::vector<std::string>());

@@ -3,6 +3,8 @@
 // shows and saves it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -104,6 +106,56 @@ TEST_F(ReminderFixture, AQuestionRefusedBeforeItShowsIsNotRecordedAsAsked)
     EXPECT_FALSE(RunStartupUpdateCheck());
     EXPECT_EQ(dialogs.Records().size(), 1u);
     EXPECT_NEAR(StoredTime("LastAskedCheckForUpdate"), NowSeconds(), 5);
+}
+
+// Escape and the close box close the question as its No does: the person
+// saw it, so it waits a day. Closed by the program's own end it was never
+// answered, and comes at the next start.
+TEST_F(ReminderFixture, AQuestionThePersonClosedCountsAsAskedOneTheEndClosedDoesNot)
+{
+    const auto pressEscape = [](wxDialog& dialog) {
+        // Without a window manager nothing has the focus: a click on the
+        // question's text gives it.
+        const wxRect rect = dialog.GetScreenRect();
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(wxPoint(rect.x + rect.width / 2, rect.y + 12));
+        simulator.MouseClick();
+        simulator.Char(WXK_ESCAPE);
+    };
+    // What the close box sends.
+    const auto closeBox = [](wxDialog& dialog) { dialog.Close(false); };
+    const struct {
+        const char* how;
+        std::function<void(wxDialog&)> close;
+        bool ending;
+        bool recorded;
+    } cases[] = {
+        {"Escape", pressEscape, false, true},
+        {"the close box", closeBox, false, true},
+        {"the close box, the program ending", closeBox, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        StoreTime("LastAskedCheckForUpdate", 0);
+        host.m_ending = c.ending;
+        {
+            guitest::DialogDriver dialogs(Photographed("ask-closed", [&c] {
+                return std::vector{guitest::Repeat(std::string("close by ") + c.how, c.close)};
+            }));
+            EXPECT_FALSE(RunStartupUpdateCheck());
+            ASSERT_EQ(dialogs.Records().size(), 1u);
+            EXPECT_TRUE(dialogs.Finished());
+        }
+        host.m_ending = false;
+        if (c.recorded)
+            EXPECT_NEAR(StoredTime("LastAskedCheckForUpdate"), NowSeconds(), 5);
+        else
+            EXPECT_EQ(StoredTime("LastAskedCheckForUpdate"), 0);
+        // The next start asks only where the question was never answered.
+        guitest::DialogDriver next(wxID_NO);
+        RunStartupUpdateCheck();
+        EXPECT_EQ(next.Records().size(), c.recorded ? 0u : 1u);
+    }
 }
 
 TEST_F(ReminderFixture, FrequencyZeroNeverAsks)

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/listctrl.h>
 
 #include "app/lattixapp.h"
+#include "basalt/gtkcalls.h"
 #include "batch.h"
 #include "controls/batchlistctrl.h"
 #include "controls/batchview.h"
@@ -32,24 +31,16 @@ inline wxArrayString Strings(std::initializer_list<wxString> texts)
     return array;
 }
 
-// A text the desktop's folder dialog gives (g_free'd).
-inline wxString FolderDialogText(wxDialog& dialog, const char* getter)
+// A text the desktop's folder dialog gives.
+inline wxString FolderDialogText(wxDialog& dialog, char* (*getter)(void*))
 {
-    using Get = char* (*)(void*);
-    using Free = void (*)(void*);
-    auto get = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, getter));
-    auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
-    char* text = get ? get(dialog.GetHandle()) : nullptr;
-    const wxString result = text ? wxString(text, *wxConvFileName) : wxString();
-    if (text && release)
-        release(text);
-    return result;
+    return wxString(basalt::gtk::ChooserText(dialog.GetHandle(), getter).c_str(), *wxConvFileName);
 }
 
 // The folder the desktop's folder dialog shows (once it is on the screen).
 inline wxString FolderDialogStart(wxDialog& dialog)
 {
-    return FolderDialogText(dialog, "gtk_file_chooser_get_current_folder");
+    return FolderDialogText(dialog, basalt::gtk::Get().chooserFolder);
 }
 
 // The folder dialog is the desktop's own: once shown it is turned to the
@@ -75,7 +66,7 @@ inline guitest::DialogPlan AnswerFolderDialog(const wxString& folder, wxString* 
          guitest::Repeat(
              "turn to the folder", [folder](wxDialog& d) { static_cast<wxDirDialog&>(d).SetPath(folder); },
              [folder](wxDialog& d) {
-                 return FolderDialogText(d, "gtk_file_chooser_get_filename") == folder ||
+                 return FolderDialogText(d, basalt::gtk::Get().chooserFileName) == folder ||
                         FolderDialogStart(d) == folder;
              }),
          guitest::EndWith(wxID_OK)});

@@ -1,8 +1,6 @@
 #include "guitest/dialogdriver.h"
 #include "guitest/guitest.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -15,6 +13,8 @@
 #include <wx/stockitem.h>
 #include <wx/uiaction.h>
 
+#include "basalt/gtkcalls.h"
+
 namespace guitest {
 
 namespace {
@@ -23,45 +23,19 @@ using Clock = std::chrono::steady_clock;
 
 // The toolkit's message boxes are native GTK dialogs that it knows nothing
 // about once they run: whether they are mapped, where they are and how to
-// end them is asked of GTK itself, found at run time (the library is
-// loaded with the toolkit; its headers are not needed for the tests).
-struct Gtk {
-    int (*widgetMapped)(void*) = nullptr;
-    void* (*widgetWindow)(void*) = nullptr;
-    int (*windowOrigin)(void*, int*, int*) = nullptr;
-    int (*windowWidth)(void*) = nullptr;
-    int (*windowHeight)(void*) = nullptr;
-    void (*dialogResponse)(void*, int) = nullptr;
+// end them is asked of GTK itself.
+namespace gtk = basalt::gtk;
 
-    Gtk()
-    {
-        Load(widgetMapped, "gtk_widget_get_mapped");
-        Load(widgetWindow, "gtk_widget_get_window");
-        Load(windowOrigin, "gdk_window_get_origin");
-        Load(windowWidth, "gdk_window_get_width");
-        Load(windowHeight, "gdk_window_get_height");
-        Load(dialogResponse, "gtk_dialog_response");
-    }
-    template <class F>
-    static void Load(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-    }
-    bool Complete() const
-    {
-        return widgetMapped && widgetWindow && windowOrigin && windowWidth && windowHeight && dialogResponse;
-    }
-};
-
-const Gtk& GtkCalls()
+bool HasBoxCalls()
 {
-    static const Gtk gtk;
-    return gtk;
+    const gtk::Calls& calls = gtk::Get();
+    return calls.widgetMapped && calls.widgetWindow && calls.windowOrigin && calls.windowWidth &&
+           calls.windowHeight && calls.dialogResponse;
 }
 
 void* NativeBox(wxDialog& dialog)
 {
-    if (!dynamic_cast<wxMessageDialog*>(&dialog) || !GtkCalls().Complete())
+    if (!dynamic_cast<wxMessageDialog*>(&dialog) || !HasBoxCalls())
         return nullptr;
     return dialog.GetHandle();
 }
@@ -69,11 +43,11 @@ void* NativeBox(wxDialog& dialog)
 int GtkResponse(int id)
 {
     switch (id) {
-    case wxID_OK: return -5;
-    case wxID_YES: return -8;
-    case wxID_NO: return -9;
-    case wxID_HELP: return -11;
-    default: return -6;  // cancel
+    case wxID_OK: return gtk::kOk;
+    case wxID_YES: return gtk::kYes;
+    case wxID_NO: return gtk::kNo;
+    case wxID_HELP: return gtk::kHelp;
+    default: return gtk::kCancel;
     }
 }
 
@@ -81,13 +55,13 @@ int GtkResponse(int id)
 wxRect DialogRect(wxDialog& dialog)
 {
     if (void* box = NativeBox(dialog)) {
-        const Gtk& gtk = GtkCalls();
-        void* window = gtk.widgetWindow(box);
+        const gtk::Calls& calls = gtk::Get();
+        void* window = calls.widgetWindow(box);
         if (!window)
             return wxRect();
         int x = 0, y = 0;
-        gtk.windowOrigin(window, &x, &y);
-        return wxRect(x, y, gtk.windowWidth(window), gtk.windowHeight(window));
+        calls.windowOrigin(window, &x, &y);
+        return wxRect(x, y, calls.windowWidth(window), calls.windowHeight(window));
     }
     return dialog.GetScreenRect();
 }
@@ -503,18 +477,18 @@ void SendClick(wxWindow* window)
 bool IsDialogUp(wxDialog& dialog)
 {
     if (void* box = NativeBox(dialog))
-        return GtkCalls().widgetMapped(box) != 0;
+        return gtk::Get().widgetMapped(box) != 0;
     return dialog.IsShownOnScreen();
 }
 
 void EndDialog(wxDialog& dialog, int id)
 {
     if (void* box = NativeBox(dialog))
-        GtkCalls().dialogResponse(box, GtkResponse(id));
-    else if (dynamic_cast<wxDirDialog*>(&dialog) && GtkCalls().dialogResponse)
+        gtk::Get().dialogResponse(box, GtkResponse(id));
+    else if (dynamic_cast<wxDirDialog*>(&dialog) && gtk::Get().dialogResponse)
         // The toolkit takes the chosen folder from the desktop's dialog only
         // when it is accepted as its "Select" button does.
-        GtkCalls().dialogResponse(dialog.GetHandle(), id == wxID_OK ? -3 : -6);
+        gtk::Get().dialogResponse(dialog.GetHandle(), id == wxID_OK ? gtk::kAccept : gtk::kCancel);
     else if (dialog.IsModal())
         dialog.EndModal(id);
 }

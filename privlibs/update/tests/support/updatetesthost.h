@@ -19,10 +19,12 @@ public:
     wxString GetUpdateVersion() const override { return m_version; }
     wxString GetUpdatePlatform() const override { return m_platform; }
     wxString GetUpgradePageAddress() const override { return m_upgradePage; }
+    bool IsEnding() const override { return m_ending; }
 
     wxString m_version = "5.1.2";
     wxString m_platform = "gtk6.1-x86_64";
     wxString m_upgradePage = "https://www.quorvane.example/visit.php?page=upgrade";
+    bool m_ending = false;
 };
 
 // Pages "opened in the browser" since the last call.

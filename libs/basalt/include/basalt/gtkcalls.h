@@ -1,0 +1,63 @@
+#pragma once
+// GTK's and GLib's own calls, found at run time in the process: the toolkit
+// loads the libraries, their headers are not needed. They reach what the
+// toolkit does not show: how deep the main loop runs, the desktop's dialogs
+// and pop-up menus, which GTK runs itself, and what a desktop chooser holds.
+// Every call is null where the process has no such function.
+#include <string>
+
+namespace basalt::gtk {
+
+struct ListNode {
+    void* data;
+    ListNode* next;
+    ListNode* prev;
+};
+
+struct Calls {
+    // GLib.
+    int (*mainDepth)() = nullptr;
+    void (*free)(void*) = nullptr;
+    void (*listFree)(ListNode*) = nullptr;
+    int (*isInstanceOf)(void*, unsigned long) = nullptr;
+    // Types.
+    unsigned long (*dialogType)() = nullptr;
+    unsigned long (*menuType)() = nullptr;
+    // Windows.
+    ListNode* (*listToplevels)() = nullptr;
+    void* (*grabCurrent)() = nullptr;
+    void* (*binChild)(void*) = nullptr;
+    int (*widgetVisible)(void*) = nullptr;
+    int (*widgetMapped)(void*) = nullptr;
+    void* (*widgetWindow)(void*) = nullptr;
+    void (*dialogResponse)(void*, int) = nullptr;
+    void (*menuShellCancel)(void*) = nullptr;
+    int (*windowOrigin)(void*, int*, int*) = nullptr;
+    int (*windowWidth)(void*) = nullptr;
+    int (*windowHeight)(void*) = nullptr;
+    // The desktop's file and folder choosers (texts to free).
+    char* (*chooserFolder)(void*) = nullptr;
+    char* (*chooserFileName)(void*) = nullptr;
+};
+
+// Looked up once.
+const Calls& Get();
+
+// GTK's answers of a dialog's buttons.
+enum Response {
+    kAccept = -3,
+    kOk = -5,
+    kCancel = -6,
+    kYes = -8,
+    kNo = -9,
+    kHelp = -11,
+};
+
+// Whether the object is of the type (both known).
+bool IsA(void* object, unsigned long (*type)());
+
+// A text a chooser gives (its getter's own, freed here); empty when the
+// call is missing or gives none.
+std::string ChooserText(void* chooser, char* (*getter)(void*));
+
+} // namespace basalt::gtk

@@ -1,0 +1,63 @@
+#include "basalt/gtkcalls.h"
+
+#include <dlfcn.h>
+
+namespace basalt::gtk {
+
+namespace {
+
+template <class F>
+void Load(F& function, const char* name)
+{
+    function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+Calls LookUp()
+{
+    Calls calls;
+    Load(calls.mainDepth, "g_main_depth");
+    Load(calls.free, "g_free");
+    Load(calls.listFree, "g_list_free");
+    Load(calls.isInstanceOf, "g_type_check_instance_is_a");
+    Load(calls.dialogType, "gtk_dialog_get_type");
+    Load(calls.menuType, "gtk_menu_get_type");
+    Load(calls.listToplevels, "gtk_window_list_toplevels");
+    Load(calls.grabCurrent, "gtk_grab_get_current");
+    Load(calls.binChild, "gtk_bin_get_child");
+    Load(calls.widgetVisible, "gtk_widget_get_visible");
+    Load(calls.widgetMapped, "gtk_widget_get_mapped");
+    Load(calls.widgetWindow, "gtk_widget_get_window");
+    Load(calls.dialogResponse, "gtk_dialog_response");
+    Load(calls.menuShellCancel, "gtk_menu_shell_cancel");
+    Load(calls.windowOrigin, "gdk_window_get_origin");
+    Load(calls.windowWidth, "gdk_window_get_width");
+    Load(calls.windowHeight, "gdk_window_get_height");
+    Load(calls.chooserFolder, "gtk_file_chooser_get_current_folder");
+    Load(calls.chooserFileName, "gtk_file_chooser_get_filename");
+    return calls;
+}
+
+} // namespace
+
+const Calls& Get()
+{
+    static const Calls calls = LookUp();
+    return calls;
+}
+
+bool IsA(void* object, unsigned long (*type)())
+{
+    const Calls& gtk = Get();
+    return object && type && gtk.isInstanceOf && gtk.isInstanceOf(object, type());
+}
+
+std::string ChooserText(void* chooser, char* (*getter)(void*))
+{
+    char* text = chooser && getter ? getter(chooser) : nullptr;
+    const std::string result = text ? text : "";
+    if (text && Get().free)
+        Get().free(text);
+    return result;
+}
+
+} // namespace basalt::gtk
