@@ -9,12 +9,53 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// The configuration reader's own test for a blank, so that both agree on
+// every character, in whatever locale the program runs.
+bool IsBlank(wxUniChar c) { return wxIsspace(c); }
 
+// The reader trims names on the right of ASCII blanks only.
+bool IsAsciiBlank(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && IsBlank(wxUniChar(unsigned(byte)));
+}
+
+// The character a UTF-8 sequence starts with and its length in bytes; a
+// broken or cut sequence gives U+FFFD, which is no blank.
+wxUniChar DecodeFirst(std::string_view s, size_t& length)
+{
+    const auto lead = static_cast<unsigned char>(s.front());
+    length = 1;
+    if (lead < 0x80)
+        return wxUniChar(unsigned(lead));
+    const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (size == 0 || s.size() < size)
+        return wxUniChar(0xFFFDu);
+    unsigned value = lead & (0x7Fu >> size);
+    for (size_t i = 1; i < size; ++i) {
+        const auto next = static_cast<unsigned char>(s[i]);
+        if ((next & 0xC0) != 0x80)
+            return wxUniChar(0xFFFDu);
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    length = size;
+    return wxUniChar(value);
+}
+
+// The reader passes over the blanks that start a line, vertical tabs, form
+// feeds and Unicode spaces among them: what follows decides what the line is.
 std::string_view TrimLeft(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
+    size_t length = 0;
+    while (!s.empty() && IsBlank(DecodeFirst(s, length)))
+        s.remove_prefix(length);
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && IsAsciiBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -44,14 +85,6 @@ bool HasControlCharacters(std::string_view text)
     });
 }
 
-// The configuration reader takes a carriage return anywhere for a line end.
-std::string_view WithoutLineEnd(std::string_view line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
-}
-
 // Where an entry's name ends, as the configuration reader finds it: at the
 // first "=" not escaped by a backslash; npos when there is none.
 size_t NameEnd(std::string_view trimmed)
@@ -71,7 +104,7 @@ bool HasQuoteInsideQuotes(std::string_view value)
         return false;
     const wxString text = wxString::FromUTF8(value.data(), value.size());
     auto i = text.begin();
-    while (i != text.end() && wxIsspace(*i))
+    while (i != text.end() && IsBlank(*i))
         ++i;
     if (i == text.end() || *i != '"')
         return false;
@@ -101,22 +134,14 @@ std::string Unescaped(std::string_view text)
 
 // A name that is empty once blanks and escapes are gone; the configuration
 // reader refuses to make such an entry.
-bool IsEmptyName(std::string_view name)
-{
-    while (!name.empty() && IsBlank(name.back()))
-        name.remove_suffix(1);
-    return Unescaped(name).empty();
-}
+bool IsEmptyName(std::string_view name) { return Unescaped(TrimRight(name)).empty(); }
 
-// An entry line the configuration reader cannot take: a carriage return
-// inside it, a control character or nothing in its name, or a quoted value
-// with a quote inside. A line without "=" the reader reports itself.
+// An entry line the configuration reader cannot take: a control character
+// or nothing in its name, or a quoted value with a quote inside. A line
+// without "=" the reader reports itself.
 bool IsDamagedEntry(std::string_view line)
 {
-    const std::string_view body = WithoutLineEnd(line);
-    if (body.find('\r') != std::string_view::npos)
-        return true;
-    const std::string_view trimmed = TrimLeft(body);
+    const std::string_view trimmed = TrimLeft(line);
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
         return false;
     const size_t end = NameEnd(trimmed);
@@ -127,31 +152,33 @@ bool IsDamagedEntry(std::string_view line)
 }
 
 // The group an intact header names, as the configuration reader finds it:
-// escapes removed, empty parts skipped, ".." one level up, letters in
-// either case the same. Empty for the top level.
+// escapes removed, empty segments skipped, ".." one level up, letters in
+// either case the same. Empty for the top level. A "." segment is left out,
+// but the reader keeps its dot for the next segment: "[a/./b]" names "a/.b",
+// "[a/./.]" goes up to the top.
 std::string GroupKey(std::string_view trimmed)
 {
     size_t end = 1;
     while (trimmed[end] != ']')
         end += trimmed[end] == '\\' ? 2 : 1;
     const std::string name = Unescaped(trimmed.substr(1, end - 1));
-    std::vector<std::string_view> parts;
-    for (size_t start = 0; start <= name.size();) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos)
-            slash = name.size();
-        const std::string_view part = std::string_view(name).substr(start, slash - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty()) {
-            parts.push_back(part);
+    std::vector<std::string> segments;
+    std::string segment;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '/') {
+            segment += name[i];
+        } else if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+            segment.clear();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(std::move(segment));
+            segment.clear();
         }
-        start = slash + 1;
     }
     std::string key;
-    for (std::string_view part : parts)
-        key.append("/").append(part);
+    for (const std::string& each : segments)
+        key.append("/").append(each);
     return wxString::FromUTF8(key.data(), key.size()).Lower().utf8_string();
 }
 
@@ -254,8 +281,7 @@ private:
         if (!trimmed.empty() && trimmed.front() == '[') {
             // A group named a second time would be a second header of one
             // group to the configuration reader, which it cannot take.
-            if (!IsIntactHeader(trimmed) || HasControlCharacters(WithoutLineEnd(line)) ||
-                !IsFirstHeaderOfItsGroup(trimmed)) {
+            if (!IsIntactHeader(trimmed) || HasControlCharacters(trimmed) || !IsFirstHeaderOfItsGroup(trimmed)) {
                 m_out.damaged = true;
                 DropSection(trimmed);
                 return;
@@ -288,7 +314,7 @@ private:
     {
         m_dropping = true;
         std::string_view name = header.substr(1);
-        while (!name.empty() && (IsBlank(name.back()) || name.back() == ']'))
+        while (!name.empty() && (IsAsciiBlank(name.back()) || name.back() == ']'))
             name.remove_suffix(1);
         while (!name.empty() && name.front() == '/')
             name.remove_prefix(1);
@@ -307,19 +333,28 @@ private:
     bool m_dropping = false;
 };
 
+// Where the line starting at start ends, and where the next one starts: the
+// configuration reader ends a line at a line feed, a carriage return and
+// line feed pair or a carriage return alone, so a Windows file copied once
+// more as text (two carriage returns, then a line feed) has an empty line
+// after each.
+size_t LineEnd(const std::string& text, size_t start, size_t& next)
+{
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+        ++end;
+    next = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return end;
+}
+
 }  // namespace
 
 BatchLines KeepIntactLines(const std::string& utf8)
 {
     LineSorter sorter(utf8.size());
-    // A text without a line feed has classic Mac line ends.
-    const char lineEnd = utf8.find('\n') == std::string::npos ? '\r' : '\n';
-    for (size_t start = 0; start < utf8.size();) {
-        size_t end = utf8.find(lineEnd, start);
-        if (end == std::string::npos)
-            end = utf8.size();
+    for (size_t start = 0, next = 0; start < utf8.size(); start = next) {
+        const size_t end = LineEnd(utf8, start, next);
         sorter.Take(std::string_view(utf8).substr(start, end - start));
-        start = end + 1;
     }
     return sorter.Result();
 }

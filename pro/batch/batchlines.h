@@ -10,15 +10,17 @@
 //   intact header, and an item's section is named, so the caller can say
 //   which item was dropped;
 // - a NUL elsewhere ends a line, and what follows it is a line of its own;
-// - a line with a carriage return inside it, a header or an entry's name
-//   with a control character (a tab aside), an entry without a name and a
-//   quoted value with another quote inside are damaged and left out, and a
-//   header that names a group already named is damaged like one that does
-//   not close: the reader splits such lines or fails its own checks on
-//   them. Control characters in a value are kept: the configuration writer
-//   writes most of them as they are.
-// Lines end with a line feed, or with a carriage return in a text that has
-// no line feed at all.
+// - a header or an entry's name with a control character (a tab aside),
+//   an entry without a name and a quoted value with another quote inside
+//   are damaged and left out, and a header that names a group already
+//   named is damaged like one that does not close: the reader fails its
+//   own checks on them. Control characters in a value are kept: the
+//   configuration writer writes most of them as they are.
+// Blanks, line ends and group names are the reader's own: a line ends at a
+// line feed, a carriage return and line feed pair or a lone carriage
+// return; the blanks before a header or an entry are whatever the toolkit
+// takes for a space (vertical tabs, form feeds and Unicode spaces too);
+// headers name the same group when the reader's path rules make them one.
 #include <string>
 #include <vector>
 

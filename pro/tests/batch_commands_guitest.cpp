@@ -82,6 +82,21 @@ struct BatchCommands : testing::Test {
         return wxString::FromUTF8(dir.Path("photos/" + name));
     }
 
+    // A batch file of the first two photos, as other programs and copies
+    // leave them: blanks before the second item's header, other line ends.
+    wxString WriteTwoItemBatchFile(const std::string& name, const std::string& beforeHeader,
+                                   const std::string& lineEnd)
+    {
+        std::string text = "Version=1.1\nPathFormat=unix\n";
+        for (size_t i = 0; i < 2; ++i)
+            text += (i ? beforeHeader : "") + "[Items/Item" + std::to_string(i) + "]\nCmd=-i \"" + photos[i] + "\"\n";
+        std::string ended;
+        for (char c : text)
+            ended += c == '\n' ? lineEnd : std::string(1, c);
+        protest::WriteFile(dir.Path(name), ended);
+        return wxString::FromUTF8(dir.Path(name));
+    }
+
     // The batch is the newest in the history and was open when the program
     // last closed, so the next start reopens it.
     void ReopenAtNextStart(const wxString& batch)
@@ -316,8 +331,9 @@ TEST_F(BatchCommands, TheLastBatchReopensAtStartUpAndAMissingOneLeavesTheHistory
 }
 
 // Started from the root folder, the newest batch reopens whole and without
-// a word: one naming its photos by "./" paths, and one written by the
-// program whose photo's name holds an ESC byte (written as it is).
+// a word: one naming its photos by "./" paths, one written by the program
+// whose photo's name holds an ESC byte (written as it is), and ones whose
+// blanks and line ends the configuration reader takes as its own.
 TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
 {
     const std::string escaped = dir.Path("photos/esc\x1b" "ape.jpg");
@@ -325,6 +341,10 @@ TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
     ASSERT_TRUE(run.Start());
     const wxString relative = WriteRelativeBatchFile("relative.txb");
     const std::vector<wxString> photoPaths = PhotoPaths();
+    const std::vector<wxString> firstTwo(photoPaths.begin(), photoPaths.begin() + 2);
+    const wxString verticalTab = WriteTwoItemBatchFile("vt.txb", "\v", "\n");
+    const wxString formFeed = WriteTwoItemBatchFile("ff.txb", "\f", "\n");
+    const wxString copiedAsText = WriteTwoItemBatchFile("crcrlf.txb", "", "\r\r\n");
     photos = {escaped};
     const wxString raw = WriteBatchFile("escape.txb");
     ASSERT_NE(protest::ReadFile(raw.utf8_string()).find("esc\x1b" "ape.jpg"), std::string::npos);
@@ -335,6 +355,9 @@ TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
     } cases[] = {
         {"relative paths", relative, photoPaths},
         {"an ESC byte", raw, {wxString::FromUTF8(escaped)}},
+        {"a vertical tab before an item's header", verticalTab, firstTwo},
+        {"a form feed before an item's header", formFeed, firstTwo},
+        {"Windows line ends copied once more as text", copiedAsText, firstTwo},
     };
     for (const auto& c : cases) {
         ReopenAtNextStart(c.batch);

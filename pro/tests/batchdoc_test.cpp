@@ -349,10 +349,13 @@ TEST_F(Batch, DamagedSectionHeadersAreReportedAsDamagedLines)
     }
 }
 
-// Item lines holding a carriage return, or a quoted value with another
-// quote inside: the batch opens with its readable items and the usual
-// reports, and the toolkit never fails an assertion on the way. Other
-// control bytes are a path's own: that item opens.
+// A carriage return inside an item's line ends it, as the configuration
+// reader ends it: the command before it opens, and what follows (a line
+// without a key, a header named again) is a damaged line. A quoted value
+// with another quote inside is damaged too. The batch opens with its
+// readable items and the usual reports, and the toolkit never fails an
+// assertion on the way. Other control bytes are a path's own: that item
+// opens.
 TEST_F(Batch, ControlBytesInItemLinesGiveTheUsualReports)
 {
     const std::string controlled = Path("photo\x01\x02\x1b\x1f.jpg");
@@ -363,20 +366,23 @@ TEST_F(Batch, ControlBytesInItemLinesGiveTheUsualReports)
     body += "[Items/Item2]\nCmd=-i \"" + photos[2] + "\"\r[Items/Item2]\n";
     body += "[Items/Item3]\nCmd=\"-i\" \"" + photos[3] + "\" -w 40\n";
     body += "[Items/Item4]\nCmd=-i \"" + controlled + "\"\n";
+    body += "[Items/Item5]\nCmd= \"-i \\\"" + photos[0] + "\\\"\" \n";
     WriteFile(Path("d.txb"), body);
     protest::AssertCapture asserts;
     protest::LogCapture log;
     ScriptedBatch batch;
     ASSERT_TRUE(batch.Open(Path("d.txb")));
     EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
-    ASSERT_EQ(batch.GetJobCount(), 2u);
-    EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), photos[0]);
-    EXPECT_EQ(batch.GetJobs().Get(1)->GetFilename(), controlled);
+    ASSERT_EQ(batch.GetJobCount(), 4u);
+    const std::string opened[] = {photos[0], photos[1], photos[2], controlled};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(batch.GetJobs().Get(i)->GetFilename(), opened[i]);
     EXPECT_EQ(log.Count("Some lines of the batch file '" + Path("d.txb") + "' could not be read."), 1u)
         << log.Joined();
-    for (const char* item : {"Item1", "Item2", "Item3"})
+    for (const char* item : {"Item3", "Item5"})
         EXPECT_EQ(log.Count(std::string("Could not read the batch item '") + item + "'"), 1u) << log.Joined();
-    EXPECT_EQ(log.errors.size(), 5u) << log.Joined();
+    EXPECT_EQ(log.Count("Could not read the batch item"), 2u) << log.Joined();
+    EXPECT_EQ(log.errors.size(), 4u) << log.Joined();
     EXPECT_EQ(log.Count("There were problems opening the batch."), 1u) << log.Joined();
     EXPECT_TRUE(batch.IsModified());
 }

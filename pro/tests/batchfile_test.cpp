@@ -2,11 +2,18 @@
 // that a failed save never touches the old file.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <map>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
 #include "batchfile.h"
+#include "batchlines.h"
 #include "support/batchenv.h"
 
 namespace fs = std::filesystem;
@@ -14,6 +21,54 @@ using protest::ReadFile;
 using protest::WriteFile;
 
 namespace {
+
+// The program runs in the user's locale, where the configuration reader
+// takes Unicode spaces such as U+3000 for blanks; a test that depends on
+// that reads in such a locale, whatever locale it was started in.
+class UnicodeBlanks {
+public:
+    UnicodeBlanks() : m_previous(std::setlocale(LC_CTYPE, nullptr))
+    {
+        EXPECT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        EXPECT_TRUE(wxIsspace(wxUniChar(0x3000)));
+    }
+    ~UnicodeBlanks() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
+// What the configuration reader itself reads from a text: each entry by
+// its full path, with its value.
+using Entries = std::map<std::string, std::string>;
+
+void CollectEntries(wxFileConfig& config, const wxString& path, Entries& entries)
+{
+    config.SetPath(path);
+    wxString name;
+    long cookie = 0;
+    for (bool more = config.GetFirstEntry(name, cookie); more; more = config.GetNextEntry(name, cookie)) {
+        wxString value;
+        config.Read(name, &value);
+        entries[(path == "/" ? wxString() : path).utf8_string() + "/" + name.utf8_string()] = value.utf8_string();
+    }
+    std::vector<wxString> groups;
+    for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie))
+        groups.push_back(name);
+    for (const wxString& group : groups)
+        CollectEntries(config, (path == "/" ? wxString() : path) + "/" + group, entries);
+}
+
+Entries EntriesRead(const std::string& text)
+{
+    wxLogNull quiet;
+    wxMemoryInputStream stream(text.data(), text.size());
+    wxFileConfig config(stream, wxConvUTF8);
+    config.SetExpandEnvVars(false);
+    Entries entries;
+    CollectEntries(config, "/", entries);
+    return entries;
+}
 
 class BatchFile : public ::testing::Test {
 protected:
@@ -507,6 +562,9 @@ TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
             out += c == '\n' ? end : std::string(1, c);
         return out;
     };
+    auto withBlank = [](std::string text, const std::string& blank) {
+        return text.insert(text.find("[Items/Item01]"), blank);
+    };
     const struct {
         const char* what;
         std::string bytes;
@@ -517,14 +575,23 @@ TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
         {"Latin-1", "Version=1.0\n" + body + "[Items/Item2]\nCmd=-i \"/p/\xe9.jpg\"\n", 3},
         {"Windows line ends", withEnds("Version=1.1\nPathFormat=win\n" + body, "\r\n"), 2},
         {"classic Mac line ends", withEnds("Version=1.0\n" + body, "\r"), 2},
+        // A Windows file copied once more as text gains a carriage return
+        // on every line: an empty line to the configuration reader.
+        {"Windows line ends copied as text", withEnds("Version=1.1\nPathFormat=win\n" + body, "\r\r\n"), 2},
+        {"classic Mac line ends with a Unix line added", withEnds("Version=1.0\n" + body, "\r") + "\n", 2},
+        {"a vertical tab before a header", withBlank("Version=1.1\n" + body, "\v"), 2},
+        {"a form feed before a header", withBlank("Version=1.1\n" + body, "\f"), 2},
+        {"an ideographic space before a header", withBlank("Version=1.1\n" + body, "\xE3\x80\x80"), 2},
         {"an item as a plain entry", "Version=1.1\n[Items]\nItem5=x\n" + body, 3},
         {"comments and blank lines", "; a batch\nVersion=1.1\n\n# items\n" + body + "\n", 2},
     };
+    const UnicodeBlanks blanks;
     for (const auto& c : cases) {
         protest::AssertCapture asserts;
         ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
-        EXPECT_EQ(file.items.size(), c.items) << c.what;
+        ASSERT_EQ(file.items.size(), c.items) << c.what;
         EXPECT_EQ(file.items[0].command, "-i \"/p/a.jpg\"") << c.what;
+        EXPECT_EQ(file.items[1].command, "-i \"/p/b.jpg\"") << c.what;
         EXPECT_EQ(file.outputFolder, std::optional<wxString>("/out")) << c.what;
         EXPECT_EQ(file.createSubfolders, std::optional<bool>(true)) << c.what;
         EXPECT_EQ(file.fileExistsAction, std::optional<int>(kFileExistsOverwrite)) << c.what;
@@ -533,10 +600,11 @@ TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
     }
 }
 
-// A carriage return inside a line, control bytes in a name, a line with no
-// key, a section named twice and a quoted value holding another quote make
-// the toolkit's parser split the line or fail its own assertions (a dialog
-// in a debug build): such lines never reach it, they are damaged lines.
+// A line without a key after a carriage return, control bytes in a name, a
+// section named twice (however its header is written) and a quoted value
+// holding another quote make the toolkit's parser fail its own assertions
+// (a dialog in a debug build): such lines never reach it, they are damaged
+// lines, and the lines around them are read.
 TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
 {
     const std::string item0 = "[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n";
@@ -547,14 +615,32 @@ TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
         bool item1Read;  // Item1 keeps its command line
     };
     std::vector<Case> cases = {
-        {"a carriage return inside a command line", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\r=x\n", false},
-        {"a carriage return starting a header", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\r[Items/Item1]\n", false},
+        // The reader ends a line at a lone carriage return too: what comes
+        // before it is a line of its own, what follows is judged as one.
+        {"a carriage return before a line without a key", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\r=x\n", true},
+        {"a carriage return before a section named again",
+         "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\r[Items/Item1]\nCmd=-i \"/p/c.jpg\"\n", true},
         {"a line without a key", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n=x\n", true},
         {"a line with a blank key", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n  \\ = x\n", true},
         {"a section named twice", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/Item1]\nCmd=-i \"/p/c.jpg\"\n", true},
         {"a section named twice in other letters", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[items/ITEM1]\n", true},
         {"a section named twice with an escape", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/\\Item1]\n", true},
         {"the items section named twice", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items]\n[Items]\n", true},
+        // Blanks the reader passes over before a header, and path segments it
+        // drops or joins, still name the same group.
+        {"a section named again after a vertical tab",
+         "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n\v[Items/Item1]\nCmd=-i \"/p/c.jpg\"\n", true},
+        {"a section named again after an ideographic space",
+         "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n\xE3\x80\x80[Items/Item1]\nCmd=-i \"/p/c.jpg\"\n", true},
+        {"a section named again with a dot segment",
+         "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/Item1/.]\nCmd=-i \"/p/c.jpg\"\n", true},
+        {"a section named again with a dot segment and a slash",
+         "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/Item1/./]\nCmd=-i \"/p/c.jpg\"\n", true},
+        {"the items section named again with a dot segment", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items]\n[Items/.]\n",
+         true},
+        {"the settings section named again with a dot segment",
+         "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Settings]\nOutput Format=png\n[Settings/.]\nOutput Format=gif\n", true},
+        {"a dot segment joined to the next one", "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n[Items/.x]\n[Items/./x]\n", true},
         {"a quoted value holding another quote", "[Items/Item1]\nCmd=\"-i\" \"/p/b.jpg\" -w 40\n", false},
         {"a quoted value with blanks after its closing quote", "[Items/Item1]\nCmd= \"-i \\\"/p/b.jpg\\\"\" \n", false},
     };
@@ -566,6 +652,7 @@ TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
         cases.push_back({"byte " + std::to_string(int(byte)) + " in a header",
                          "[Items/It" + b + "em1]\nCmd=-i \"/p/b.jpg\"\n", false});
     }
+    const UnicodeBlanks blanks;
     for (const auto& c : cases) {
         protest::AssertCapture asserts;
         ASSERT_EQ(ReadText("Version=1.1\nPathFormat=unix\n" + item0 + c.lines + settings),
@@ -581,6 +668,101 @@ TEST_F(BatchFile, LinesThatTripTheParserAreDamagedLines)
         }
         EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
         EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+}
+
+// Blanks, line ends and headers are what the configuration reader takes
+// them for: a text it reads whole keeps every line, and reads the same.
+TEST_F(BatchFile, KeptLinesReadAsTheConfigurationReaderReadsTheText)
+{
+    const std::string item1 = "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\n";
+    const std::string before = "Version=1.1\n[Items/Item0]\nCmd=-i \"/p/a.jpg\"\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a vertical tab before a header", before + "\v" + item1},
+        {"a form feed before a header", before + "\f" + item1},
+        {"an ideographic space before a header", before + "\xE3\x80\x80" + item1},
+        {"blanks of every kind before a header", before + " \t\v\f\xE2\x80\x83\xE3\x80\x80" + item1},
+        {"blanks before an entry", "\v\fVersion=1.1\n[Items/Item0]\n\xE3\x80\x80" "Cmd=-i \"/p/a.jpg\"\n"},
+        {"Windows line ends", "Version=1.1\r\n[Items/Item0]\r\nCmd=-i \"/p/a.jpg\"\r\n"},
+        {"Windows line ends copied as text", "Version=1.1\r\r\n[Items/Item0]\r\r\nCmd=-i \"/p/a.jpg\"\r\r\n"},
+        {"classic Mac and Unix line ends mixed", "Version=1.1\r[Items/Item0]\nCmd=-i \"/p/a.jpg\"\r" + item1},
+        {"a carriage return inside a line", before + "[Items/Item1]\nCmd=-i \"/p/b.jpg\"\rWidth=3\n"},
+        {"a dot segment ending a header", before + "[Items/Item1/.]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"a dot segment inside a header", before + "[Items/./Item1]\nCmd=-i \"/p/b.jpg\"\n"},
+        {"dot segments going up", before + "[Items/./.]\nPathFormat=unix\n"},
+    };
+    const UnicodeBlanks blanks;
+    for (const auto& c : cases) {
+        protest::AssertCapture asserts;
+        const Entries expected = EntriesRead(c.text);
+        ASSERT_TRUE(asserts.Failures().empty()) << c.what << ": " << asserts.Failures().front();
+        ASSERT_GE(expected.size(), 2u) << c.what;
+        const BatchLines kept = KeepIntactLines(c.text);
+        EXPECT_FALSE(kept.damaged) << c.what;
+        EXPECT_EQ(EntriesRead(kept.text), expected) << c.what;
+        EXPECT_TRUE(asserts.Failures().empty()) << c.what << ": " << asserts.Failures().front();
+    }
+}
+
+// A header that names a group named before, by the configuration reader's
+// own reading of each header on its own, is a damaged header; any other
+// header is an intact one, and its lines read as the reader reads them.
+TEST_F(BatchFile, AGroupIsNamedAgainExactlyWhenTheConfigurationReaderFindsItAgain)
+{
+    const struct {
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"[Items/Item0]", "[Items/Item0]"},
+        {"[Items/Item0]", "[items/ITEM0]"},
+        {"[Items/Item0]", "[/Items//Item0/]"},
+        {"[Items/Item0]", "[Items\\/Item0]"},
+        {"[Items/Item0]", "[Items/x/../Item0]"},
+        {"[Items/Item0]", "\v[Items/Item0]"},
+        {"[Items/Item0]", "\f[Items/Item0]"},
+        {"[Items/Item0]", "\xE3\x80\x80[Items/Item0]"},
+        {"[Items/Item0]", "[Items/Item0/.]"},
+        {"[Items/Item0]", "[Items/Item0/./]"},
+        {"[Items/Item0]", "\xE3\x80\x80[Items/Item0/.]"},
+        {"[Items/Item0]", "[Items/./Item0]"},
+        {"[Items/Item0]", "[Items/Item0/./../Item0]"},
+        {"[Items/Item0]", "[Items/Item00]"},
+        {"[Items]", "[Items/.]"},
+        {"[Items]", "[Items/./.]"},
+        {"[Settings]", "[Settings/.]"},
+        {"[Items/.x]", "[Items/./x]"},
+        {"[Items/x]", "[Items/./x]"},
+        {"[Items/.x/y]", "[Items/./x/./y]"},
+        {"[.]", "[/]"},
+    };
+    const UnicodeBlanks blanks;
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.first) + " then " + c.second;
+        const std::string first = std::string(c.first) + "\nK=1\n";
+        const std::string second = std::string(c.second) + "\nL=2\n";
+        const Entries alone1 = EntriesRead(first);
+        const Entries alone2 = EntriesRead(second);
+        ASSERT_EQ(alone1.size(), 1u) << what;
+        ASSERT_EQ(alone2.size(), 1u) << what;
+        const wxString group1 = wxString::FromUTF8(alone1.begin()->first).BeforeLast('/');
+        const wxString group2 = wxString::FromUTF8(alone2.begin()->first).BeforeLast('/');
+        // The top level has no header of its own to be named twice.
+        const bool again = !group1.empty() && group1.CmpNoCase(group2) == 0;
+
+        protest::AssertCapture asserts;
+        const BatchLines kept = KeepIntactLines(first + second);
+        EXPECT_EQ(kept.damaged, again) << what;
+        const Entries read = EntriesRead(kept.text);
+        EXPECT_TRUE(asserts.Failures().empty()) << what << ": " << asserts.Failures().front();
+        if (again) {
+            EXPECT_EQ(read, alone1) << what;
+        } else {
+            EXPECT_EQ(read, EntriesRead(first + second)) << what;
+            EXPECT_EQ(read.size(), 2u) << what;
+        }
     }
 }
 
