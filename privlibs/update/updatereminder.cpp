@@ -65,21 +65,23 @@ int AskForUpdateCheck(int64_t intervalSeconds, bool useDialog)
     const int64_t checked = basalt::ReadLastCheckForUpdate();
     if (checked != 0 && IsRecent(checked, intervalSeconds))
         return kNotAsked;
-    // Recorded as asked once the person closed the question, by any of
-    // its ways: a question refused before it showed, or cut short because
-    // the program is ending, is asked at the next start.
-    bool shown = true;
+    // Recorded as asked once the question was answered or closed, by any
+    // of its ways: one refused before it showed (it comes back cancelled,
+    // never on the screen), or cut short because the program is ending, is
+    // asked at the next start.
+    bool refused = false;
     bool yes = false;
     if (useDialog) {
         qvAskUpdateDialog dialog(UpdateParentWindow());
-        yes = dialog.ShowModal() == wxID_YES;
-        shown = dialog.WasShown();
+        const int answer = dialog.ShowModal();
+        yes = answer == wxID_YES;
+        refused = !dialog.WasShown() && !yes && answer != wxID_NO;
     } else {
         // The desktop's box cannot tell; only the end refuses it.
         yes = wxMessageBox(basalt::Translate("Do you want to check if there's a newer version available?"),
                            UpdateCaption(), wxYES_NO | wxICON_QUESTION, UpdateParentWindow()) == wxYES;
     }
-    if (!shown || GetUpdateHost().IsEnding())
+    if (refused || GetUpdateHost().IsEnding())
         return kNotAsked;
     basalt::WriteLastAskedCheckForUpdate();
     return yes ? kAccepted : kDeclined;

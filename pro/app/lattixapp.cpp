@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <wx/bmpbndl.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
@@ -135,6 +136,7 @@ bool LattixApp::InitApp()
     StopPreviewRendering();
     m_mainFrame->Show();
     QueueStartupWork(fileToOpen, UnopenableFileArgument(args), batchReopened);
+    m_startLoop = wxEventLoopBase::GetActive();
     m_started = true;
     return true;
 }
@@ -346,6 +348,6 @@ void LattixApp::CloseForTermination()
         ExitMainLoop();
 }
 
-bool LattixApp::IsAtTopLoop() const { return m_started && !IsInNestedLoop(); }
+bool LattixApp::IsAtTopLoop() const { return m_started && !IsInNestedLoop(m_startLoop); }
 
 bool LattixApp::IsEnding() const { return m_dialogRefusal != nullptr; }

@@ -16,6 +16,7 @@ class wxMenu;
 class qvCommandProcessor;
 class wxFileHistory;
 class wxTimer;
+class wxEventLoopBase;
 class DialogRefusal;
 
 class LattixApp : public txAppBase {
@@ -138,6 +139,9 @@ private:
     AppBatchCommands m_batchCommands{*this};
     wxString m_argumentText;
     bool m_argumentTextMade = false;
+    // The loop that ran start-up (none in the program, whose main loop
+    // starts after it); set once start-up is done.
+    wxEventLoopBase* m_startLoop = nullptr;
     bool m_started = false;
     std::unique_ptr<DialogRefusal> m_dialogRefusal;
     std::unique_ptr<wxTimer> m_endTimer;

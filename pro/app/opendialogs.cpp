@@ -103,12 +103,17 @@ bool CancelProgress()
 
 } // namespace
 
-bool IsInNestedLoop()
+bool IsInNestedLoop(const wxEventLoopBase* topLoop)
 {
-    // One inside a callback of the main loop; none outside any (before the
-    // main loop runs, or in a test that dispatches events itself).
+    // GLib's depth is one inside a callback of the main loop, more inside
+    // any loop nested in one, whoever runs it. A loop the toolkit entered
+    // outside any callback (where a test dispatches events itself) is the
+    // toolkit's own to tell: a yield, or an active loop other than the top.
     const gtk::Calls& calls = gtk::Get();
-    return calls.mainDepth && calls.mainDepth() > 1;
+    if (calls.mainDepth && calls.mainDepth() > 1)
+        return true;
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    return loop && (loop->IsYielding() || (!loop->IsMain() && loop != topLoop));
 }
 
 bool EndInnermostLoop()

@@ -6,10 +6,14 @@
 // cancel code runs; no new dialog is shown meanwhile.
 #include <wx/modalhook.h>
 
+class wxEventLoopBase;
+
 // Whether the caller runs inside a loop nested in the main one: a modal
 // dialog (the toolkit's or the desktop's), a pop-up menu, a yield, or any
-// other. Asked of GLib's dispatch depth, which counts every kind.
-bool IsInNestedLoop();
+// other. Asked of the loops themselves: GLib's dispatch depth, which counts
+// every kind, and the toolkit's own loops. topLoop: the toolkit's loop the
+// program's top level runs in besides the main loop (none in the program).
+bool IsInNestedLoop(const wxEventLoopBase* topLoop);
 
 // Ends the innermost nested loop that can be ended from outside: pop-up
 // menus are cancelled; else the modal window that holds the grab (the one
