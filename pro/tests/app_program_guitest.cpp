@@ -730,7 +730,12 @@ TEST_F(ProgramTest, SigtermEndsCleanlyWhereverItComes)
         {"the menu of the sizes' \"...\"", Settings(false), {}, OpenMenuAt(buttons.sizes), EndCase::kAnswered},
         {"the preset menu of the \"...\"", Settings(false), {}, OpenMenuAt(buttons.presets), EndCase::kAnswered},
         // The optimisation's run reports to its page and stops at its cancel.
-        // The processor device builds its kernels with the machine's linker.
+        // Its question's close box closes nothing before a run: the end
+        // still ends it. The processor device builds its kernels with the
+        // machine's linker.
+        {"the GPU optimisation's question", Settings(false), {},
+         [] { return Await("the optimisation's question", {"GPU Speed Optimization"}); }, EndCase::kAnswered,
+         {"LD_LIBRARY_PATH=" TARVEX_GPU_STANDIN_DIR}},
         {"the GPU optimisation running", Settings(false), {}, RunTheOptimisation, EndCase::kAnswered,
          {"LD_LIBRARY_PATH=" TARVEX_GPU_STANDIN_DIR, "PATH=" + std::string(getenv("PATH"))}},
     };
