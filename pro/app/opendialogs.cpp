@@ -65,29 +65,21 @@ void CloseAsItsCloseBox(wxDialog& dialog)
 
 // The modal window shown last holds GTK's grab: it is the one whose loop
 // runs innermost among the dialogs.
-bool CancelGrabbingDialog()
+void CancelGrabbingDialog()
 {
     void* grab = gtk::Get().grabCurrent ? gtk::Get().grabCurrent() : nullptr;
-    if (!grab)
-        return false;
     // The toolkit makes its own dialogs of plain GTK windows; a GTK dialog
     // is the desktop's: a message box, a chooser, the assertion box.
-    if (gtk::IsA(grab, gtk::Get().dialogType) && gtk::Get().dialogResponse) {
+    if (gtk::IsA(grab, gtk::Get().dialogType) && gtk::Get().dialogResponse)
         gtk::Get().dialogResponse(grab, gtk::kCancel);
-        return true;
-    }
-    if (wxDialog* dialog = ToolkitDialogOf(grab)) {
+    else if (wxDialog* dialog = grab ? ToolkitDialogOf(grab) : nullptr)
         CloseAsItsCloseBox(*dialog);
-        return true;
-    }
-    return false;
 }
 
 // A progress that can be cancelled is cancelled as its button does: the
 // work that reports to it stops at its next report.
-bool CancelProgress()
+void CancelProgress()
 {
-    bool cancelled = false;
     for (wxWindow* window : wxTopLevelWindows) {
         auto* progress = dynamic_cast<wxGenericProgressDialog*>(window);
         wxWindow* button = progress ? progress->FindWindow(wxID_CANCEL) : nullptr;
@@ -95,10 +87,8 @@ bool CancelProgress()
             wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
             click.SetEventObject(button);
             button->GetEventHandler()->ProcessEvent(click);
-            cancelled = true;
         }
     }
-    return cancelled;
 }
 
 } // namespace
@@ -116,14 +106,14 @@ bool IsInNestedLoop(const wxEventLoopBase* topLoop)
     return loop && (loop->IsYielding() || (!loop->IsMain() && loop != topLoop));
 }
 
-bool EndInnermostLoop()
+void EndInnermostLoop()
 {
     // A pop-up menu runs over everything else; the grab then names the
     // innermost dialog. Ending an outer dialog's loop while an inner one
     // runs would end the inner loop in its place, so only the innermost is
     // asked; the next call takes the one under it.
     if (CancelPopupMenus() > 0)
-        return true;
-    const bool cancelled = CancelProgress();
-    return CancelGrabbingDialog() || cancelled;
+        return;
+    CancelProgress();
+    CancelGrabbingDialog();
 }

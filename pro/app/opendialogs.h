@@ -20,10 +20,9 @@ bool IsInNestedLoop(const wxEventLoopBase* topLoop);
 // shown last) gets its Cancel: the desktop's dialogs GTK's Cancel answer,
 // the toolkit's dialogs what their close box does, so a dialog whose work
 // is running stops it at its next report; and a progress that can be
-// cancelled is cancelled as its button does. True when it ended or asked
-// something to end. A yield that is none of these ends by itself; the
-// caller asks again until no nested loop runs.
-bool EndInnermostLoop();
+// cancelled is cancelled as its button does. A yield that is none of these
+// ends by itself; the caller asks again until no nested loop runs.
+void EndInnermostLoop();
 
 // While registered, every dialog that is about to be shown is refused as
 // though cancelled.

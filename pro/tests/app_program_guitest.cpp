@@ -174,22 +174,32 @@ WindowFound WaitForWindow(const std::vector<std::string>& titles)
     return window;
 }
 
-// The whole screen once two pictures of it in a row are the same (bounded;
-// the last picture when it never settles).
-wxImage SteadyScreen()
+bool SamePicture(const wxImage& a, const wxImage& b)
 {
-    const wxRect screen(0, 0, 1280, 1024);
-    wxImage shot = guitest::ScreenshotRect(screen);
-    for (int waited = 0; waited < 20000; waited += 300) {
-        wxMilliSleep(300);
-        wxImage next = guitest::ScreenshotRect(screen);
-        const bool same = next.IsOk() && shot.IsOk() &&
-                          std::equal(next.GetData(), next.GetData() + 3 * 1280 * 1024, shot.GetData());
-        shot = next;
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+// The picture take gives once two in a row are the same, stepMs apart
+// (bounded; the last picture when it never settles).
+wxImage SettledPicture(const std::function<wxImage()>& take, int boundMs, int stepMs)
+{
+    wxImage picture = take();
+    for (int waited = 0; waited < boundMs; waited += stepMs) {
+        wxMilliSleep(stepMs);
+        const wxImage next = take();
+        const bool same = SamePicture(next, picture);
+        picture = next;
         if (same)
             break;
     }
-    return shot;
+    return picture;
+}
+
+// The whole screen once it has stopped changing.
+wxImage SteadyScreen()
+{
+    return SettledPicture([] { return guitest::ScreenshotRect(wxRect(0, 0, 1280, 1024)); }, 20000, 300);
 }
 
 std::string ReadFile(const wxString& path)
@@ -392,36 +402,38 @@ bool Await(const std::string& step, const std::vector<std::string>& titles)
     return false;
 }
 
-// A menu of the main window's menu bar is on the screen: a window of the
-// program's own, mapped, that drops from the bar's top-left corner.
-bool IsMenuOpenBelow(const wxRect& main)
+// Whether a window of the program's own without a title (a menu, a
+// tooltip) is mapped where wanted: the X server's tree is read once, and
+// only a window in the wanted place is asked whether it is mapped.
+bool IsPopupShown(const std::function<bool(const wxRect&)>& wanted)
 {
     const std::string tree = Capture("xwininfo -root -children 2>/dev/null");
-    const std::regex popup("(0x[0-9a-f]+) \"tarvex\": \\(\"tarvex\"[^)]*\\)\\s+\\d+x\\d+\\+(-?\\d+)\\+(-?\\d+)");
+    const std::regex popup(
+        "(0x[0-9a-f]+) \"tarvex\": \\(\"tarvex\"[^)]*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
     for (auto it = std::sregex_iterator(tree.begin(), tree.end(), popup); it != std::sregex_iterator(); ++it) {
-        const int x = std::stoi((*it)[2]), y = std::stoi((*it)[3]);
-        if (std::abs(x - main.x) < 8 && y > main.y && y < main.y + 80 &&
+        const wxRect rect(std::stoi((*it)[4]), std::stoi((*it)[5]), std::stoi((*it)[2]), std::stoi((*it)[3]));
+        if (wanted(rect) &&
             Capture("xwininfo -id " + (*it)[1].str() + " 2>/dev/null").find("IsViewable") != std::string::npos)
             return true;
     }
     return false;
 }
 
-// A pop-up menu of the program's is on the screen where it was asked for: a
-// window of its own, mapped, that holds the point (or starts close to it),
-// taller than a tooltip.
+// A menu of the main window's menu bar is on the screen: it drops from the
+// bar's top-left corner.
+bool IsMenuOpenBelow(const wxRect& main)
+{
+    return IsPopupShown([&main](const wxRect& menu) {
+        return std::abs(menu.x - main.x) < 8 && menu.y > main.y && menu.y < main.y + 80;
+    });
+}
+
+// A pop-up menu of the program's is on the screen where it was asked for:
+// it holds the point (or starts close to it) and is taller than a tooltip.
 bool IsPopupMenuOpenAt(const wxPoint& point)
 {
-    const std::string tree = Capture("xwininfo -root -children 2>/dev/null");
-    const std::regex popup(
-        "(0x[0-9a-f]+) \"tarvex\": \\(\"tarvex\"[^)]*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
-    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), popup); it != std::sregex_iterator(); ++it) {
-        const wxRect menu(std::stoi((*it)[4]), std::stoi((*it)[5]), std::stoi((*it)[2]), std::stoi((*it)[3]));
-        if (menu.height >= 48 && wxRect(menu).Inflate(24).Contains(point) &&
-            Capture("xwininfo -id " + (*it)[1].str() + " 2>/dev/null").find("IsViewable") != std::string::npos)
-            return true;
-    }
-    return false;
+    return IsPopupShown(
+        [&point](const wxRect& menu) { return menu.height >= 48 && wxRect(menu).Inflate(24).Contains(point); });
 }
 
 // Where the side column's menu buttons lie in the main window (from its
@@ -547,33 +559,11 @@ wxImage WindowPicture(const std::string& title)
     return window.found ? guitest::ScreenshotRect(window.rect) : wxImage();
 }
 
-bool SamePicture(const wxImage& a, const wxImage& b)
-{
-    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
-           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
-}
-
-// The window's picture once two in a row are the same (bounded: a page
-// that keeps moving gives its last picture).
-wxImage SettledPicture(const std::string& title)
-{
-    wxImage picture = WindowPicture(title);
-    for (int waited = 0; waited < 5000; waited += 150) {
-        wxMilliSleep(150);
-        const wxImage next = WindowPicture(title);
-        const bool same = SamePicture(next, picture);
-        picture = next;
-        if (same)
-            break;
-    }
-    return picture;
-}
-
 // A button of the wizard by its mnemonic, until the wizard shows another
 // page (its settled picture changes) and is still up.
 bool PressForNextPage(const std::string& wizard, int key)
 {
-    const wxImage before = SettledPicture(wizard);
+    const wxImage before = SettledPicture([&wizard] { return WindowPicture(wizard); }, 5000, 150);
     const WindowFound window = FindWindow({wizard});
     return RepeatUntil("in " + wizard + " press " + std::string(1, char(key)),
                        [&] { FocusWindow(window.rect); Press(key, wxMOD_ALT); },
