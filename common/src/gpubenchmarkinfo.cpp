@@ -101,13 +101,13 @@ GpuBenchmarkInfo::GpuBenchmarkInfo(const wxString& deviceKey) : m_name(deviceKey
 
 GpuBenchmarkInfo::~GpuBenchmarkInfo() = default;
 
-wxString GpuBenchmarkInfo::GetGroup() const
+wxString GpuBenchmarkInfo::GroupOf(const wxString& deviceKey)
 {
     // Device names are free text: escaped, no key can reach another
     // device's record or leave "Benchmarks".
     wxString group = "/Benchmarks";
-    if (!m_name.empty())
-        group << "/" << PresetNameToGroup(m_name);
+    if (!deviceKey.empty())
+        group << "/" << PresetNameToGroup(deviceKey);
     return group;
 }
 

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include <wx/fileconf.h>
+#include <wx/filename.h>
 
 #include "basalt/settings.h"
 #include "common/gpubenchmarkinfo.h"
+#include "common/storedbenchmarkrecord.h"
 #include "support/testenv.h"
 
 namespace {
@@ -259,6 +261,47 @@ TEST_F(GpuBenchmarkInfoTest, EveryDeviceKeyKeepsItsOwnRecord)
     store->SetPath("/Benchmarks");
     EXPECT_EQ(store->GetNumberOfGroups(false), keys.size() - 1);
     basalt::ReleaseCommonConfig();
+}
+
+// What a run writes while it measures goes again when the record it
+// replaced is put back: the settings file is then as it was, byte for byte,
+// whatever the record held (text the program would write otherwise, a
+// record of another layout, none at all) and whoever else has one.
+TEST_F(GpuBenchmarkInfoTest, APutBackRecordLeavesTheSettingsAsTheyWere)
+{
+    const std::string file = m_home.ConfigDir() + "/Quorvane/Common.conf";
+    wxFileName::Mkdir(m_home.ConfigDir() + "/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    struct Case {
+        const char* what;
+        wxString key;
+        std::string settings;
+    };
+    const Case cases[] = {
+        {"a finished record with text of its own", "GPU",
+         "[Benchmarks/GPU]\nConfigVersion=2\nUse=1\nSupported=2\nSpeedRatio=0131072\nNote=$HOME \"x\"\n"
+         "[Benchmarks/Other]\nSupported=1\n"},
+        {"a record of another layout", "GPU", "[Benchmarks/GPU]\nConfigVersion=1\nSupported=2\n"},
+        {"no record, another device's beside it", "GPU", "[Benchmarks/Other]\nConfigVersion=2\nSupported=2\n"},
+        {"no settings at all", "GPU", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (wxFileExists(file))
+            wxRemoveFile(file);
+        if (!c.settings.empty())
+            ASSERT_TRUE(commontest::WriteWholeFile(file, c.settings));
+        const std::string before = commontest::ReadWholeFile(file);
+        const StoredBenchmarkRecord stored(GpuBenchmarkInfo::GroupOf(c.key));
+        {
+            GpuBenchmarkInfo run(c.key);
+            run.Reset();
+            run.SetSupported(0);
+            run.Save();
+        }
+        ASSERT_NE(commontest::ReadWholeFile(file), before);
+        stored.Restore();
+        EXPECT_EQ(commontest::ReadWholeFile(file), before);
+    }
 }
 
 TEST_F(GpuBenchmarkInfoTest, EmptyKeyUsesTheSharedGroup)

@@ -33,6 +33,23 @@ bool AskToDownload(const UpdateChecker& checker, wxWindow* parent)
     return wxMessageBox(message, UpdateCaption(), wxYES_NO | wxICON_QUESTION, parent) == wxYES;
 }
 
+void ShowResult(const UpdateChecker& checker, wxWindow* parent)
+{
+    switch (checker.m_state) {
+    case kNewerVersion:
+        if (AskToDownload(checker, parent))
+            OpenDownloadPage(checker.m_page);
+        break;
+    case kAnswerRead:
+        wxMessageBox(basalt::Translate("There are no updates."), UpdateCaption(), wxOK | wxICON_INFORMATION, parent);
+        break;
+    default:
+        wxMessageBox(basalt::Translate("Unable to connect to the server."), UpdateCaption(), wxOK | wxICON_ERROR,
+                     parent);
+        break;
+    }
+}
+
 } // namespace
 
 void OpenDownloadPage(const wxString& page)
@@ -51,23 +68,13 @@ void DoCheckForUpdatesDialog(const wxString& product, const wxString& version, c
         wxBusyInfo busy(basalt::Translate("Checking for updates..."), parent);
         CheckForUpdate(checker, parent);
     }
-    // A failed check leaves the reminder's clock where it was, so the next
-    // start-up asks again.
-    if (checker.m_state >= kAnswerRead) {
-        basalt::WriteLastCheckForUpdate();
+    const bool answered = checker.m_state >= kAnswerRead;
+    if (answered)
         StoreAnnouncement(checker.m_upgrade);
-    }
-    switch (checker.m_state) {
-    case kNewerVersion:
-        if (AskToDownload(checker, parent))
-            OpenDownloadPage(checker.m_page);
-        break;
-    case kAnswerRead:
-        wxMessageBox(basalt::Translate("There are no updates."), UpdateCaption(), wxOK | wxICON_INFORMATION, parent);
-        break;
-    default:
-        wxMessageBox(basalt::Translate("Unable to connect to the server."), UpdateCaption(), wxOK | wxICON_ERROR,
-                     parent);
-        break;
-    }
+    ShowResult(checker, parent);
+    // The reminder's clock moves only for a check whose result was seen: a
+    // failed check, or a result the program's end refused or closed, leaves
+    // it where it was, so the next start-up asks again.
+    if (answered && !GetUpdateHost().IsEnding())
+        basalt::WriteLastCheckForUpdate();
 }

@@ -117,6 +117,10 @@ bool ShowUpgradeInformation()
         const wxString page = GetUpdateHost().GetUpgradePageAddress();
         basalt::OpenUrlInBrowser(page.empty() ? GetDownloadPageAddress() : page);
     }
+    // Refused or closed by the program's end, it was never read: it stays
+    // due for the next start.
+    if (answer == wxCANCEL && GetUpdateHost().IsEnding())
+        return true;
     basalt::WriteUpgradeData(Now() + kNextUpgradeReminderDelay);
     return true;
 }
@@ -156,6 +160,10 @@ bool qvAskUpdateDialog::Show(bool show)
 
 void qvAskUpdateDialog::OnButton(wxCommandEvent& event)
 {
-    m_reminderPanel->SaveSettings();
+    // The program's end closes it as its close box does, which presses No:
+    // an interval the person changed but confirmed with no button stays
+    // unstored.
+    if (!GetUpdateHost().IsEnding())
+        m_reminderPanel->SaveSettings();
     EndModal(event.GetId() == wxID_YES ? wxID_YES : wxID_NO);
 }

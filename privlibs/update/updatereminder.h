@@ -36,7 +36,7 @@ constexpr int64_t kNextUpgradeReminderDelay = 2616 * 3600;   // 109 days
 constexpr int64_t kUpgradeReminderHorizon = 3600 * 3600;     // 150 days
 
 // The start-up question, with the reminder interval below it; any button
-// stores the interval shown.
+// stores the interval shown (not while the program ends).
 class qvAskUpdateDialog : public wxDialog {
 public:
     explicit qvAskUpdateDialog(wxWindow* parent);

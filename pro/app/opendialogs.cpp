@@ -4,6 +4,7 @@
 #include <wx/evtloop.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include "basalt/gtkcalls.h"
 
@@ -47,31 +48,92 @@ wxDialog* ToolkitDialogOf(void* widget)
     return nullptr;
 }
 
+bool IsYesId(const wxDialog& dialog, int id)
+{
+    return id == dialog.GetAffirmativeId() || id == wxID_OK || id == wxID_YES;
+}
+
+// What a toolkit dialog answers for itself when nobody answered it: its
+// Escape answer, or Cancel where it has none of its own or where that would
+// be its yes.
+int OwnCancelId(const wxDialog& dialog)
+{
+    const int escape = dialog.GetEscapeId();
+    if (escape == wxID_ANY || escape == wxID_NONE || IsYesId(dialog, escape))
+        return wxID_CANCEL;
+    return escape;
+}
+
+bool HasUsableButton(wxDialog& dialog, int id)
+{
+    const wxWindow* button = dialog.FindWindow(id);
+    return button && button->IsShown() && button->IsEnabled();
+}
+
+// The toolkit's close box presses the Escape button, or without one
+// (Escape left to the toolkit) Cancel, and without Cancel the dialog's yes:
+// the OK of a box that has nothing else. The end answers no dialog yes:
+// while it closes one, Escape names the Cancel it has or lacks, which a
+// dialog without that button takes as a plain Cancel.
+class CloseWithoutYes {
+public:
+    explicit CloseWithoutYes(wxDialog& dialog) : m_dialog(dialog), m_escape(dialog.GetEscapeId())
+    {
+        const bool pressesYes = m_escape == wxID_ANY ? !HasUsableButton(dialog, wxID_CANCEL) : IsYesId(dialog, m_escape);
+        if (pressesYes)
+            dialog.SetEscapeId(wxID_CANCEL);
+    }
+    ~CloseWithoutYes() { m_dialog.SetEscapeId(m_escape); }
+    CloseWithoutYes(const CloseWithoutYes&) = delete;
+    CloseWithoutYes& operator=(const CloseWithoutYes&) = delete;
+
+private:
+    wxDialog& m_dialog;
+    int m_escape;
+};
+
 // Sends the close box's event. A dialog that keeps refusing while its own
-// loop is idle (no work of its own yields under it) has its loop ended.
+// loop is idle (no work of its own yields under it) has its loop ended,
+// with its own Cancel.
 void CloseAsItsCloseBox(wxDialog& dialog)
 {
-    static wxDialog* refusing = nullptr;
+    // Weak: a later dialog made where a gone one was starts its count anew.
+    static wxWeakRef<wxDialog> refusing;
     static int refusals = 0;
-    refusals = &dialog == refusing ? refusals + 1 : 0;
+    refusals = &dialog == refusing.get() ? refusals + 1 : 0;
     refusing = &dialog;
     const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (refusals >= kCloseRefusalsBeforeEnd && dialog.IsModal() && loop && !loop->IsYielding()) {
-        dialog.EndModal(wxID_CANCEL);
+        dialog.EndModal(OwnCancelId(dialog));
         return;
     }
+    CloseWithoutYes noYes(dialog);
     dialog.Close(false);
+}
+
+// The toolkit's assertion box, a desktop dialog of the toolkit's own, whose
+// handler knows only its own answers: Stop traps, and any other than these
+// is a failed check inside the handler. Continue goes on as its button does.
+constexpr int kAssertionContinue = 1;
+
+bool IsAssertionBox(void* widget)
+{
+    const gtk::Calls& calls = gtk::Get();
+    // The type exists once the toolkit made such a box.
+    const unsigned long type = calls.typeFromName ? calls.typeFromName("GtkAssertDialog") : 0;
+    return widget && type && calls.isInstanceOf && calls.isInstanceOf(widget, type);
 }
 
 // The modal window shown last holds GTK's grab: it is the one whose loop
 // runs innermost among the dialogs.
 void CancelGrabbingDialog()
 {
-    void* grab = gtk::Get().grabCurrent ? gtk::Get().grabCurrent() : nullptr;
+    const gtk::Calls& calls = gtk::Get();
+    void* grab = calls.grabCurrent ? calls.grabCurrent() : nullptr;
     // The toolkit makes its own dialogs of plain GTK windows; a GTK dialog
     // is the desktop's: a message box, a chooser, the assertion box.
-    if (gtk::IsA(grab, gtk::Get().dialogType) && gtk::Get().dialogResponse)
-        gtk::Get().dialogResponse(grab, gtk::kCancel);
+    if (gtk::IsA(grab, calls.dialogType) && calls.dialogResponse)
+        calls.dialogResponse(grab, IsAssertionBox(grab) ? kAssertionContinue : gtk::kCancel);
     else if (wxDialog* dialog = grab ? ToolkitDialogOf(grab) : nullptr)
         CloseAsItsCloseBox(*dialog);
 }

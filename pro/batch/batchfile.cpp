@@ -272,8 +272,10 @@ bool BatchFileFormat::Write(const wxString& path) const
         LogSaveFailed();
         return false;
     }
-    std::vector<char> bytes(static_cast<size_t>(text.GetLength()));
-    text.CopyTo(bytes.data(), bytes.size());
+    std::string saved(static_cast<size_t>(text.GetLength()), '\0');
+    text.CopyTo(saved.data(), saved.size());
+    // The writer's quoting follows its locale; the file reads the same in all.
+    const std::string bytes = QuoteUnicodeBlankValues(saved);
     const bool written = WriteAll(fd, bytes.data(), bytes.size()) &&
                          ::fchmod(fd, TargetMode(targetPath)) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;

@@ -5,45 +5,52 @@
 #include <unordered_set>
 #include <vector>
 
-#include <wx/wxcrt.h>
-
 namespace {
 
-// The configuration reader's own test for a blank, so that both agree on
-// every character, in whatever locale the program runs.
-bool IsBlank(wxUniChar c) { return wxIsspace(c); }
+// The characters the configuration reader takes for blanks in some locale.
+// It asks the C library's locale (wxIsspace), which in the "C" locale knows
+// the ASCII blanks only and in the UTF-8 locales these Unicode spaces too;
+// no-break spaces and byte-order marks are blanks in none. Lines are
+// decided by this one table, and the kept text leaves the reader nothing
+// that its locale could decide otherwise, so a batch gives the same items
+// in every locale.
+bool IsBlank(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) ||
+           (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
+}
 
-// The reader trims names on the right of ASCII blanks only.
+// The reader trims names on the right of ASCII blanks only, in any locale.
 bool IsAsciiBlank(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x80 && IsBlank(wxUniChar(unsigned(byte)));
+    return byte < 0x80 && IsBlank(byte);
 }
 
 // The character a UTF-8 sequence starts with and its length in bytes; a
 // broken or cut sequence gives U+FFFD, which is no blank.
-wxUniChar DecodeFirst(std::string_view s, size_t& length)
+char32_t DecodeFirst(std::string_view s, size_t& length)
 {
     const auto lead = static_cast<unsigned char>(s.front());
     length = 1;
     if (lead < 0x80)
-        return wxUniChar(unsigned(lead));
+        return lead;
     const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
     if (size == 0 || s.size() < size)
-        return wxUniChar(0xFFFDu);
-    unsigned value = lead & (0x7Fu >> size);
+        return 0xFFFD;
+    char32_t value = lead & (0x7Fu >> size);
     for (size_t i = 1; i < size; ++i) {
         const auto next = static_cast<unsigned char>(s[i]);
         if ((next & 0xC0) != 0x80)
-            return wxUniChar(0xFFFDu);
+            return 0xFFFD;
         value = (value << 6) | (next & 0x3Fu);
     }
     length = size;
-    return wxUniChar(value);
+    return value;
 }
 
-// The reader passes over the blanks that start a line, vertical tabs, form
-// feeds and Unicode spaces among them: what follows decides what the line is.
+// The reader passes over the blanks that start a line: what follows
+// decides what the line is. Kept lines lose them.
 std::string_view TrimLeft(std::string_view s)
 {
     size_t length = 0;
@@ -59,19 +66,30 @@ std::string_view TrimRight(std::string_view s)
     return s;
 }
 
-// A header as the configuration reader takes it: "[" up to a "]" that is
-// not escaped by a backslash.
+std::string_view TrimAsciiLeft(std::string_view s)
+{
+    while (!s.empty() && IsAsciiBlank(s.front()))
+        s.remove_prefix(1);
+    return s;
+}
+
+// Where a header's name ends, as the configuration reader finds it: at the
+// first "]" after the "[" that is not escaped by a backslash; npos when
+// the header does not close.
+size_t HeaderEnd(std::string_view header)
+{
+    for (size_t i = 1; i < header.size(); ++i) {
+        if (header[i] == '\\')
+            ++i;
+        else if (header[i] == ']')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 bool IsIntactHeader(std::string_view trimmed)
 {
-    if (trimmed.empty() || trimmed.front() != '[')
-        return false;
-    for (size_t i = 1; i < trimmed.size(); ++i) {
-        if (trimmed[i] == '\\')
-            ++i;
-        else if (trimmed[i] == ']')
-            return true;
-    }
-    return false;
+    return !trimmed.empty() && trimmed.front() == '[' && HeaderEnd(trimmed) != std::string_view::npos;
 }
 
 // Control characters other than a tab. The writer never puts them into a
@@ -95,28 +113,52 @@ size_t NameEnd(std::string_view trimmed)
     return std::string_view::npos;
 }
 
-// A value in quotes (after the blanks the reader skips) that holds another
-// quote before its end, not escaped: the reader's message about it fails
-// the toolkit's own check of its format arguments.
+// A value in quotes (after the blanks every locale passes over) that holds
+// another quote before its end, not escaped: the reader's message about it
+// fails the toolkit's own check of its format arguments.
 bool HasQuoteInsideQuotes(std::string_view value)
 {
-    if (std::count(value.begin(), value.end(), '"') < 2)
+    value = TrimAsciiLeft(value);
+    if (value.empty() || value.front() != '"')
         return false;
-    const wxString text = wxString::FromUTF8(value.data(), value.size());
-    auto i = text.begin();
-    while (i != text.end() && IsBlank(*i))
-        ++i;
-    if (i == text.end() || *i != '"')
-        return false;
-    for (++i; i != text.end(); ++i) {
-        if (*i == '\\') {
-            if (++i == text.end())
-                break;
-        } else if (*i == '"' && i + 1 != text.end()) {
+    for (size_t i = 1; i < value.size(); ++i) {
+        if (value[i] == '\\')
+            ++i;
+        else if (value[i] == '"' && i + 1 != value.size())
             return true;
-        }
     }
     return false;
+}
+
+// A value that starts, after the ASCII blanks, with a Unicode blank: the
+// reader passes over that blank too in a locale that takes it for one, and
+// the writer leaves it unquoted in a locale that does not. The value is
+// what it says, blank included: quoted as the writer quotes a value, with
+// its escapes kept and its quotes escaped, it reads so in every locale.
+// Empty when the value needs no quotes. A backslash ending the value is
+// one the reader drops with a warning; it is dropped here, and damaged told.
+std::string QuotedForEveryLocale(std::string_view value, bool& damaged)
+{
+    value = TrimAsciiLeft(value);
+    size_t length = 0;
+    if (value.empty() || static_cast<unsigned char>(value.front()) < 0x80 || !IsBlank(DecodeFirst(value, length)))
+        return std::string();
+    std::string quoted = "\"";
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') {
+            if (i + 1 == value.size()) {
+                damaged = true;
+                break;
+            }
+            quoted.append(value.substr(i++, 2));
+            continue;
+        }
+        if (value[i] == '"')
+            quoted += '\\';
+        quoted += value[i];
+    }
+    quoted += '"';
+    return quoted;
 }
 
 // Backslashes removed as the configuration reader removes them from names:
@@ -136,19 +178,35 @@ std::string Unescaped(std::string_view text)
 // reader refuses to make such an entry.
 bool IsEmptyName(std::string_view name) { return Unescaped(TrimRight(name)).empty(); }
 
-// An entry line the configuration reader cannot take: a control character
-// or nothing in its name, or a quoted value with a quote inside. A line
-// without "=" the reader reports itself.
-bool IsDamagedEntry(std::string_view line)
+bool IsComment(std::string_view trimmed)
 {
-    const std::string_view trimmed = TrimLeft(line);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
+    return trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#';
+}
+
+// An entry line the configuration reader cannot take: a control character
+// or nothing in its name (the blanks before its "=" are trimmed), or a
+// quoted value with a quote inside. A line without "=" the reader reports
+// itself.
+bool IsDamagedEntry(std::string_view trimmed)
+{
+    if (IsComment(trimmed))
         return false;
     const size_t end = NameEnd(trimmed);
     if (end == std::string_view::npos)
         return HasControlCharacters(trimmed);
-    const std::string_view name = trimmed.substr(0, end);
+    const std::string_view name = TrimRight(trimmed.substr(0, end));
     return HasControlCharacters(name) || IsEmptyName(name) || HasQuoteInsideQuotes(trimmed.substr(end + 1));
+}
+
+// A line the configuration reader refuses, having no "=", that holds a
+// "[": a header with something before it that is a blank in no locale (a
+// no-break space, the byte-order mark of a second file joined on) or with
+// other damage. The reader would give the lines after it to the section
+// before it.
+bool IsRefusedHeader(std::string_view trimmed)
+{
+    return !IsComment(trimmed) && trimmed.front() != '[' && NameEnd(trimmed) == std::string_view::npos &&
+           trimmed.find('[') != std::string_view::npos;
 }
 
 // The group an intact header names, as the configuration reader finds it:
@@ -158,9 +216,7 @@ bool IsDamagedEntry(std::string_view line)
 // "[a/./.]" goes up to the top.
 std::string GroupKey(std::string_view trimmed)
 {
-    size_t end = 1;
-    while (trimmed[end] != ']')
-        end += trimmed[end] == '\\' ? 2 : 1;
+    const size_t end = HeaderEnd(trimmed);
     const std::string name = Unescaped(trimmed.substr(1, end - 1));
     std::vector<std::string> segments;
     std::string segment;
@@ -180,6 +236,18 @@ std::string GroupKey(std::string_view trimmed)
     for (const std::string& each : segments)
         key.append("/").append(each);
     return wxString::FromUTF8(key.data(), key.size()).Lower().utf8_string();
+}
+
+// An entry whose value starts with a Unicode blank, with that value quoted
+// as every locale reads it; empty for any other line, which every locale
+// reads as it is.
+std::string RequotedEntry(std::string_view trimmed, bool& damaged)
+{
+    const size_t end = NameEnd(trimmed);
+    if (IsComment(trimmed) || trimmed.front() == '[' || end == std::string_view::npos)
+        return std::string();
+    const std::string quoted = QuotedForEveryLocale(trimmed.substr(end + 1), damaged);
+    return quoted.empty() ? quoted : std::string(trimmed.substr(0, end + 1)) + quoted;
 }
 
 class LineSorter {
@@ -275,27 +343,40 @@ private:
         return first;
     }
 
+    // A kept line starts with what decides it, so that no locale's blanks
+    // decide it otherwise.
     void TakeWhole(std::string_view line)
     {
         const std::string_view trimmed = TrimLeft(line);
         if (!trimmed.empty() && trimmed.front() == '[') {
             // A group named a second time would be a second header of one
             // group to the configuration reader, which it cannot take.
-            if (!IsIntactHeader(trimmed) || HasControlCharacters(trimmed) || !IsFirstHeaderOfItsGroup(trimmed)) {
+            const size_t end = HeaderEnd(trimmed);
+            if (end == std::string_view::npos || HasControlCharacters(trimmed.substr(0, end)) ||
+                !IsFirstHeaderOfItsGroup(trimmed)) {
                 m_out.damaged = true;
                 DropSection(trimmed);
                 return;
             }
             m_dropping = false;
             const size_t start = m_out.text.size();
-            const size_t nameStart = start + size_t(trimmed.data() - line.data()) + 1;
-            m_sections.push_back(Section{start, start, nameStart, nameStart + trimmed.find(']') - 1});
+            m_sections.push_back(Section{start, start, start + 1, start + end});
+            Keep(trimmed);
+        } else if (IsRefusedHeader(trimmed)) {
+            m_out.damaged = true;
+            DropSection(trimmed.substr(trimmed.find('[')));
         } else if (m_dropping) {
             return;
-        } else if (IsDamagedEntry(line)) {
+        } else if (IsDamagedEntry(trimmed)) {
             m_out.damaged = true;
-            return;
+        } else {
+            const std::string requoted = RequotedEntry(trimmed, m_out.damaged);
+            Keep(requoted.empty() ? trimmed : std::string_view(requoted));
         }
+    }
+
+    void Keep(std::string_view line)
+    {
         m_out.text.append(line.data(), line.size());
         m_out.text += '\n';
         if (!m_sections.empty())
@@ -313,7 +394,8 @@ private:
     void DropSection(std::string_view header)
     {
         m_dropping = true;
-        std::string_view name = header.substr(1);
+        const size_t end = HeaderEnd(header);
+        std::string_view name = header.substr(1, end == std::string_view::npos ? end : end - 1);
         while (!name.empty() && (IsAsciiBlank(name.back()) || name.back() == ']'))
             name.remove_suffix(1);
         while (!name.empty() && name.front() == '/')
@@ -357,4 +439,23 @@ BatchLines KeepIntactLines(const std::string& utf8)
         sorter.Take(std::string_view(utf8).substr(start, end - start));
     }
     return sorter.Result();
+}
+
+std::string QuoteUnicodeBlankValues(const std::string& utf8)
+{
+    std::string text;
+    text.reserve(utf8.size());
+    bool damaged = false;
+    for (size_t start = 0; start < utf8.size();) {
+        size_t end = utf8.find('\n', start);
+        if (end == std::string::npos)
+            end = utf8.size();
+        const std::string_view line = std::string_view(utf8).substr(start, end - start);
+        const std::string requoted = RequotedEntry(line, damaged);
+        text += requoted.empty() ? line : std::string_view(requoted);
+        if (end < utf8.size())
+            text += '\n';
+        start = end + 1;
+    }
+    return text;
 }

@@ -11,6 +11,7 @@
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "common/gpubenchmarkinfo.h"
+#include "common/storedbenchmarkrecord.h"
 #include "panels/gpubadge.h"
 #include "panels/gpuoptimization.h"
 #include "panels/prefspages.h"
@@ -120,6 +121,9 @@ void txCpuPrefsPanel::OnRunGpuOptimization(wxCommandEvent&)
         ShowGpuNotSupportedMessage(parent);
         return;
     }
+    // The run writes the device's record as it goes; only a finished run
+    // may leave its record in the settings.
+    const StoredBenchmarkRecord stored(GpuBenchmarkInfo::GroupOf(GetPanelApp().GetOpenCLDeviceKey()));
     std::unique_ptr<GpuBenchmarkInfo> previous = TakeCurrentDeviceBenchmarkInfo();
     if (AskRunGpuOptimization(parent, true, true)) {
         previous.reset();
@@ -129,6 +133,7 @@ void txCpuPrefsPanel::OnRunGpuOptimization(wxCommandEvent&)
         m_useGpuCheckBox->SetValue(paysOff);
     } else {
         SetCurrentDeviceBenchmarkInfo(std::move(previous));
+        stored.Restore();
     }
     if (GpuBenchmarkInfo* record = GetCurrentDeviceBenchmarkInfo())
         record->Save();

@@ -486,13 +486,14 @@ void txDestSizePanel::AdjustCrop()
     transform.m_cropAspect = savedAspect;
     transform.m_crop = savedCrop;
     transform.UpdatePixelCrop();
+    // A crop cancelled, or closed by the program's end, changed nothing.
     if (result == wxID_OK) {
         basalt::RectF chosen(float(selection.x), float(selection.y), float(selection.width), float(selection.height));
         transform.MapNormalizedRect(chosen, true);
         transform.SetCrop(chosen);
+        batch->Modify(true);
     }
     image.InvalidateCache();
-    batch->Modify(true);
     txUpdateViewHint hint(HINT_IMAGE | HINT_SIZE, nullptr);
     batch->UpdateAllViews(nullptr, &hint);
     GetPanelApp().EnableDelayedPreviewRendering(true);

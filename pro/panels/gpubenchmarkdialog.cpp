@@ -46,19 +46,19 @@ void BenchmarkDialog::StartBenchmark()
     ShowPage(kBenchmarkPage);
     m_benchmarkPage->Refresh();
     if (!m_task->Run(*m_benchmarkPage)) {
-        EndModal(0);
+        EndModal(kDeclined);
         return;
     }
     if (m_hasUnsupportedPage && !m_task->IsGpuRecommended())
         ShowPage(kUnsupportedPage);
     else
-        EndModal(1);
+        EndModal(kFinished);
 }
 
 void BenchmarkDialog::OnClose(wxCloseEvent& event)
 {
     if (m_benchmarkPage->IsFinished()) {
-        EndModal(m_benchmarkPage->IsCancelRequested() ? 0 : 1);
+        EndModal(m_benchmarkPage->IsCancelRequested() ? kDeclined : kFinished);
         return;
     }
     m_benchmarkPage->RequestCancel();
@@ -78,7 +78,7 @@ bool RunBenchmarkDialog(wxWindow* parent, BenchmarkTask* task, bool showLog, con
     dialog->Centre(wxBOTH);
     const int result = dialog->ShowModal();
     dialog->Destroy();
-    return result != 0;
+    return result == BenchmarkDialog::kFinished;
 }
 
 void ShowGpuNotSupportedDialog(wxWindow* parent, const wxString& text)

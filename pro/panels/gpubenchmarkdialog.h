@@ -13,6 +13,9 @@ class wxSimplebook;
 class BenchmarkDialog : public wxDialog {
 public:
     enum Page { kQuestionPage, kNoOtherAppsPage, kBenchmarkPage, kUnsupportedPage };
+    // The wizard's own answers. Whatever else ends its loop (the program's
+    // end) is no finished run.
+    enum Result { kDeclined = 0, kFinished = 1 };
 
     // task: not owned. An empty running text hides the page's text.
     BenchmarkDialog(wxWindow* parent, BenchmarkTask* task, bool showLog, const wxString& title,

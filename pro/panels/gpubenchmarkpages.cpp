@@ -146,7 +146,7 @@ QuestionPanel::QuestionPanel(wxWindow* parent, BenchmarkDialog* dialog, const wx
 
 void QuestionPanel::OnNo(wxCommandEvent&)
 {
-    m_dialog->EndModal(0);
+    m_dialog->EndModal(BenchmarkDialog::kDeclined);
 }
 
 void QuestionPanel::OnYes(wxCommandEvent&)
@@ -182,7 +182,7 @@ UnSupportedPanel::UnSupportedPanel(wxWindow* parent, const wxString& text, Bench
 void UnSupportedPanel::OnOK(wxCommandEvent& event)
 {
     if (m_dialog)
-        m_dialog->EndModal(1);
+        m_dialog->EndModal(BenchmarkDialog::kFinished);
     else
         event.Skip();
 }
@@ -228,7 +228,7 @@ void BenchmarkPanel::OnCancel(wxCommandEvent&)
 {
     m_cancelRequested.store(true);
     if (m_finished)
-        m_dialog->EndModal(1);
+        m_dialog->EndModal(BenchmarkDialog::kFinished);
 }
 
 void BenchmarkPanel::Append(const wxString& html)

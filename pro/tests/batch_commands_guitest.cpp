@@ -1,6 +1,9 @@
 // The batch commands of the running application: new, open, close, the
 // recent-batches history and its settings, reopening the last batch at
 // start-up, and the start command's folder check.
+#include <chrono>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
@@ -17,6 +20,9 @@
 #include "controls/batchview.h"
 #include "dialogs/batchsettings.h"
 #include "common/filterdoc.h"
+#include "guicontrols/previewwindow.h"
+#include "guitest/guitest.h"
+#include "panels/tximagenavigator.h"
 #include "support/apprun.h"
 #include "support/batchenv.h"
 #include "support/filedialoganswers.h"
@@ -126,6 +132,50 @@ struct BatchCommands : testing::Test {
         for (const std::string& photo : photos)
             paths.push_back(wxString::FromUTF8(photo));
         return paths;
+    }
+
+    // A small photo of one colour.
+    static wxImage SolidPhoto(unsigned char r, unsigned char g, unsigned char b)
+    {
+        wxImage image(120, 90);
+        image.SetRGB(wxRect(0, 0, 120, 90), r, g, b);
+        return image;
+    }
+
+    // Clicks a row of the batch list until its job is the one selected.
+    void ClickRowUntilSelected(long row, const std::string& step)
+    {
+        FilterDoc* job = run.List()->GetJob(row);
+        wxRect rect;
+        ASSERT_TRUE(run.List()->GetItemRect(row, rect)) << step;
+        guitest::Repeater repeater;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (run.Batch()->GetSelectedCount() != 1 || run.Batch()->GetSelectedDoc(0) != job) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << "step \"" << step << "\" did not reach its state";
+            if (repeater.Due())
+                guitest::ClickAt(run.List(), wxPoint(rect.x + 30, rect.y + rect.height / 2));
+            guitest::Pump(10);
+        }
+    }
+
+    // Waits until the middle of the preview shows the colour (renders
+    // under the sanitizers take a while); false with the step's name when
+    // it never did.
+    bool WaitForPreviewOf(unsigned char r, unsigned char g, unsigned char b, const std::string& step)
+    {
+        wxWindow* preview = run.Frame()->m_navigator->GetPreviewWindow();
+        const auto near = [](unsigned char a, unsigned char e) { return std::abs(int(a) - int(e)) <= 8; };
+        const bool shown = guitest::WaitFor(
+            [&] {
+                const wxImage shot = guitest::Screenshot(preview);
+                const int x = shot.GetWidth() / 2, y = shot.GetHeight() / 2;
+                return shot.IsOk() && x > 0 && near(shot.GetRed(x, y), r) && near(shot.GetGreen(x, y), g) &&
+                       near(shot.GetBlue(x, y), b);
+            },
+            240000);
+        if (!shown)
+            ADD_FAILURE() << "step \"" << step << "\" did not reach its state";
+        return shown;
     }
 
     wxArrayString Recent() const
@@ -345,6 +395,7 @@ TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
     const wxString verticalTab = WriteTwoItemBatchFile("vt.txb", "\v", "\n");
     const wxString formFeed = WriteTwoItemBatchFile("ff.txb", "\f", "\n");
     const wxString copiedAsText = WriteTwoItemBatchFile("crcrlf.txb", "", "\r\r\n");
+    const wxString ideographic = WriteTwoItemBatchFile("ideographic.txb", "\xE3\x80\x80", "\n");
     photos = {escaped};
     const wxString raw = WriteBatchFile("escape.txb");
     ASSERT_NE(protest::ReadFile(raw.utf8_string()).find("esc\x1b" "ape.jpg"), std::string::npos);
@@ -358,6 +409,8 @@ TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
         {"a vertical tab before an item's header", verticalTab, firstTwo},
         {"a form feed before an item's header", formFeed, firstTwo},
         {"Windows line ends copied once more as text", copiedAsText, firstTwo},
+        // A blank in most locales, and in every locale to the program.
+        {"an ideographic space before an item's header", ideographic, firstTwo},
     };
     for (const auto& c : cases) {
         ReopenAtNextStart(c.batch);
@@ -366,6 +419,63 @@ TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
         ASSERT_TRUE(run.Start()) << c.what;
         EXPECT_TRUE(run.startDialogs.empty()) << c.what << ": " << run.startDialogs[0].message;
         ExpectOpenWhole(c.batch, c.sources, c.what);
+    }
+}
+
+// A red photo and a blue one in a batch, reopened at start-up in the
+// program's own locale with a character before the blue one's header: the
+// red photo stays the first item and is what its row shows. A character
+// that is a blank in some locale is one in all, and the batch reads whole;
+// one that is a blank in none refuses the blue item, by name.
+TEST_F(BatchCommands, TheFirstItemKeepsItsPhotoWhateverStandsBeforeTheSecondsHeader)
+{
+    ASSERT_TRUE(run.Start());
+    const std::string red = dir.Path("a.png"), blue = dir.Path("b.png");
+    ASSERT_TRUE(SolidPhoto(0xFF, 0, 0).SaveFile(red, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(SolidPhoto(0, 0, 0xFF).SaveFile(blue, wxBITMAP_TYPE_PNG));
+    const struct {
+        const char* what;
+        const char* before;  // UTF-8, before "[Items/Item1]"
+        bool whole;          // else the blue item is refused
+    } cases[] = {
+        {"a no-break space", "\xC2\xA0", false},
+        {"a byte-order mark in mid-file", "\xEF\xBB\xBF", false},
+        {"an ideographic space", "\xE3\x80\x80", true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("before") + std::to_string(&c - cases) + ".txb";
+        protest::WriteFile(dir.Path(name), "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"" + red + "\"\n" +
+                                               c.before + "[Items/Item1]\nCmd=-i \"" + blue + "\"\n");
+        ReopenAtNextStart(wxString::FromUTF8(dir.Path(name)));
+        run.Stop();
+        ASSERT_TRUE(run.Start()) << c.what;
+        ASSERT_TRUE(run.App().IsBatchMode()) << c.what;
+        ASSERT_EQ(run.List()->GetItemCount(), c.whole ? 2 : 1) << c.what;
+        const wxString firstRow = run.List()->GetItemText(0, kColumnFileName);
+        EXPECT_TRUE(firstRow.EndsWith("/a.png")) << c.what << ": " << firstRow;
+        EXPECT_EQ(run.List()->GetJob(0)->GetFilename(), wxString::FromUTF8(red)) << c.what;
+        if (c.whole) {
+            EXPECT_TRUE(run.startDialogs.empty()) << c.what << ": " << run.startDialogs[0].message;
+        } else {
+            // The damaged lines and the refused item, told together in the
+            // toolkit's log window.
+            EXPECT_EQ(run.startDialogs.size(), 1u) << c.what;
+        }
+        ClickRowUntilSelected(0, std::string("select the first row: ") + c.what);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(WaitForPreviewOf(0xFF, 0, 0, std::string("the red photo shows: ") + c.what));
+        guitest::SaveShot(guitest::Screenshot(run.Frame(), false), "first_item_" + std::to_string(&c - cases));
+        if (!c.whole) {
+            // What the log window told: opened once more, the same words.
+            protest::LogCapture log;
+            guitest::DialogDriver dropChanges(wxID_NO);
+            ASSERT_TRUE(run.App().OpenBatch(wxString::FromUTF8(dir.Path(name)), true)) << c.what;
+            EXPECT_TRUE(log.Contains("Some lines of the batch file")) << c.what << ": " << log.Joined();
+            EXPECT_TRUE(log.Contains("Could not read the batch item 'Item1'.")) << c.what << ": " << log.Joined();
+            EXPECT_EQ(log.Count("Could not read the batch item"), 1u) << c.what << ": " << log.Joined();
+            EXPECT_EQ(run.List()->GetItemCount(), 1) << c.what;
+        }
     }
 }
 

@@ -38,6 +38,23 @@ private:
     std::string m_previous;
 };
 
+// The character locales a batch is read and written in: "C" (where the
+// program runs under LANG=C.UTF-8, and the toolkit takes only ASCII blanks
+// for blanks) and two where Unicode spaces are blanks too.
+const char* const kCharacterLocales[] = {"C", "C.UTF-8", "de_DE.UTF-8"};
+
+class CharacterLocale {
+public:
+    explicit CharacterLocale(const char* name) : m_previous(std::setlocale(LC_CTYPE, nullptr))
+    {
+        EXPECT_NE(std::setlocale(LC_CTYPE, name), nullptr) << name << " (the install script generates it)";
+    }
+    ~CharacterLocale() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
+
+private:
+    std::string m_previous;
+};
+
 // What the configuration reader itself reads from a text: each entry by
 // its full path, with its value.
 using Entries = std::map<std::string, std::string>;
@@ -459,6 +476,7 @@ TEST_F(BatchFile, ADamagedHeaderDropsOnlyItsOwnItem)
         {"a NUL inside the name", std::string("[Items/It\0em1]\n", 15)},
         {"a NUL before the closing bracket", std::string("[Items/Item1\0]\n", 15)},
         {"no closing bracket", "[Items/Item1\n"},
+        {"a NUL inside the name, a comment after", std::string("[Items/It\0em1] ; kept\n", 22)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(ReadText("Version=1.1\n" + item0 + c.header1 + body1 + item2), BatchFileFormat::ReadStatus::kRead)
@@ -472,6 +490,58 @@ TEST_F(BatchFile, ADamagedHeaderDropsOnlyItsOwnItem)
         EXPECT_EQ(file.items[2].command, "-i \"/p/c.jpg\"") << c.what;
         EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
         EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+}
+
+// What stands before a header decides the same in every locale whether
+// it is a header. Unicode spaces are blanks (the configuration reader takes
+// them in most locales, and the header is read whole); a character that is
+// no blank in any locale (a no-break space, a byte-order mark from two files
+// joined, a zero-width space) makes a line the reader refuses: its item is
+// refused whole and named, and its lines never go to the item before.
+TEST_F(BatchFile, AnItemNeverTakesAnotherItemsValues)
+{
+    const struct {
+        const char* what;
+        const char* before;  // UTF-8, before "[Items/Item1]"
+        bool read;           // Item1 is read whole
+    } cases[] = {
+        {"a no-break space", "\xC2\xA0", false},
+        {"a byte-order mark in mid-file", "\xEF\xBB\xBF", false},
+        {"a narrow no-break space", "\xE2\x80\xAF", false},
+        {"a zero-width space", "\xE2\x80\x8B", false},
+        {"a no-break space after blanks", " \t\xE3\x80\x80\xC2\xA0 ", false},
+        {"a letter", "x", false},
+        {"an ideographic space", "\xE3\x80\x80", true},
+        {"an em space", "\xE2\x80\x83", true},
+        {"an ideographic space after ASCII blanks", " \t\xE3\x80\x80", true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"/p/a.png\"\n") +
+                                 c.before + "[Items/Item1]\nCmd=-i \"/p/b.png\"\n[Items/Item2]\nCmd=-i \"/p/c.png\"\n";
+        for (const char* locale : kCharacterLocales) {
+            const std::string what = std::string(c.what) + " in " + locale;
+            const CharacterLocale reading(locale);
+            protest::AssertCapture asserts;
+            ASSERT_EQ(ReadText(text), BatchFileFormat::ReadStatus::kRead) << what;
+            EXPECT_TRUE(asserts.Failures().empty()) << what << ": " << asserts.Failures().front();
+            if (file.items.size() != 3u) {
+                ADD_FAILURE() << what << ": " << file.items.size() << " items, the first "
+                              << (file.items.empty() ? std::string() : file.items[0].command.utf8_string());
+                continue;
+            }
+            EXPECT_EQ(file.items[0].name, "Item0") << what;
+            EXPECT_EQ(file.items[0].command, "-i \"/p/a.png\"") << what;
+            // A refused item is kept by name, without a command line, so the
+            // program says which item it could not read.
+            EXPECT_EQ(file.items[1].name, "Item1") << what;
+            EXPECT_EQ(file.items[1].hasCommand, c.read) << what;
+            if (c.read) {
+                EXPECT_EQ(file.items[1].command, "-i \"/p/b.png\"") << what;
+            }
+            EXPECT_EQ(file.items[2].command, "-i \"/p/c.png\"") << what;
+            EXPECT_EQ(file.damagedLines, !c.read) << what;
+        }
     }
 }
 
@@ -565,6 +635,11 @@ TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
     auto withBlank = [](std::string text, const std::string& blank) {
         return text.insert(text.find("[Items/Item01]"), blank);
     };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
     const struct {
         const char* what;
         std::string bytes;
@@ -582,6 +657,14 @@ TEST_F(BatchFile, EverySectionAndKeyOfABatchReadsSilently)
         {"a vertical tab before a header", withBlank("Version=1.1\n" + body, "\v"), 2},
         {"a form feed before a header", withBlank("Version=1.1\n" + body, "\f"), 2},
         {"an ideographic space before a header", withBlank("Version=1.1\n" + body, "\xE3\x80\x80"), 2},
+        // The reader trims a key of its blanks before the "=".
+        {"a vertical tab before the version's =", "Version\v=1.1\n" + body, 2},
+        {"a form feed before the version's =", "Version\f=1.1\n" + body, 2},
+        {"a vertical tab before each command line's =", "Version=1.1\n" + replaced(body, "Cmd=", "Cmd\v="), 2},
+        {"a form feed before each command line's =", "Version=1.1\n" + replaced(body, "Cmd=", "Cmd\f="), 2},
+        // What follows a comment's ";" is no part of the header.
+        {"a control byte in a header's comment",
+         "Version=1.1\n" + replaced(body, "[Items/Item0]\n", "[Items/Item0] ; \x01\n"), 2},
         {"an item as a plain entry", "Version=1.1\n[Items]\nItem5=x\n" + body, 3},
         {"comments and blank lines", "; a batch\nVersion=1.1\n\n# items\n" + body + "\n", 2},
     };
@@ -686,6 +769,8 @@ TEST_F(BatchFile, KeptLinesReadAsTheConfigurationReaderReadsTheText)
         {"an ideographic space before a header", before + "\xE3\x80\x80" + item1},
         {"blanks of every kind before a header", before + " \t\v\f\xE2\x80\x83\xE3\x80\x80" + item1},
         {"blanks before an entry", "\v\fVersion=1.1\n[Items/Item0]\n\xE3\x80\x80" "Cmd=-i \"/p/a.jpg\"\n"},
+        {"blanks before an entry's =", "Version\v=1.1\n[Items/Item0]\nCmd \f\t=-i \"/p/a.jpg\"\n"},
+        {"control bytes in a header's comment", before + "[Items/Item1] ; \x01\x1f\nCmd=-i \"/p/b.jpg\"\n"},
         {"Windows line ends", "Version=1.1\r\n[Items/Item0]\r\nCmd=-i \"/p/a.jpg\"\r\n"},
         {"Windows line ends copied as text", "Version=1.1\r\r\n[Items/Item0]\r\r\nCmd=-i \"/p/a.jpg\"\r\r\n"},
         {"classic Mac and Unix line ends mixed", "Version=1.1\r[Items/Item0]\nCmd=-i \"/p/a.jpg\"\r" + item1},
@@ -801,6 +886,80 @@ TEST_F(BatchFile, ValuesAreReadAsTheWriterWritesThem)
         EXPECT_EQ(file.items[0].command.utf8_string(), c.command) << c.what;
         EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << c.what;
         EXPECT_FALSE(file.damagedLines) << c.what;
+    }
+}
+
+// A value's blanks are its own in every locale: the configuration writer
+// quotes a value that starts with a blank only when its locale takes the
+// blank for one, and the reader passes over a blank after "=" only when
+// its locale does. A batch written in one locale reads back the same in
+// every other, and is the same text whichever locale wrote it.
+TEST_F(BatchFile, WhatOneLocaleWritesReadsBackTheSameInEvery)
+{
+    const char* const values[] = {
+        "\xE3\x80\x80/out",                 // an ideographic space
+        "\xE2\x80\x83\xE3\x80\x80 /out",     // an em space and more
+        "\xC2\xA0/out",                     // a no-break space, a blank nowhere
+        " \xE3\x80\x80/out",                // an ASCII blank first
+        "\xE3\x80\x80\"/o\" \\ \\\" t\tx\\",  // quotes, backslashes and a tab after it
+        "/out\xE3\x80\x80",                 // at the end
+    };
+    for (const char* value : values) {
+        BatchFileFormat written;
+        written.items.push_back({"", wxString::FromUTF8(value), true});
+        written.outputFolder = wxString::FromUTF8(value);
+        written.outputFormat = "png";
+        std::string firstText;
+        for (const char* writer : kCharacterLocales) {
+            {
+                const CharacterLocale writing(writer);
+                ASSERT_TRUE(written.Write(dir.Path("b.txb"))) << writer;
+            }
+            const std::string text = ReadFile(dir.Path("b.txb"));
+            if (firstText.empty())
+                firstText = text;
+            EXPECT_EQ(text, firstText) << value << " written in " << writer;
+            for (const char* reader : kCharacterLocales) {
+                const std::string what = std::string(value) + " written in " + writer + ", read in " + reader;
+                const CharacterLocale reading(reader);
+                protest::AssertCapture asserts;
+                ASSERT_EQ(file.Read(dir.Path("b.txb")), BatchFileFormat::ReadStatus::kRead) << what;
+                EXPECT_TRUE(asserts.Failures().empty()) << what << ": " << asserts.Failures().front();
+                ASSERT_EQ(file.items.size(), 1u) << what;
+                EXPECT_EQ(file.items[0].command, written.items[0].command) << what;
+                EXPECT_EQ(file.outputFolder, written.outputFolder) << what;
+                EXPECT_FALSE(file.damagedLines) << what;
+            }
+        }
+    }
+}
+
+// Batches written before values were quoted the same in every locale: a
+// value the writer left unquoted holds its blanks as they are, in whatever
+// locale it is read.
+TEST_F(BatchFile, AnUnquotedValueKeepsItsUnicodeBlanksInEveryLocale)
+{
+    const struct {
+        const char* line;    // after "Output Folder="
+        const char* folder;  // UTF-8
+    } cases[] = {
+        {"\xE3\x80\x80/out", "\xE3\x80\x80/out"},
+        {" \t\xE3\x80\x80/out", "\xE3\x80\x80/out"},  // ASCII blanks are passed over everywhere
+        {"\xE2\x80\x83\xE3\x80\x80\"/o\" \\\\ \\\" x", "\xE2\x80\x83\xE3\x80\x80\"/o\" \\ \" x"},
+        {"\xE3\x80\x80\"/out\"", "\xE3\x80\x80\"/out\""},
+    };
+    for (const auto& c : cases) {
+        for (const char* locale : kCharacterLocales) {
+            const std::string what = std::string(c.line) + " in " + locale;
+            const CharacterLocale reading(locale);
+            protest::AssertCapture asserts;
+            ASSERT_EQ(ReadText(std::string("Version=1.1\n[Settings]\nOutput Folder=") + c.line + "\n"),
+                      BatchFileFormat::ReadStatus::kRead)
+                << what;
+            EXPECT_TRUE(asserts.Failures().empty()) << what << ": " << asserts.Failures().front();
+            EXPECT_EQ(file.outputFolder, std::optional<wxString>(wxString::FromUTF8(c.folder))) << what;
+            EXPECT_FALSE(file.damagedLines) << what;
+        }
     }
 }
 

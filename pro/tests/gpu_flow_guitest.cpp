@@ -8,17 +8,23 @@
 #include <utility>
 #include <vector>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/fileconf.h>
 #include <wx/notebook.h>
 #include <wx/simplebook.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "app/opendialogs.h"
+#include "basalt/settings.h"
 #include "app/txappservices.h"
 #include "common/benchmarkmeasure.h"
 #include "common/gpubenchmarkinfo.h"
@@ -64,6 +70,29 @@ public:
                             uint8_t) override
     {
         return 1.0;
+    }
+};
+
+// Timings of a device faster than the processor, each taking a moment, so
+// that a run lasts long enough to be cancelled or ended while it measures.
+class PacedFasterDevice : public BenchmarkMeasurements {
+public:
+    static inline std::atomic<int> measured{0};
+    NetworkTiming TimeProcessorNetwork() override { return Pace({NetworkTiming::kTimed, 1.0}); }
+    NetworkTiming TimeDeviceNetwork(int32_t, int32_t) override { return Pace({NetworkTiming::kTimed, 0.25}); }
+    double MeasureLattixMax(gfx::GfxFilter*, BenchmarkFilterHost*, int32_t, int32_t, int32_t, int32_t, double,
+                            uint8_t useDevice) override
+    {
+        Pace({});
+        return useDevice ? 4.0 : 1.0;
+    }
+
+private:
+    static NetworkTiming Pace(NetworkTiming timing)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        ++measured;
+        return timing;
     }
 };
 
@@ -257,6 +286,96 @@ TEST_F(FlowFixture, FinishedRunFromThePageThatFoundNoGainDisablesGpuUse)
     EXPECT_TRUE(stored.IsComplete());
     ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetSupported(), 1);
+}
+
+// The program's end as it comes on SIGTERM: the innermost dialog is ended
+// the way the end ends it, again and again, until it is gone.
+DialogStep TheEnd()
+{
+    return {"the end", [](wxDialog&) { EndInnermostLoop(); return false; }, true};
+}
+
+DialogStep WaitUntilMeasuring()
+{
+    return guitest::WaitUntil("the run measuring", [](wxDialog&) { return PacedFasterDevice::measured > 0; });
+}
+
+std::string CommonSettingsText(const commontest::ScopedConfigHome& home)
+{
+    return commontest::ReadWholeFile(home.ConfigDir() + "/Quorvane/Common.conf");
+}
+
+// The device's stored record is replaced only by a run that finished: every
+// other way out of the page's wizard leaves the settings as they were, text
+// for text, and the page shows the record it showed before.
+TEST_F(FlowFixture, OnlyAFinishedRunReplacesTheStoredRecord)
+{
+    struct Case {
+        const char* way;
+        std::vector<DialogStep> steps;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"No on the question", {Click(0, wxID_NO)}, false},
+        {"Yes, Back, then No", {Click(0, wxID_YES), Click(1, wxID_NO), Click(0, wxID_NO)}, false},
+        {"the close box, then No",
+         {guitest::WaitShown(), guitest::Do("the close box", [](wxDialog& d) { d.Close(); }), Click(0, wxID_NO)},
+         false},
+        {"the end on the question", {guitest::WaitShown(), TheEnd()}, false},
+        {"the end on the preparation page", {Click(0, wxID_YES), protest::WaitForPage(1), TheEnd()}, false},
+        {"the end during the run", {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), TheEnd()}, false},
+        {"Cancel during the run",
+         {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), Click(2, wxID_CANCEL)},
+         false},
+        {"a run that finishes", {Click(0, wxID_YES), Click(1, wxID_YES)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        StoreRecord(2, true);
+        // Text the program would keep as it is, beside the figures.
+        {
+            wxFileConfig* store = basalt::GetCommonConfig();
+            ASSERT_NE(store, nullptr);
+            store->Write(GpuBenchmarkInfo::GroupOf(kKey) + "/SpeedRatio", "0131072");
+            basalt::ReleaseCommonConfig();
+        }
+        const std::string before = CommonSettingsText(home);
+        MakePage();
+        GpuBenchmarkInfo* shownBefore = GetCurrentDeviceBenchmarkInfo();
+        SetBenchmarkMeasurementsMaker([] { return std::make_unique<PacedFasterDevice>(); });
+        PacedFasterDevice::measured = 0;
+        Answer(wxID_NONE);
+        wizardSteps = c.steps;
+        ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return hook->Shown() > 0 && !Wizard(); },
+                                        "click Optimize"));
+        EXPECT_TRUE(hook->Finished());
+        guitest::Pump(30);
+        // The preferences are then cancelled: nothing more is saved.
+        const std::string after = CommonSettingsText(home);
+        const GpuBenchmarkInfo stored(kKey);
+        if (c.finished) {
+            EXPECT_NE(after, before);
+            EXPECT_TRUE(stored.IsComplete());
+            EXPECT_EQ(stored.GetSupported(), 2);
+            EXPECT_DOUBLE_EQ(stored.GetSpeedRatioForScale(BenchmarkScaleClasses[0], false), 4.0);
+            ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
+            EXPECT_NE(GetCurrentDeviceBenchmarkInfo(), shownBefore);
+        } else {
+            EXPECT_EQ(after, before);
+            const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
+            EXPECT_EQ(current, shownBefore);
+            EXPECT_EQ(current ? current->GetSupported() : 0, 2);
+            EXPECT_TRUE(page->GetUseGpuCheckBox()->IsEnabled());
+            EXPECT_TRUE(page->GetUseGpuCheckBox()->GetValue());
+        }
+        EXPECT_TRUE(BadgeShown());
+        hook.reset();
+        dialog->Destroy();
+        dialog = nullptr;
+        guitest::Pump(30);
+        SetCurrentDeviceBenchmarkInfo(nullptr);
+        wxRemoveFile(wxString::FromUTF8(home.ConfigDir() + "/Quorvane/Common.conf"));
+    }
 }
 
 TEST_F(FlowFixture, StartUpOffersTheWizardUntilTheRecordIsComplete)

@@ -29,6 +29,7 @@
 #include "resizers/savedialog.h"
 #include "resizers/savedialogresizer.h"
 #include "support/guijobs.h"
+#include "support/programend.h"
 #include "support/testenv.h"
 
 namespace fs = std::filesystem;
@@ -370,6 +371,34 @@ TEST_P(AbortTest, AsksFirstAndLeavesTheTargetAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(ByButtonEscapeAndCloseBox, AbortTest,
                          testing::Values(AbortBy::Button, AbortBy::Escape, AbortBy::CloseBox));
+
+// The program's end refuses the question the save's close box asks and at
+// last ends the dialog: a save cut short that way saved nothing, whether
+// one job or a batch. (Paused, the run cannot finish meanwhile.)
+TEST_F(SaveFixture, ASaveTheProgramsEndCutShortIsNoSuccess)
+{
+    const struct {
+        const char* how;
+        bool batch;
+    } cases[] = {{"single", false}, {"batch", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        FilterDoc* job = SlowJob(std::string("cut-") + c.how);
+        jobs.Select({job});
+        std::unique_ptr<protest::ProgramEnd> end;
+        WaitUntilRunning();
+        ClickButton("Pause", [&] { return dialog->GetPauseButton(); },
+                    [&] { return dialog->GetPauseButton()->GetLabelText() == "Continue"; });
+        Do("the program starts ending", [&] { end = std::make_unique<protest::ProgramEnd>(); });
+        steps.push_back(protest::WaitUntilEnded("wait for the end to end the save"));
+        const bool saved = c.batch ? RunBatchSaveDialog(frame, &jobs.Batch()) : RunSaveDialog(frame, &jobs.Batch(), false);
+        end.reset();
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(answerer->Finished());
+        // Refused, the abort question never reached the person.
+        EXPECT_EQ(questions, 0);
+    }
+}
 
 TEST_F(SaveFixture, EscapeWhenAllIsDoneClosesWithoutQuestion)
 {

@@ -405,6 +405,7 @@ TEST_F(NewSizeFixture, AdjustShownForOneCroppingJobAndCancelKeepsTheCrop)
     ASSERT_TRUE(Panel()->GetAdjustButton()->IsShown());
     const basalt::ImageRect before = a->GetImage().GetTransform().m_crop;
     const double aspect = a->GetImage().GetTransform().m_cropAspect;
+    batch->Modify(false);
     {
         guitest::DialogDriver cancel([](wxDialog& dialog) {
             EXPECT_GE(dialog.GetSize().x, 400);
@@ -417,6 +418,8 @@ TEST_F(NewSizeFixture, AdjustShownForOneCroppingJobAndCancelKeepsTheCrop)
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.width, before.width);
     EXPECT_EQ(a->GetImage().GetTransform().m_cropAspect, aspect);
+    // Nothing changed: the batch has nothing new to save.
+    EXPECT_FALSE(batch->IsModified());
 
     b->SetSizeMode(SM_CROP_TO_ASPECT);
     Select({a, b});

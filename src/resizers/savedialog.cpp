@@ -224,7 +224,9 @@ bool SaveDialog::Run()
         wxLog::SetActiveTarget(previous);
         delete target;
     }
-    return !m_aborted && m_result && GetFailedItems().empty();
+    // A dialog ended before its run finished (the program's end ends it
+    // once it keeps refusing) saved nothing it can vouch for.
+    return m_allDone && !m_aborted && m_result && GetFailedItems().empty();
 }
 
 void SaveDialog::OnItemFinished(wxCommandEvent&)

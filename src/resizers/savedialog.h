@@ -36,7 +36,8 @@ public:
     ~SaveDialog() override;
 
     // Shows the dialog until every item is saved or the user aborted:
-    // false after an abort and when any item failed.
+    // false after an abort, when any item failed, and when the dialog was
+    // ended before the run finished.
     bool Run();
 
     // Called by the run on the main thread.

@@ -35,7 +35,8 @@ public:
     int32_t GetConfigVersion() const { return m_configVersion; }
     const wxString& GetDeviceKey() const { return m_name; }
     // The settings group the record lives in, "/Benchmarks[/<escaped key>]".
-    wxString GetGroup() const;
+    wxString GetGroup() const { return GroupOf(m_name); }
+    static wxString GroupOf(const wxString& deviceKey);
 
     // scale: percent of enlargement. byClass: the class the scale falls in
     // (up to 200 gives 151, above 200 up to 349 gives 200, ..., above 600

@@ -19,6 +19,7 @@ Calls LookUp()
     Load(calls.free, "g_free");
     Load(calls.listFree, "g_list_free");
     Load(calls.isInstanceOf, "g_type_check_instance_is_a");
+    Load(calls.typeFromName, "g_type_from_name");
     Load(calls.dialogType, "gtk_dialog_get_type");
     Load(calls.menuType, "gtk_menu_get_type");
     Load(calls.listToplevels, "gtk_window_list_toplevels");

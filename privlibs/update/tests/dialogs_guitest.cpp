@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include <wx/button.h>
@@ -196,6 +198,46 @@ TEST_F(CheckDialogFixture, DeclinedUpdateOpensNothing)
     TestHttpServer server(AnswerWith("latestversion=6.0\ninfo=x\npage=https://www.quorvane.example/6\n"));
     RunCheck(server, "declined", [] { return std::vector{guitest::EndWith(wxID_NO)}; });
     EXPECT_TRUE(TakeOpenedPages().empty());
+}
+
+// A result the program's end refused or closed was never seen: the last
+// check stays where it was, so that the next start asks again and a newer
+// version found is offered then, not only after the reminder's interval.
+TEST_F(CheckDialogFixture, AResultTheEndRefusedOrClosedLeavesTheLastCheck)
+{
+    const auto closeBox = [](wxDialog& dialog) { dialog.Close(false); };
+    const auto cancel = [](wxDialog& dialog) { guitest::EndDialog(dialog, wxID_CANCEL); };
+    const struct {
+        const char* how;
+        std::string reply;
+        std::function<void(wxDialog&)> end;  // none: refused before it shows
+    } cases[] = {
+        {"update dialog closed by its close box", "latestversion=6.0\ninfo=Faster.\n", closeBox},
+        {"update question given Cancel", "latestversion=6.0\n", cancel},
+        {"no updates given Cancel", "latestversion=5.1.2\n", cancel},
+        {"no updates refused", "latestversion=5.1.2\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        StoreTime("LastCheckForUpdate", 1000);
+        TestHttpServer server(AnswerWith(c.reply));
+        UseService(server.BaseAddress());
+        if (c.end) {
+            guitest::DialogDriver dialogs(std::vector{
+                guitest::WaitShown(), guitest::Do("the program starts ending", [&](wxDialog&) { host.m_ending = true; }),
+                guitest::Repeat("end as the program does", c.end)});
+            DoCheckForUpdatesDialog("Tarvex Pro 5", "5.1.2", "");
+            EXPECT_EQ(dialogs.Records().size(), 1u);
+            EXPECT_TRUE(dialogs.Finished());
+        } else {
+            host.m_ending = true;
+            RefuseDialogs refusal;
+            DoCheckForUpdatesDialog("Tarvex Pro 5", "5.1.2", "");
+        }
+        host.m_ending = false;
+        EXPECT_EQ(StoredTime("LastCheckForUpdate"), 1000);
+        EXPECT_TRUE(TakeOpenedPages().empty());
+    }
 }
 
 } // namespace

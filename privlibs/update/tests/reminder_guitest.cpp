@@ -93,13 +93,10 @@ TEST_F(ReminderFixture, IntervalChosenInTheQuestionIsStoredWhateverTheAnswer)
 // question that never came is asked at the next start.
 TEST_F(ReminderFixture, AQuestionRefusedBeforeItShowsIsNotRecordedAsAsked)
 {
-    struct Refusal : wxModalDialogHook {
-        int Enter(wxDialog*) override { return wxID_CANCEL; }
-        void Exit(wxDialog*) override {}
-    } refusal;
-    refusal.Register();
-    EXPECT_FALSE(RunStartupUpdateCheck());
-    refusal.Unregister();
+    {
+        RefuseDialogs refusal;
+        EXPECT_FALSE(RunStartupUpdateCheck());
+    }
     EXPECT_EQ(StoredTime("LastAskedCheckForUpdate"), 0);
 
     guitest::DialogDriver dialogs(Photographed("ask-after-refusal", [] { return std::vector{guitest::ClickId(wxID_NO)}; }));
@@ -156,6 +153,33 @@ TEST_F(ReminderFixture, AQuestionThePersonClosedCountsAsAskedOneTheEndClosedDoes
         RunStartupUpdateCheck();
         EXPECT_EQ(next.Records().size(), c.recorded ? 0u : 1u);
     }
+}
+
+// What the person changed in a question the program's end closed was never
+// confirmed by any of its buttons: the stored interval stays.
+TEST_F(ReminderFixture, AnIntervalChangedInAQuestionTheEndClosedIsNotStored)
+{
+    basalt::WriteProductInt("CheckForUpdateReminderFreq", 14);
+    ForgetReminderFrequency();
+    auto remind = [](wxDialog& dialog) {
+        return dynamic_cast<qvAskUpdateDialog&>(dialog).GetReminderPanel()->GetRemindCheck();
+    };
+    {
+        guitest::DialogDriver dialogs(Photographed("ask-interval-ended", [&] {
+            return std::vector{
+                guitest::ClickWindow("untick the reminder", remind,
+                                     [remind](wxDialog& dialog) { return !remind(dialog)->GetValue(); }),
+                guitest::Do("the program starts ending", [&](wxDialog&) { host.m_ending = true; }),
+                guitest::Repeat("close by the close box", [](wxDialog& dialog) { dialog.Close(false); })};
+        }));
+        EXPECT_FALSE(RunStartupUpdateCheck());
+        EXPECT_TRUE(dialogs.Finished());
+    }
+    host.m_ending = false;
+    int stored = -1;
+    basalt::ReadProductInt("CheckForUpdateReminderFreq", stored);
+    EXPECT_EQ(stored, 14);
+    EXPECT_EQ(GetReminderFrequency(), 14);
 }
 
 TEST_F(ReminderFixture, FrequencyZeroNeverAsks)
@@ -239,6 +263,44 @@ TEST_F(ReminderFixture, UpgradeAnnouncementKinds)
             EXPECT_TRUE(dialogs.Records()[0].style & c.style) << c.stored;
         }
         EXPECT_EQ(TakeOpenedPages().size(), c.opens ? 1u : 0u) << c.stored;
+    }
+}
+
+// An announcement the program's end refused, or ended with the desktop's
+// Cancel, was never read: it stays due, for the next start, and opens
+// nothing.
+TEST_F(ReminderFixture, AnAnnouncementTheEndRefusedOrClosedStaysDue)
+{
+    const struct {
+        const char* how;
+        const char* stored;
+        bool shows;  // else refused before it shows
+    } cases[] = {
+        {"information refused", "^Version 6 is here.", false},
+        {"question refused", "?Try version 6?", false},
+        {"information given Cancel", "^Version 6 is here.", true},
+        {"question given Cancel", "?Try version 6?", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        basalt::WriteUpgradeInfo(c.stored);
+        StoreTime("UpgradeData", 123);
+        if (c.shows) {
+            guitest::DialogDriver dialogs(std::vector{
+                guitest::WaitShown(), guitest::Do("the program starts ending", [&](wxDialog&) { host.m_ending = true; }),
+                guitest::EndWith(wxID_CANCEL)});
+            ShowUpgradeInformation();
+            EXPECT_EQ(dialogs.Records().size(), 1u);
+            EXPECT_TRUE(dialogs.Finished());
+        } else {
+            host.m_ending = true;
+            RefuseDialogs refusal;
+            ShowUpgradeInformation();
+        }
+        host.m_ending = false;
+        EXPECT_EQ(StoredTime("UpgradeData"), 123);
+        EXPECT_TRUE(IsUpgradeReminderDue());
+        EXPECT_TRUE(TakeOpenedPages().empty());
     }
 }
 

@@ -20,6 +20,8 @@ struct Calls {
     void (*free)(void*) = nullptr;
     void (*listFree)(ListNode*) = nullptr;
     int (*isInstanceOf)(void*, unsigned long) = nullptr;
+    // 0 until a type of that name was made (a widget of it first made).
+    unsigned long (*typeFromName)(const char*) = nullptr;
     // Types.
     unsigned long (*dialogType)() = nullptr;
     unsigned long (*menuType)() = nullptr;
