@@ -39,7 +39,7 @@ const char* const kReminderOff = "CheckForUpdateReminderFreq=0\n";
 
 // What one case may take in all: a start, its steps on a loaded machine,
 // the end and a second start.
-constexpr std::chrono::seconds kCaseBudget(300);
+constexpr std::chrono::seconds kCaseBudget(180);
 
 struct ProgramTest : testing::Test {
     std::string home;
