@@ -238,7 +238,9 @@ const std::vector<EndCase>& Cases()
          [](const Place& p) { return Settings(true, "BatchWasOpen=1\n[Recent Batches]\nfile1=" + p.controls + "\n"); },
          NoArgs, Just([] { return AwaitTitle("the error box", "Tarvex Pro 5 Error"); }), EndCase::kNeverAsked},
         {"LastBatchGone", "the message that the last batch is gone",
-         [](const Place& p) { return Settings(true, "BatchWasOpen=1\n[Recent Batches]\nfile1=" + p.home + "/gone.txb\n"); },
+         [](const Place& p) {
+             return Settings(true, "BatchWasOpen=1\n[Recent Batches]\nfile1=" + p.home + "/gone.txb\n");
+         },
          NoArgs, Just([] { return AwaitTitle("the warning", "Tarvex Pro 5 - Warning"); }), EndCase::kAskedAtNextStart},
         {"FileOnCommandLineGone", "a file on the command line that is gone", Fixed(Settings(true)),
          [](const Place& p) { return Args{p.home + "/gone.jpg"}; },
@@ -323,7 +325,8 @@ struct SigtermEndsCleanlyWhereverItComes : ProgramTest, testing::WithParamInterf
     {
         ProgramTest::SetUp();
         place = {home, home + "/out", home + "/damaged.txb", home + "/controls.txb", home + "/batch.txb"};
-        wxFFile(place.damaged, "w").Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
+        wxFFile(place.damaged, "w")
+            .Write("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i\n[Items/Item1]\nCmd=-i\n");
         // Item lines holding a carriage return and other control bytes.
         wxFFile(place.controls, "wb")
             .Write(std::string("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i a.jpg\r-w 50%\x01\n"

@@ -28,7 +28,8 @@ inline bool ProgressShown(double share)
     if (!wizard.found)
         return false;
     const wxRect gauge = Places().gauge;
-    const wxImage line = guitest::ScreenshotRect(wxRect(wizard.rect.GetTopLeft() + gauge.GetTopLeft(), gauge.GetSize()));
+    const wxImage line =
+        guitest::ScreenshotRect(wxRect(wizard.rect.GetTopLeft() + gauge.GetTopLeft(), gauge.GetSize()));
     if (!line.IsOk())
         return false;
     const int y = gauge.height / 2;

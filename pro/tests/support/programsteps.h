@@ -97,8 +97,9 @@ inline Reach OpenMenuAt(wxPoint MeasuredPlaces::*button)
 
 // Options > Preferences... by the menus' keys: the menu bar's first menu
 // opened by a click, Right to the fourth (File, Edit, Batch, Options), Up
-// to its last item (from none selected, as from the first). Every move is seen on the screen before the next key;
-// an attempt that lost its way closes the menus and starts again.
+// to its last item (from no item chosen as from the first). Every move is
+// seen on the screen before the next key; an attempt that lost its way
+// closes the menus and starts again.
 inline bool OpenPreferences()
 {
     const WindowFound main = FindWindow({"example.jpg"});
@@ -156,8 +157,9 @@ inline bool RunTheOptimisation()
 }
 
 // The run's Cancel, until the wizard has closed; then the preferences'
-// Cancel, until they have closed. A cancel waits for the measurement under
-// way: the key is given again only after a while.
+// Cancel, until they have closed (Escape presses a dialog's Cancel). A
+// cancel waits for the measurement under way: the key is given again only
+// after a while.
 inline bool CancelTheRunAndThePreferences()
 {
     const WindowFound wizard = FindWindow({kWizard});
