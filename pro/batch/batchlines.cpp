@@ -198,15 +198,23 @@ bool IsDamagedEntry(std::string_view trimmed)
     return HasControlCharacters(name) || IsEmptyName(name) || HasQuoteInsideQuotes(trimmed.substr(end + 1));
 }
 
-// A line the configuration reader refuses, having no "=", that holds a
-// "[": a header with something before it that is a blank in no locale (a
+// A header with something before it that is a blank in no locale (a
 // no-break space, the byte-order mark of a second file joined on) or with
-// other damage. The reader would give the lines after it to the section
-// before it.
+// other damage. The reader refuses such a line when it has no "=" and takes
+// it for an entry of the section before when it has one; either way the
+// lines after it would go to the section before. A name the writer wrote
+// never has characters beyond ASCII before an unescaped "[".
 bool IsRefusedHeader(std::string_view trimmed)
 {
-    return !IsComment(trimmed) && trimmed.front() != '[' && NameEnd(trimmed) == std::string_view::npos &&
-           trimmed.find('[') != std::string_view::npos;
+    if (IsComment(trimmed) || trimmed.front() == '[')
+        return false;
+    const size_t nameEnd = NameEnd(trimmed);
+    if (nameEnd == std::string_view::npos)
+        return trimmed.find('[') != std::string_view::npos;
+    const auto beyondAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    const auto name = trimmed.substr(0, nameEnd);
+    const auto first = std::find_if_not(name.begin(), name.end(), beyondAscii);
+    return first != name.begin() && first != name.end() && *first == '[';
 }
 
 // The group an intact header names, as the configuration reader finds it:

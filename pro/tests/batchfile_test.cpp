@@ -505,6 +505,7 @@ TEST_F(BatchFile, AnItemNeverTakesAnotherItemsValues)
         const char* what;
         const char* before;  // UTF-8, before "[Items/Item1]"
         bool read;           // Item1 is read whole
+        const char* after = "";
     } cases[] = {
         {"a no-break space", "\xC2\xA0", false},
         {"a byte-order mark in mid-file", "\xEF\xBB\xBF", false},
@@ -515,10 +516,15 @@ TEST_F(BatchFile, AnItemNeverTakesAnotherItemsValues)
         {"an ideographic space", "\xE3\x80\x80", true},
         {"an em space", "\xE2\x80\x83", true},
         {"an ideographic space after ASCII blanks", " \t\xE3\x80\x80", true},
+        // The reader takes these for entries of the item before, whose
+        // command the next item's would then replace.
+        {"a no-break space, \"=\" after the header", "\xC2\xA0", false, "=x"},
+        {"a byte-order mark, \"=\" after the header", "\xEF\xBB\xBF", false, " = x"},
     };
     for (const auto& c : cases) {
         const std::string text = std::string("Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"/p/a.png\"\n") +
-                                 c.before + "[Items/Item1]\nCmd=-i \"/p/b.png\"\n[Items/Item2]\nCmd=-i \"/p/c.png\"\n";
+                                 c.before + "[Items/Item1]" + c.after +
+                                 "\nCmd=-i \"/p/b.png\"\n[Items/Item2]\nCmd=-i \"/p/c.png\"\n";
         for (const char* locale : kCharacterLocales) {
             const std::string what = std::string(c.what) + " in " + locale;
             const CharacterLocale reading(locale);
