@@ -378,6 +378,26 @@ TEST_F(FlowFixture, OnlyAFinishedRunReplacesTheStoredRecord)
     }
 }
 
+// On the last page the run has finished: the program's end closes the
+// wizard as its close box does, and the record the run found stays.
+TEST_F(FlowFixture, TheEndOnTheNotSupportedPageKeepsTheFinishedRunsRecord)
+{
+    StoreRecord(2, true);
+    MakePage();
+    SetBenchmarkMeasurementsMaker([] { return std::make_unique<SlowDevice>(); });
+    Answer(wxID_NONE);
+    wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES), protest::WaitForPage(BenchmarkDialog::kUnsupportedPage),
+                   TheEnd()};
+    ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return hook->Shown() > 0 && !Wizard(); },
+                                    "click Optimize"));
+    EXPECT_TRUE(hook->Finished());
+    guitest::Pump(30);
+    const GpuBenchmarkInfo stored(kKey);
+    EXPECT_EQ(stored.GetSupported(), 1);
+    EXPECT_TRUE(stored.IsComplete());
+    EXPECT_FALSE(page->GetUseGpuCheckBox()->IsEnabled());
+}
+
 TEST_F(FlowFixture, StartUpOffersTheWizardUntilTheRecordIsComplete)
 {
     struct Case {
