@@ -116,13 +116,7 @@ void CloseAsItsCloseBox(wxDialog& dialog)
 // is a failed check inside the handler. Continue goes on as its button does.
 constexpr int kAssertionContinue = 1;
 
-bool IsAssertionBox(void* widget)
-{
-    const gtk::Calls& calls = gtk::Get();
-    // The type exists once the toolkit made such a box.
-    const unsigned long type = calls.typeFromName ? calls.typeFromName("GtkAssertDialog") : 0;
-    return widget && type && calls.isInstanceOf && calls.isInstanceOf(widget, type);
-}
+bool IsAssertionBox(void* widget) { return gtk::IsA(widget, "GtkAssertDialog"); }
 
 // The modal window shown last holds GTK's grab: it is the one whose loop
 // runs innermost among the dialogs.

@@ -46,10 +46,25 @@ const Calls& Get()
     return calls;
 }
 
-bool IsA(void* object, unsigned long (*type)())
+namespace {
+
+bool IsInstanceOf(void* object, unsigned long type)
 {
     const Calls& gtk = Get();
-    return object && type && gtk.isInstanceOf && gtk.isInstanceOf(object, type());
+    return object && type && gtk.isInstanceOf && gtk.isInstanceOf(object, type);
+}
+
+} // namespace
+
+bool IsA(void* object, unsigned long (*type)())
+{
+    return object && type && IsInstanceOf(object, type());
+}
+
+bool IsA(void* object, const char* typeName)
+{
+    const Calls& gtk = Get();
+    return object && gtk.typeFromName && IsInstanceOf(object, gtk.typeFromName(typeName));
 }
 
 std::string ChooserText(void* chooser, char* (*getter)(void*))

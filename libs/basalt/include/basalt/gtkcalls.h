@@ -57,6 +57,9 @@ enum Response {
 
 // Whether the object is of the type (both known).
 bool IsA(void* object, unsigned long (*type)());
+// The same for a type known only by its name, which exists once the first
+// object of it was made.
+bool IsA(void* object, const char* typeName);
 
 // A text a chooser gives (its getter's own, freed here); empty when the
 // call is missing or gives none.
