@@ -23,7 +23,6 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/opendialogs.h"
 #include "basalt/settings.h"
 #include "app/txappservices.h"
 #include "common/benchmarkmeasure.h"
@@ -36,6 +35,7 @@
 #include "panels/gpuoptimization.h"
 #include "panels/prefspages.h"
 #include "panels/processingcontrols.h"
+#include "support/programend.h"
 #include "support/wizardscript.h"
 #include "support/testenv.h"
 
@@ -288,11 +288,17 @@ TEST_F(FlowFixture, FinishedRunFromThePageThatFoundNoGainDisablesGpuUse)
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetSupported(), 1);
 }
 
-// The program's end as it comes on SIGTERM: the innermost dialog is ended
-// the way the end ends it, again and again, until it is gone.
-DialogStep TheEnd()
+// The program's end as it comes on SIGTERM, from this step on, until the
+// wizard is gone.
+DialogStep TheEnd(std::unique_ptr<protest::ProgramEnd>& end)
 {
-    return {"the end", [](wxDialog&) { EndInnermostLoop(); return false; }, true};
+    return {"the program's end",
+            [&end](wxDialog&) {
+                if (!end)
+                    end = std::make_unique<protest::ProgramEnd>();
+                return false;
+            },
+            true};
 }
 
 DialogStep WaitUntilMeasuring()
@@ -315,15 +321,16 @@ TEST_F(FlowFixture, OnlyAFinishedRunReplacesTheStoredRecord)
         std::vector<DialogStep> steps;
         bool finished;
     };
+    std::unique_ptr<protest::ProgramEnd> end;
     const Case cases[] = {
         {"No on the question", {Click(0, wxID_NO)}, false},
         {"Yes, Back, then No", {Click(0, wxID_YES), Click(1, wxID_NO), Click(0, wxID_NO)}, false},
         {"the close box, then No",
          {guitest::WaitShown(), guitest::Do("the close box", [](wxDialog& d) { d.Close(); }), Click(0, wxID_NO)},
          false},
-        {"the end on the question", {guitest::WaitShown(), TheEnd()}, false},
-        {"the end on the preparation page", {Click(0, wxID_YES), protest::WaitForPage(1), TheEnd()}, false},
-        {"the end during the run", {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), TheEnd()}, false},
+        {"the end on the question", {guitest::WaitShown(), TheEnd(end)}, false},
+        {"the end on the preparation page", {Click(0, wxID_YES), protest::WaitForPage(1), TheEnd(end)}, false},
+        {"the end during the run", {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), TheEnd(end)}, false},
         {"Cancel during the run",
          {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), Click(2, wxID_CANCEL)},
          false},
@@ -349,6 +356,7 @@ TEST_F(FlowFixture, OnlyAFinishedRunReplacesTheStoredRecord)
         ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return hook->Shown() > 0 && !Wizard(); },
                                         "click Optimize"));
         EXPECT_TRUE(hook->Finished());
+        end.reset();
         guitest::Pump(30);
         // The preferences are then cancelled: nothing more is saved.
         const std::string after = CommonSettingsText(home);
@@ -386,11 +394,13 @@ TEST_F(FlowFixture, TheEndOnTheNotSupportedPageKeepsTheFinishedRunsRecord)
     MakePage();
     SetBenchmarkMeasurementsMaker([] { return std::make_unique<SlowDevice>(); });
     Answer(wxID_NONE);
+    std::unique_ptr<protest::ProgramEnd> end;
     wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES), protest::WaitForPage(BenchmarkDialog::kUnsupportedPage),
-                   TheEnd()};
+                   TheEnd(end)};
     ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return hook->Shown() > 0 && !Wizard(); },
                                     "click Optimize"));
     EXPECT_TRUE(hook->Finished());
+    end.reset();
     guitest::Pump(30);
     const GpuBenchmarkInfo stored(kKey);
     EXPECT_EQ(stored.GetSupported(), 1);

@@ -231,7 +231,8 @@ TEST_F(CheckDialogFixture, AResultTheEndRefusedOrClosedLeavesTheLastCheck)
             EXPECT_TRUE(dialogs.Finished());
         } else {
             host.m_ending = true;
-            RefuseDialogs refusal;
+            // Refused before it shows, as while the program ends.
+            guitest::DialogDriver refusal(wxID_CANCEL);
             DoCheckForUpdatesDialog("Tarvex Pro 5", "5.1.2", "");
         }
         host.m_ending = false;

@@ -8,7 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
-#include <wx/modalhook.h>
+#include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -94,7 +94,8 @@ TEST_F(ReminderFixture, IntervalChosenInTheQuestionIsStoredWhateverTheAnswer)
 TEST_F(ReminderFixture, AQuestionRefusedBeforeItShowsIsNotRecordedAsAsked)
 {
     {
-        RefuseDialogs refusal;
+        // Refused before it shows, as while the program ends.
+        guitest::DialogDriver refusal(wxID_CANCEL);
         EXPECT_FALSE(RunStartupUpdateCheck());
     }
     EXPECT_EQ(StoredTime("LastAskedCheckForUpdate"), 0);
@@ -294,7 +295,8 @@ TEST_F(ReminderFixture, AnAnnouncementTheEndRefusedOrClosedStaysDue)
             EXPECT_TRUE(dialogs.Finished());
         } else {
             host.m_ending = true;
-            RefuseDialogs refusal;
+            // Refused before it shows, as while the program ends.
+            guitest::DialogDriver refusal(wxID_CANCEL);
             ShowUpgradeInformation();
         }
         host.m_ending = false;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/dialog.h>
-#include <wx/modalhook.h>
 #include <wx/string.h>
 
 #include "support/testenv.h"
@@ -27,18 +25,6 @@ public:
     wxString m_platform = "gtk6.1-x86_64";
     wxString m_upgradePage = "https://www.quorvane.example/visit.php?page=upgrade";
     bool m_ending = false;
-};
-
-// While alive, every modal dialog is refused before it shows, as it is
-// while the program ends.
-class RefuseDialogs : public wxModalDialogHook {
-public:
-    RefuseDialogs() { Register(); }
-    ~RefuseDialogs() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog*) override { return wxID_CANCEL; }
-    void Exit(wxDialog*) override {}
 };
 
 // Pages "opened in the browser" since the last call.
