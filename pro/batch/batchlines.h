@@ -10,10 +10,11 @@
 //   intact header, and an item's section is named, so the caller can say
 //   which item was dropped;
 // - a NUL elsewhere ends a line, and what follows it is a line of its own;
-// - a line without "=" that holds a "[" is a header the reader refuses
-//   (something that is a blank in no locale before it, a no-break space or
-//   a byte-order mark): damaged like a header that does not close, so its
-//   lines never go to the section before it;
+// - a line without "=" that holds a "[", or one whose name starts with
+//   characters beyond ASCII before a "[", is a header the reader refuses
+//   or takes for an entry (something that is a blank in no locale before
+//   it, a no-break space or a byte-order mark): damaged like a header that
+//   does not close, so its lines never go to the section before it;
 // - a header's name or an entry's name with a control character (a tab
 //   aside), an entry without a name and a quoted value with another quote
 //   inside are damaged and left out, and a header that names a group
