@@ -27,7 +27,6 @@ constexpr int32_t kProcessorWidth = 256;
 constexpr double kSlowestProcessorSpeed = 0.1;
 // A class recommends the device only when it is clearly faster.
 constexpr double kRecommendRatio = 1.1;
-constexpr int32_t kSmallestUsefulParallelism = 8;
 
 constexpr int kClassCount = 6;
 constexpr double kClassStep = 0.5 / kClassCount;
@@ -104,7 +103,7 @@ bool OCLBenchmarkTask::Run(BenchmarkLog& log)
 
     if (!log.IsCancelled()) {
         bool recommended = false;
-        if (record.GetSpeedRatio() > 1.0 && record.GetMinimalParallelism() > kSmallestUsefulParallelism)
+        if (record.NeedsClassWidths())
             recommended = MeasureScaleClasses(log);
         if (!log.IsCancelled()) {
             record.SetSupported(recommended ? 2 : 1);

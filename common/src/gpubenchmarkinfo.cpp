@@ -169,13 +169,19 @@ bool GpuBenchmarkInfo::IsComplete() const
 {
     if (m_supported == -1 || m_optimalParallelism == 0 || m_minimalParallelism == 0 || m_speedRatio < 0.00001)
         return false;
-    // A device slower than the processor needs no width measurements.
-    if (m_speedRatio < 1.0)
+    if (!NeedsClassWidths())
         return true;
     for (int k = 0; k < kClassCount; ++k)
         if (m_classRatios[k] < 0.0001 || m_optimalWidths[k] == 0 || m_minimalWidths[k] == 0)
             return false;
     return true;
+}
+
+bool GpuBenchmarkInfo::NeedsClassWidths() const
+{
+    // Batches of 8 or fewer vectors leave the device idle most of the time.
+    constexpr int32_t kSmallestUsefulParallelism = 8;
+    return m_speedRatio > 1.0 && m_minimalParallelism > kSmallestUsefulParallelism;
 }
 
 void GpuBenchmarkInfo::Reset()

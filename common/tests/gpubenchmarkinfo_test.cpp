@@ -381,7 +381,7 @@ TEST_F(GpuBenchmarkInfoTest, SpeedRatioForScale)
 TEST_F(GpuBenchmarkInfoTest, IsComplete)
 {
     enum Change { None, Untested, NoOptimal, NoMinimal, TinyRatio, SlowDevice, SlowDeviceNoClasses, NoClassRatio,
-                  NoClassWidth, NoClassMinimal };
+                  NoClassWidth, NoClassMinimal, EvenDeviceNoClasses, SmallBatchesNoClasses, FastDeviceNoClasses };
     struct Case {
         Change change;
         bool complete;
@@ -389,6 +389,15 @@ TEST_F(GpuBenchmarkInfoTest, IsComplete)
         {None, true},       {Untested, false},           {NoOptimal, false},    {NoMinimal, false},
         {TinyRatio, false}, {SlowDevice, true},          {SlowDeviceNoClasses, true},
         {NoClassRatio, false}, {NoClassWidth, false},    {NoClassMinimal, false},
+        // A run measures no widths for these two, so they are finished without.
+        {EvenDeviceNoClasses, true}, {SmallBatchesNoClasses, true}, {FastDeviceNoClasses, false},
+    };
+    const auto dropClasses = [](GpuBenchmarkInfo& info) {
+        for (int scale : BenchmarkScaleClasses) {
+            info.SetOptimalLattixMaxWidth(scale, 0);
+            info.SetMinimalLattixMaxWidth(scale, 0);
+            info.SetSpeedRatioForScale(scale, 0.0);
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.change));
@@ -409,6 +418,19 @@ TEST_F(GpuBenchmarkInfoTest, IsComplete)
         case NoClassRatio: info.SetSpeedRatioForScale(350, 0.00005); break;
         case NoClassWidth: info.SetOptimalLattixMaxWidth(600, 0); break;
         case NoClassMinimal: info.SetMinimalLattixMaxWidth(151, 0); break;
+        case EvenDeviceNoClasses:
+            info.SetSpeedRatio(1.0);
+            dropClasses(info);
+            break;
+        case SmallBatchesNoClasses:
+            info.SetMinimalParallelism(8);
+            dropClasses(info);
+            break;
+        case FastDeviceNoClasses:
+            info.SetSpeedRatio(1.01);
+            info.SetMinimalParallelism(9);
+            dropClasses(info);
+            break;
         }
         EXPECT_EQ(info.IsComplete(), c.complete);
     }

@@ -522,6 +522,8 @@ TEST_F(TaskTest, Verdicts)
         bool use;
     } const cases[] = {
         {"network ratio exactly 1 skips the widths", 1.0, 512, 20.0, 20.0, false, 1, false},
+        // Kept as 1.0 once stored: the next start must still find it done.
+        {"network ratio just below 1 skips the widths", 0.99999999, 512, 20.0, 20.0, false, 1, false},
         {"minimal size exactly 8 skips the widths", 2.0, 8, 20.0, 20.0, false, 1, false},
         {"minimal size 9 searches", 2.0, 9, 20.0, 20.0, true, 2, true},
         {"class ratio exactly 1.1 does not recommend", 2.0, 512, 11.0, 11.0, true, 1, false},
@@ -544,9 +546,9 @@ TEST_F(TaskTest, Verdicts)
         EXPECT_EQ(record->GetUse(), c.use);
         EXPECT_EQ(m_recommended, c.use);
         EXPECT_EQ(m_log.finished.load(), 1);
-        if (c.widthSearch) {
-            EXPECT_TRUE(record->IsComplete());
-        }
+        // A finished run is not offered again, whichever way it went.
+        EXPECT_TRUE(record->IsComplete());
+        EXPECT_TRUE(GpuBenchmarkInfo(record->GetDeviceKey()).IsComplete());
         ExpectStoredEqual(*record);
     }
 }

@@ -53,6 +53,10 @@ public:
 
     // True when the record holds a finished measurement.
     bool IsComplete() const;
+    // Whether the device is fast enough, at batches large enough, for a run
+    // to measure the widths of every class. One rule for the run and for
+    // IsComplete, so a run that skipped them is still a finished one.
+    bool NeedsClassWidths() const;
     bool IsChanged() const { return m_changed; }
     // Back to "not tested"; marks the record changed so that Save stores it.
     void Reset();
