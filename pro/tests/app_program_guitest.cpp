@@ -168,6 +168,8 @@ std::string BatchOpen(const Place& p)
 
 std::string RecentLarge() { return "[Recent Images]\nfile1=" + LargePhoto() + "\n"; }
 
+// The main window before a photo has opened in it.
+const Reach kWindowUp = [] { return Await("the main window", {"Tarvex Pro 5"}); };
 const Reach kOpenRecent = [] { return StartedWithExample() && ChooseNewestRecentImage(); };
 const Reach kBatchSettings = Shortcut(WXK_F5, wxMOD_NONE, "Batch Settings");
 
@@ -246,10 +248,14 @@ const std::vector<EndCase>& Cases()
          [](const Place& p) { return Args{p.home + "/gone.jpg"}; },
          Just([] { return AwaitTitle("the error box", "Tarvex Pro 5 Error"); }), EndCase::kNeverAsked},
         // A large photo opening, at start-up and from the menu.
-        {"LargePhotoAtStartup2s", "a large photo opening at start-up, 2 s after the start", Fixed(Settings(true)),
-         [](const Place&) { return Args{LargePhoto()}; }, Just(After(2000)), EndCase::kAskedAtNextStart},
-        {"LargePhotoAtStartup4s", "a large photo opening at start-up, 4 s after the start", Fixed(Settings(true)),
-         [](const Place&) { return Args{LargePhoto()}; }, Just(After(4000)), EndCase::kNeverAsked},
+        // Timed from the window, not from the launch: a loaded machine may
+        // take seconds to load the libraries before the program runs at all.
+        {"LargePhotoAtStartup1sAfterItsWindow", "a large photo opening at start-up, 1 s after the window came",
+         Fixed(Settings(true)), [](const Place&) { return Args{LargePhoto()}; }, Just(After(1000, kWindowUp)),
+         EndCase::kAskedAtNextStart},
+        {"LargePhotoAtStartup3sAfterItsWindow", "a large photo opening at start-up, 3 s after the window came",
+         Fixed(Settings(true)), [](const Place&) { return Args{LargePhoto()}; }, Just(After(3000, kWindowUp)),
+         EndCase::kNeverAsked},
         {"LargePhotoAtStartupProgress", "a large photo opening at start-up, its progress up", Fixed(Settings(true)),
          [](const Place&) { return Args{LargePhoto()}; },
          Just([] { return AwaitTitle("the progress", "Progress"); }), EndCase::kNeverAsked},
