@@ -36,6 +36,8 @@ std::vector<std::string> StartTitles(const std::string& productTitle)
 std::string Read(const std::string& path) { return benchrecord::ReadText(path); }
 
 const char* const kReminderOff = "CheckForUpdateReminderFreq=0\n";
+// The main window's title before a photo has opened in it.
+const char* const kProductTitle = "Quorvane Tarvex Pro 5.1.2";
 
 // What one case may take in all: a start, its steps on a loaded machine,
 // the end and a second start.
@@ -65,7 +67,7 @@ TEST_F(ProgramTest, EndsOnSigtermWithItsSettingsStoredAndReopensWhereItWas)
     {
         Program run(home, {});
         ASSERT_TRUE(run.Started());
-        const WindowFound window = WaitForWindow(StartTitles("Quorvane Tarvex Pro 5.1.2"));
+        const WindowFound window = WaitForWindow(StartTitles(kProductTitle));
         ASSERT_TRUE(window.found) << ScreenTree();
         first = window.rect;
         // First start: 5 % in, 90 % of the work area.
@@ -87,7 +89,7 @@ TEST_F(ProgramTest, EndsOnSigtermWithItsSettingsStoredAndReopensWhereItWas)
     {
         Program run(home, {});
         ASSERT_TRUE(run.Started());
-        const WindowFound window = WaitForWindow(StartTitles("Quorvane Tarvex Pro 5.1.2"));
+        const WindowFound window = WaitForWindow(StartTitles(kProductTitle));
         ASSERT_TRUE(window.found);
         EXPECT_EQ(window.rect, first);
         EXPECT_EQ(run.Terminate(), 0);
@@ -113,7 +115,7 @@ TEST_F(ProgramTest, APlaceOffEveryScreenComesBackOntoIt)
     wxFFile(settingsFile, "w").Write(wxString(kReminderOff) + "[WindowSettings]\nMain=2.5000;3.0000;0.5000;0.5000\n");
     Program run(home, {});
     ASSERT_TRUE(run.Started());
-    const WindowFound window = WaitForWindow(StartTitles("Quorvane Tarvex Pro 5.1.2"));
+    const WindowFound window = WaitForWindow(StartTitles(kProductTitle));
     ASSERT_TRUE(window.found);
     EXPECT_TRUE(wxRect(0, 0, 1280, 1024).Contains(window.rect)) << window.rect.x << "," << window.rect.y;
     EXPECT_EQ(run.Terminate(), 0);
@@ -168,8 +170,7 @@ std::string BatchOpen(const Place& p)
 
 std::string RecentLarge() { return "[Recent Images]\nfile1=" + LargePhoto() + "\n"; }
 
-// The main window before a photo has opened in it.
-const Reach kWindowUp = [] { return Await("the main window", {"Tarvex Pro 5"}); };
+const Reach kWindowUp = [] { return Await("the main window", {kProductTitle}); };
 const Reach kOpenRecent = [] { return StartedWithExample() && ChooseNewestRecentImage(); };
 const Reach kBatchSettings = Shortcut(WXK_F5, wxMOD_NONE, "Batch Settings");
 
