@@ -164,8 +164,10 @@ TEST_F(PoclFixture, FirstStartRunsTheOptimisationAndTheNextDoesNotAsk)
     }
     EXPECT_EQ(stored.GetSupported() == 2, classPaysOff);
 
-    // Answered: the next start leaves the user alone.
+    // Answered: the next start leaves the user alone. An offer all the same
+    // is declined at once, so it fails the count instead of waiting.
     offers = 0;
+    m_answer = BenchmarkDialog::kDeclined;
     {
         AppRun run;
         StartAndRunTasks(run);
