@@ -2,10 +2,9 @@
 
 #include "cache/memcache.h"
 #include "common/filter.h"
-#include "guitest/displaywait.h"
+#include "guitest/toolkitstart.h"
 #include "imagecodec/codecregistry.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,18 +54,11 @@ bool InitGuiToolkit(const char* appName, const char* displayName)
 {
     ReleaseEngineAtExit();
     static const bool started = [appName, displayName] {
-        if (const std::string why = guitest::AwaitDisplay(); !why.empty()) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            return false;
-        }
-        wxApp::SetInstance(new GuiTestApp);
         static char arg0[] = "common-test";
         static char* argv[] = {arg0, nullptr};
         int argc = 1;
-        if (!wxEntryStart(argc, argv)) {
-            std::fprintf(stderr, "the toolkit did not start on %s\n", std::getenv("DISPLAY"));
+        if (!guitest::StartToolkit(new GuiTestApp, argc, argv))
             return false;
-        }
         wxTheApp->SetAppName(appName);
         if (displayName)
             wxTheApp->SetAppDisplayName(displayName);

@@ -11,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "guitest/toolkitstart.h"
 #include "guitest/xvfbserver.h"
 #include "testhome/privatehome.h"
 
@@ -53,8 +54,7 @@ int main(int argc, char** argv)
     setenv("NO_AT_BRIDGE", "1", 1);
 
     wxSetAssertHandler(FailTestOnAssert);
-    wxApp::SetInstance(new WindowTestApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    if (!guitest::StartToolkit(new WindowTestApp, argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "could not start the toolkit on %s\n", server.Display().c_str());
         return 1;
     }

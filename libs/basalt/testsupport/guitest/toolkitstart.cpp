@@ -1,10 +1,13 @@
-#include "guitest/displaywait.h"
+#include "guitest/toolkitstart.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include <X11/Xlib.h>
+#include <wx/app.h>
+#include <wx/init.h>
 
 namespace guitest {
 
@@ -24,6 +27,21 @@ std::string AwaitDisplay(int boundMs)
                    std::to_string(boundMs / 1000) + " s";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+bool StartToolkit(wxApp* app, int& argc, char** argv)
+{
+    if (const std::string why = AwaitDisplay(); !why.empty()) {
+        delete app;
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return false;
+    }
+    wxApp::SetInstance(app);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "the toolkit did not start on %s\n", std::getenv("DISPLAY"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace guitest
