@@ -20,6 +20,8 @@
 #include "support/madephotos.h"
 #include "support/outsidedriver.h"
 #include "support/programsteps.h"
+#include "support/testenv.h"
+#include "testhome/tempfolder.h"
 
 namespace {
 
@@ -33,9 +35,8 @@ std::vector<std::string> StartTitles(const std::string& productTitle)
     return {productTitle, "example.jpg"};
 }
 
-std::string Read(const std::string& path) { return benchrecord::ReadText(path); }
+std::string Read(const std::string& path) { return commontest::ReadWholeFile(path); }
 
-const char* const kReminderOff = "CheckForUpdateReminderFreq=0\n";
 // The main window's title before a photo has opened in it.
 const char* const kProductTitle = "Quorvane Tarvex Pro 5.1.2";
 
@@ -44,21 +45,15 @@ const char* const kProductTitle = "Quorvane Tarvex Pro 5.1.2";
 constexpr std::chrono::seconds kCaseBudget(180);
 
 struct ProgramTest : testing::Test {
-    std::string home;
-    std::string settingsFile;
+    const testhome::TempDir folder{"tarvexhome"};
+    const std::string home = folder.Path();
+    const std::string settingsFile = SettingsFile(home);
     void SetUp() override
     {
         StartCaseClock(kCaseBudget);
         ASSERT_TRUE(wxFileName::FileExists(ProgramPath())) << ProgramPath();
-        home = wxFileName::CreateTempFileName("tarvexhome").ToStdString();
-        wxRemoveFile(home);
-        wxFileName::Mkdir(home + "/.config", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        settingsFile = home + "/.config/Quorvane/Tarvex Pro 5.conf";
-        // The start-up question about updates would cover the window.
-        wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        wxFFile(settingsFile, "w").Write(kReminderOff);
+        WriteSettings(home, kReminderOff);
     }
-    void TearDown() override { wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE); }
 };
 
 TEST_F(ProgramTest, EndsOnSigtermWithItsSettingsStoredAndReopensWhereItWas)

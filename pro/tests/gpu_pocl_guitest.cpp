@@ -27,6 +27,7 @@
 #include "panels/gpubenchmarkpages.h"
 #include "panels/gpudevice.h"
 #include "panels/gpuoptimization.h"
+#include "support/benchmarkrecord.h"
 #include "support/realframe.h"
 #include "support/wizardscript.h"
 #include "support/testenv.h"
@@ -61,15 +62,7 @@ DialogStep Click(int page, wxWindowID id)
     return protest::ClickOnPage(page, id);
 }
 
-// The key the application gives the best device once processor devices
-// are allowed.
-wxString DeviceKey()
-{
-    gfx::OpenCLContext context;
-    if (!context.InitBestDevice(true))
-        return wxString();
-    return wxString::FromUTF8(context.GetPlatformName()) + "-" + wxString::FromUTF8(context.GetDeviceName());
-}
+using benchrecord::DeviceKey;
 
 struct PoclFixture : testing::Test {
     commontest::ScopedConfigHome home;

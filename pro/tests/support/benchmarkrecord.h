@@ -6,7 +6,6 @@
 #include <string>
 
 #include <wx/fileconf.h>
-#include <wx/ffile.h>
 #include <wx/string.h>
 
 #include "common/filter.h"
@@ -46,15 +45,6 @@ inline bool WriteFinishedRecord(const std::string& home, const wxString& key)
     }
     store.Write(group + "DriverError", 0L);
     return store.Flush();
-}
-
-inline std::string ReadText(const std::string& path)
-{
-    wxString text;
-    wxFFile file(path, "r");
-    if (file.IsOpened())
-        file.ReadAll(&text);
-    return text.ToStdString();
 }
 
 // The first device record's header line in the settings' text; empty when

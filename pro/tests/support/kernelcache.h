@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <wx/ffile.h>
-#include <wx/filename.h>
-
 #include "support/outsidedriver.h"
 #include "support/programsteps.h"
+#include "testhome/tempfolder.h"
 
 namespace outside {
 
@@ -42,19 +40,13 @@ inline bool ProgressShown(double share)
 
 class KernelCache {
 public:
-    ~KernelCache()
-    {
-        if (!m_folder.empty())
-            wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
-    }
-
     // What the program is started with besides the test's own: the
     // stand-in, the cache, and the path to the machine's linker the
     // runtime's compiler calls.
     std::vector<std::string> Environment()
     {
         return {"LD_LIBRARY_PATH=" TARVEX_GPU_STANDIN_DIR, "PATH=" + std::string(getenv("PATH")),
-                "POCL_CACHE_DIR=" + Folder()};
+                "POCL_CACHE_DIR=" + m_folder.Path()};
     }
 
     // The kernels built once, by a start-up's optimisation run until its
@@ -70,24 +62,13 @@ public:
     }
 
 private:
-    std::string Folder()
-    {
-        if (m_folder.empty()) {
-            m_folder = wxFileName::CreateTempFileName("tarvexkernels").ToStdString();
-            wxRemoveFile(m_folder);
-            wxFileName::Mkdir(m_folder);
-        }
-        return m_folder;
-    }
-
     bool RunOnce()
     {
         // A time of its own, not one case's.
         StartCaseClock(std::chrono::seconds(300));
-        std::string home = wxFileName::CreateTempFileName("tarvexwarm").ToStdString();
-        wxRemoveFile(home);
-        wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        wxFFile(home + "/.config/Quorvane/Tarvex Pro 5.conf", "w").Write("CheckForUpdateReminderFreq=0\n");
+        const testhome::TempDir folder("tarvexwarm");
+        const std::string& home = folder.Path();
+        WriteSettings(home, kReminderOff);
         bool reached = false;
         {
             Program run(home, {}, home + "/errors.txt", Environment());
@@ -101,11 +82,10 @@ private:
             guitest::SaveShot(WindowPicture(kWizard), "optimisation_third_done");
             reached = run.Terminate(std::chrono::seconds(120)) == 0 && reached;
         }
-        wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
         return reached;
     }
 
-    std::string m_folder;
+    const testhome::TempDir m_folder{"tarvexkernels"};
     bool m_warmed = false;
     bool m_ok = false;
 };

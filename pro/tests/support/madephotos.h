@@ -7,25 +7,15 @@
 #include <wx/filename.h>
 
 #include "support/outsidedriver.h"
+#include "testhome/tempfolder.h"
 
 namespace outside {
 
 class MadePhotos {
 public:
-    ~MadePhotos()
-    {
-        if (!m_folder.empty())
-            wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
-    }
     std::string Get(int width, int height)
     {
-        const std::string name = std::to_string(width) + "x" + std::to_string(height) + ".png";
-        if (m_folder.empty()) {
-            m_folder = wxFileName::CreateTempFileName("tarvexphotos").ToStdString();
-            wxRemoveFile(m_folder);
-            wxFileName::Mkdir(m_folder);
-        }
-        const std::string path = m_folder + "/" + name;
+        const std::string path = m_folder / (std::to_string(width) + "x" + std::to_string(height) + ".png");
         if (!wxFileName::FileExists(path))
             Capture("/usr/bin/python3 -c '" + std::string(kMaker) + "' " + std::to_string(width) + " " +
                     std::to_string(height) + " \"" + path + "\"");
@@ -43,7 +33,7 @@ private:
         "    return struct.pack(\">I\", len(body)) + kind + body + struct.pack(\">I\", zlib.crc32(kind + body))\n"
         "open(path, \"wb\").write(b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", w, h, 8, 2, 0, 0, 0))"
         " + chunk(b\"IDAT\", data) + chunk(b\"IEND\", b\"\"))\n";
-    std::string m_folder;
+    const testhome::TempDir m_folder{"tarvexphotos"};
 };
 
 inline MadePhotos& Photos()

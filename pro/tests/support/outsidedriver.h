@@ -20,10 +20,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "basalt/platform.h"
 #include "guitest/guitest.h"
 
 extern char** environ;
@@ -47,18 +49,10 @@ inline Clock::time_point StepDeadline(int boundMs)
     return std::min(Clock::now() + std::chrono::milliseconds(boundMs), CaseDeadline());
 }
 
-inline std::string Here()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    path[n > 0 ? n : 0] = '\0';
-    return path;
-}
-
 // The built program lies in the build tree's bin folder.
 inline std::string ProgramPath()
 {
-    wxFileName program(Here());
+    wxFileName program(basalt::GetModulePath());
     program.RemoveLastDir();
     program.AppendDir("bin");
     program.SetFullName("tarvex");
@@ -107,6 +101,19 @@ inline WindowFound FindWindow(const std::vector<std::string>& titles)
         result.rect = wxRect(std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2]));
     }
     return result;
+}
+
+// The update question, due at a first start, would cover the window.
+inline const char* const kReminderOff = "CheckForUpdateReminderFreq=0\n";
+
+// The program's settings file in a home folder.
+inline std::string SettingsFile(const std::string& home) { return home + "/.config/Quorvane/Tarvex Pro 5.conf"; }
+
+// The settings a start finds in the home folder, its folders made.
+inline void WriteSettings(const std::string& home, const std::string& text)
+{
+    wxFileName::Mkdir(home + "/.config/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFFile(SettingsFile(home), "w").Write(text);
 }
 
 // The program as a process of its own on the test's display, with a home
