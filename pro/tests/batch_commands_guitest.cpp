@@ -1,7 +1,6 @@
 // The batch commands of the running application: new, open, close, the
 // recent-batches history and its settings, reopening the last batch at
 // start-up, and the start command's folder check.
-#include <chrono>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -143,19 +142,17 @@ struct BatchCommands : testing::Test {
     }
 
     // Clicks a row of the batch list until its job is the one selected.
-    void ClickRowUntilSelected(long row, const std::string& step)
+    bool ClickRowUntilSelected(long row, const std::string& step)
     {
         FilterDoc* job = run.List()->GetJob(row);
         wxRect rect;
-        ASSERT_TRUE(run.List()->GetItemRect(row, rect)) << step;
-        guitest::Repeater repeater;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (run.Batch()->GetSelectedCount() != 1 || run.Batch()->GetSelectedDoc(0) != job) {
-            ASSERT_LT(std::chrono::steady_clock::now(), end) << "step \"" << step << "\" did not reach its state";
-            if (repeater.Due())
-                guitest::ClickAt(run.List(), wxPoint(rect.x + 30, rect.y + rect.height / 2));
-            guitest::Pump(10);
+        if (!run.List()->GetItemRect(row, rect)) {
+            ADD_FAILURE() << "step \"" << step << "\": no row " << row;
+            return false;
         }
+        return guitest::ClickUntil(
+            run.List(), wxPoint(rect.x + 30, rect.y + rect.height / 2),
+            [&] { return run.Batch()->GetSelectedCount() == 1 && run.Batch()->GetSelectedDoc(0) == job; }, step);
     }
 
     // Waits until the middle of the preview shows the colour (renders
@@ -461,9 +458,7 @@ TEST_F(BatchCommands, TheFirstItemKeepsItsPhotoWhateverStandsBeforeTheSecondsHea
             // toolkit's log window.
             EXPECT_EQ(run.startDialogs.size(), 1u) << c.what;
         }
-        ClickRowUntilSelected(0, std::string("select the first row: ") + c.what);
-        if (HasFatalFailure())
-            return;
+        ASSERT_TRUE(ClickRowUntilSelected(0, std::string("select the first row: ") + c.what));
         EXPECT_TRUE(WaitForPreviewOf(0xFF, 0, 0, std::string("the red photo shows: ") + c.what));
         guitest::SaveShot(guitest::Screenshot(run.Frame(), false), "first_item_" + std::to_string(&c - cases));
         if (!c.whole) {

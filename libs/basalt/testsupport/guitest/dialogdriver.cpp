@@ -468,9 +468,14 @@ bool Repeater::Due()
 
 void SendClick(wxWindow* window)
 {
-    wxUIActionSimulator sim;
     const wxSize size = window->GetClientSize();
-    sim.MouseMove(window->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+    SendClick(window, wxPoint(size.x / 2, size.y / 2));
+}
+
+void SendClick(wxWindow* window, const wxPoint& clientPoint)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(clientPoint));
     sim.MouseClick();
 }
 

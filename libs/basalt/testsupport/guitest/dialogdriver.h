@@ -165,8 +165,10 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-// A left click in the middle of the window, sent without pumping events.
+// A left click in the middle of the window, or at a point of it in its
+// client coordinates, sent without pumping events.
 void SendClick(wxWindow* window);
+void SendClick(wxWindow* window, const wxPoint& clientPoint);
 // Whether the dialog is on the screen (native message boxes included).
 bool IsDialogUp(wxDialog& dialog);
 // Ends a modal dialog (native message boxes and folder dialogs included)

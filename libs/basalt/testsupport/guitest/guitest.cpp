@@ -97,6 +97,13 @@ void ClickOn(wxWindow* window)
 
 bool ClickUntil(wxWindow* window, const std::function<bool()>& state, const std::string& step, int boundMs)
 {
+    const wxSize size = window->GetClientSize();
+    return ClickUntil(window, wxPoint(size.x / 2, size.y / 2), state, step, boundMs);
+}
+
+bool ClickUntil(wxWindow* window, const wxPoint& clientPoint, const std::function<bool()>& state,
+                const std::string& step, int boundMs)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     Repeater repeater;
     while (!state()) {
@@ -105,7 +112,7 @@ bool ClickUntil(wxWindow* window, const std::function<bool()>& state, const std:
             return false;
         }
         if (window->IsShownOnScreen() && window->IsEnabled() && repeater.Due())
-            SendClick(window);
+            SendClick(window, clientPoint);
         Pump(10);
     }
     return true;

@@ -43,5 +43,8 @@ void ClickAt(wxWindow* window, const wxPoint& clientPoint);
 // bound fails the test with the step's name. True when it came.
 bool ClickUntil(wxWindow* window, const std::function<bool()>& state, const std::string& step,
                 int boundMs = 30000);
+// The same at a point of the window, in its client coordinates.
+bool ClickUntil(wxWindow* window, const wxPoint& clientPoint, const std::function<bool()>& state,
+                const std::string& step, int boundMs = 30000);
 
 } // namespace guitest
