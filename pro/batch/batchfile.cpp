@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -20,7 +22,6 @@
 #include "batchlayout.h"
 #include "batchlines.h"
 #include "batchtext.h"
-#include "basalt/sizeunits.h"
 
 const char* const BatchFileFormat::kVersion = "1.1";
 
@@ -33,6 +34,66 @@ const char* const kActionWords[] = {"Skip", "Unique Name", "Overwrite"};
 constexpr wxFileOffset kMaxBatchFileSize = 64 * 1024 * 1024;
 
 const char* const kItemsGroup = "/Items";
+
+// Text trimmed of ASCII blanks: the blanks every locale takes for blanks.
+wxString TrimmedAscii(const wxString& text)
+{
+    size_t start = 0, end = text.length();
+    const auto blank = [&text](size_t at) {
+        const wxUniChar c = text[at];
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    };
+    while (start < end && blank(start))
+        ++start;
+    while (end > start && blank(end - 1))
+        --end;
+    return text.Mid(start, end - start);
+}
+
+// A number in the one form the writer writes, whatever the locale: "1.1"
+// never reads as eleven tenths in one locale and not at all in another.
+bool ParseVersion(const wxString& text, double& version)
+{
+    double parsed = 0;
+    if (!TrimmedAscii(text).ToCDouble(&parsed) || !std::isfinite(parsed))
+        return false;
+    version = parsed;
+    return true;
+}
+
+// A flag as the configuration writes it: a whole number, zero for false.
+std::optional<bool> ParseFlag(const wxString& text)
+{
+    std::string digits = TrimmedAscii(text).utf8_string();
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] >= '0' && digits[1] <= '9')
+        digits.erase(0, 1);
+    long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value != 0;
+}
+
+// A value longer than a batch holds is damage: written again, its line
+// could grow beyond what is read.
+bool IsOverlong(const wxString& value)
+{
+    return value.length() > kMaxBatchValueBytes / 4 && value.utf8_str().length() > kMaxBatchValueBytes;
+}
+
+// A value the batch holds, read as it is, if it is not overlong; damaged
+// tells when it was.
+std::optional<wxString> ReadValue(wxFileConfig& config, const wxString& key, bool& damaged)
+{
+    wxString value;
+    if (!config.Read(key, &value))
+        return std::nullopt;
+    if (IsOverlong(value)) {
+        damaged = true;
+        return std::nullopt;
+    }
+    return value;
+}
 
 // The order of items: by number, of any length, then by name ("Item01"
 // after "Item1"). The key is made once per item, so that sorting many items
@@ -71,7 +132,8 @@ void SortByItemNumber(std::vector<BatchFileItem>& items)
     items.swap(sorted);
 }
 
-void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items)
+// damaged tells when a command line was too long to be one.
+void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items, bool& damaged)
 {
     if (!config.HasGroup(kItemsGroup))
         return;
@@ -84,6 +146,12 @@ void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items)
         BatchFileItem item;
         item.name = name;
         item.hasCommand = config.Read(name + "/Cmd", &item.command);
+        if (item.hasCommand && IsOverlong(item.command)) {
+            // Unreadable, and named so, like any item whose value is damaged.
+            item.hasCommand = false;
+            item.command.clear();
+            damaged = true;
+        }
         items.push_back(item);
     }
     // An item written as a plain entry has no command line; it still counts
@@ -195,10 +263,10 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
 
     wxString versionText;
     double version = 0;
-    if (!config.Read("/Version", &versionText) || !ParseNumber(versionText.Strip(wxString::both), version))
+    if (!config.Read("/Version", &versionText) || !ParseVersion(versionText, version))
         return ReadStatus::kUnreadable;
     double newest = 0;
-    ParseNumber(kVersion, newest);
+    ParseVersion(kVersion, newest);
     if (version > newest)
         return ReadStatus::kIncompatible;
 
@@ -210,7 +278,7 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
     else
         pathFormat = wxPATH_UNIX;
 
-    ReadItems(config, items);
+    ReadItems(config, items, damagedLines);
     // Items whose header was damaged are kept by name, without a command
     // line, so the caller says which were dropped.
     std::unordered_set<wxString> names;
@@ -221,18 +289,18 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
             items.push_back(BatchFileItem{name, wxString(), false});
     SortByItemNumber(items);
 
-    wxString text;
-    if (config.Read("/Settings/Output Folder", &text))
-        outputFolder = text;
-    bool flag = false;
-    if (config.Read("/Settings/Create Subfolders", &flag))
-        createSubfolders = flag;
-    if (config.Read("/Settings/Output Format", &text))
-        outputFormat = text;
-    if (config.Read("/Settings/File Exists Action", &text)) {
-        const int action = FileExistsActionFromWord(text);
+    // A setting that is there but cannot be read is damage, told like any.
+    outputFolder = ReadValue(config, "/Settings/Output Folder", damagedLines);
+    if (const auto flag = ReadValue(config, "/Settings/Create Subfolders", damagedLines)) {
+        createSubfolders = ParseFlag(*flag);
+        damagedLines = damagedLines || !createSubfolders;
+    }
+    outputFormat = ReadValue(config, "/Settings/Output Format", damagedLines);
+    if (const auto word = ReadValue(config, "/Settings/File Exists Action", damagedLines)) {
+        const int action = FileExistsActionFromWord(*word);
         if (action >= 0)
             fileExistsAction = action;
+        damagedLines = damagedLines || action < 0;
     }
     return ReadStatus::kRead;
 }
@@ -242,6 +310,15 @@ bool BatchFileFormat::Write(const wxString& path) const
     wxFileName target(path);
     target.MakeAbsolute();
     const wxString targetPath = target.GetFullPath();
+
+    // What is longer than a batch holds would not read back.
+    const bool overlong =
+        std::any_of(items.begin(), items.end(), [](const BatchFileItem& item) { return IsOverlong(item.command); }) ||
+        IsOverlong(outputFolder.value_or(wxString())) || IsOverlong(outputFormat.value_or(wxString()));
+    if (overlong) {
+        LogSaveFailed();
+        return false;
+    }
 
     wxStringInputStream nothing(wxString{});
     wxFileConfig config(nothing, wxConvUTF8);

@@ -1,6 +1,7 @@
 #include "batchlayout.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -86,4 +87,85 @@ bool HasUnknownGroupsOrKeys(wxFileConfig& config)
                        (!config.HasGroup("/Settings") || SettingsAreKnown(config));
     config.SetPath("/");
     return !known;
+}
+
+std::string UnescapedName(std::string_view text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && ++i == text.size())
+            break;
+        plain += text[i];
+    }
+    return plain;
+}
+
+size_t HeaderEnd(std::string_view header)
+{
+    for (size_t i = 1; i < header.size(); ++i) {
+        if (header[i] == '\\')
+            ++i;
+        else if (header[i] == ']')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+std::vector<std::string> GroupSegments(std::string_view header)
+{
+    const std::string name = UnescapedName(header.substr(1, HeaderEnd(header) - 1));
+    std::vector<std::string> segments;
+    std::string segment;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '/') {
+            segment += name[i];
+        } else if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+            segment.clear();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(std::move(segment));
+            segment.clear();
+        }
+    }
+    return segments;
+}
+
+namespace {
+
+// Letters in either case the same, as the configuration compares names;
+// only ASCII letters, so that no locale decides.
+bool SameAsciiNoCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
+std::string ItemOfGroup(const std::vector<std::string>& segments)
+{
+    if (segments.size() != 2 || !SameAsciiNoCase(segments[0], "Items") ||
+        BatchItemDigits(wxString::FromUTF8(segments[1])).empty())
+        return std::string();
+    return segments[1];
+}
+
+std::string_view ItemNameIn(std::string_view text)
+{
+    const std::string_view items = "Items/";
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (size_t at = text.find(kItemPrefix); at != std::string_view::npos; at = text.find(kItemPrefix, at + 1)) {
+        if (at < items.size() || !SameAsciiNoCase(text.substr(at - items.size(), items.size()), items))
+            continue;
+        const size_t digits = at + std::strlen(kItemPrefix);
+        size_t end = digits;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        if (end > digits && (end == text.size() || !(isDigit(text[end]) || isLetter(text[end]))))
+            return text.substr(at, end - at);
+    }
+    return std::string_view();
 }

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "batchlayout.h"
+
 namespace {
 
 // The characters the configuration reader takes for blanks in some locale.
@@ -71,25 +73,6 @@ std::string_view TrimAsciiLeft(std::string_view s)
     while (!s.empty() && IsAsciiBlank(s.front()))
         s.remove_prefix(1);
     return s;
-}
-
-// Where a header's name ends, as the configuration reader finds it: at the
-// first "]" after the "[" that is not escaped by a backslash; npos when
-// the header does not close.
-size_t HeaderEnd(std::string_view header)
-{
-    for (size_t i = 1; i < header.size(); ++i) {
-        if (header[i] == '\\')
-            ++i;
-        else if (header[i] == ']')
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-bool IsIntactHeader(std::string_view trimmed)
-{
-    return !trimmed.empty() && trimmed.front() == '[' && HeaderEnd(trimmed) != std::string_view::npos;
 }
 
 // Control characters other than a tab. The writer never puts them into a
@@ -161,22 +144,9 @@ std::string QuotedForEveryLocale(std::string_view value, bool& damaged)
     return quoted;
 }
 
-// Backslashes removed as the configuration reader removes them from names:
-// each one takes the next character as it is.
-std::string Unescaped(std::string_view text)
-{
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && ++i == text.size())
-            break;
-        plain += text[i];
-    }
-    return plain;
-}
-
 // A name that is empty once blanks and escapes are gone; the configuration
 // reader refuses to make such an entry.
-bool IsEmptyName(std::string_view name) { return Unescaped(TrimRight(name)).empty(); }
+bool IsEmptyName(std::string_view name) { return UnescapedName(TrimRight(name)).empty(); }
 
 bool IsComment(std::string_view trimmed)
 {
@@ -185,65 +155,47 @@ bool IsComment(std::string_view trimmed)
 
 // An entry line the configuration reader cannot take: a control character
 // or nothing in its name (the blanks before its "=" are trimmed), or a
-// quoted value with a quote inside. A line without "=" the reader reports
-// itself.
+// quoted value with a quote inside.
 bool IsDamagedEntry(std::string_view trimmed)
 {
-    if (IsComment(trimmed))
-        return false;
     const size_t end = NameEnd(trimmed);
-    if (end == std::string_view::npos)
-        return HasControlCharacters(trimmed);
     const std::string_view name = TrimRight(trimmed.substr(0, end));
     return HasControlCharacters(name) || IsEmptyName(name) || HasQuoteInsideQuotes(trimmed.substr(end + 1));
 }
 
-// A header with something before it that is a blank in no locale (a
-// no-break space, the byte-order mark of a second file joined on) or with
-// other damage. The reader refuses such a line when it has no "=" and takes
-// it for an entry of the section before when it has one; either way the
-// lines after it would go to the section before. A name the writer wrote
-// never has characters beyond ASCII before an unescaped "[".
-bool IsRefusedHeader(std::string_view trimmed)
+// The item whose header a line that does not start with "[" once was: one
+// that shows an item's name ("Items/Item1") where an entry has its name
+// (the whole of a line without "=" or of a comment). The writer puts an
+// item's name into no other line, so such a line is that item's header,
+// damaged: a character before its "[" (one that is a blank in no locale, a
+// letter, an escape), an "=" after it, the "[" gone. The reader would
+// refuse it or take it for an entry, and the item's lines would go to the
+// item before. Empty for any other line.
+std::string_view DamagedHeaderItem(std::string_view trimmed)
 {
-    if (IsComment(trimmed) || trimmed.front() == '[')
-        return false;
-    const size_t nameEnd = NameEnd(trimmed);
-    if (nameEnd == std::string_view::npos)
-        return trimmed.find('[') != std::string_view::npos;
-    const auto beyondAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-    const auto name = trimmed.substr(0, nameEnd);
-    const auto first = std::find_if_not(name.begin(), name.end(), beyondAscii);
-    return first != name.begin() && first != name.end() && *first == '[';
+    const size_t end = IsComment(trimmed) ? std::string_view::npos : NameEnd(trimmed);
+    return ItemNameIn(trimmed.substr(0, end));
 }
 
-// The group an intact header names, as the configuration reader finds it:
-// escapes removed, empty segments skipped, ".." one level up, letters in
-// either case the same. Empty for the top level. A "." segment is left out,
-// but the reader keeps its dot for the next segment: "[a/./b]" names "a/.b",
-// "[a/./.]" goes up to the top.
-std::string GroupKey(std::string_view trimmed)
+// The group an intact header names, as the configuration reader finds it,
+// its letters in either case the same; empty for the top level.
+std::string GroupKey(std::string_view header)
 {
-    const size_t end = HeaderEnd(trimmed);
-    const std::string name = Unescaped(trimmed.substr(1, end - 1));
-    std::vector<std::string> segments;
-    std::string segment;
-    for (size_t i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && name[i] != '/') {
-            segment += name[i];
-        } else if (segment == "..") {
-            if (!segments.empty())
-                segments.pop_back();
-            segment.clear();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(std::move(segment));
-            segment.clear();
-        }
-    }
     std::string key;
-    for (const std::string& each : segments)
-        key.append("/").append(each);
+    for (const std::string& segment : GroupSegments(header))
+        key.append("/").append(segment);
     return wxString::FromUTF8(key.data(), key.size()).Lower().utf8_string();
+}
+
+// The key an entry line sets in its group, as the configuration compares
+// keys: trimmed, escapes removed, ASCII letters in either case the same (a
+// key of other letters is no key of a batch).
+std::string EntryKey(std::string_view trimmed)
+{
+    std::string key = UnescapedName(TrimRight(trimmed.substr(0, NameEnd(trimmed))));
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return key;
 }
 
 // An entry whose value starts with a Unicode blank, with that value quoted
@@ -266,9 +218,11 @@ public:
     {
         if (line.size() > kMaxBatchLineBytes) {
             m_out.damaged = true;
-            const std::string_view trimmed = TrimLeft(line.substr(0, 256));
-            if (!trimmed.empty() && trimmed.front() == '[')
-                DropSection(trimmed);
+            const std::string_view start = TrimLeft(line.substr(0, 256));
+            if (!start.empty() && start.front() == '[')
+                DropSection(ItemNameIn(start));
+            else if (const std::string_view item = DamagedHeaderItem(start); !item.empty())
+                DropSection(item);
             return;
         }
         if (line.find('\0') == std::string_view::npos) {
@@ -280,7 +234,7 @@ public:
         joined.erase(std::remove(joined.begin(), joined.end(), '\0'), joined.end());
         const std::string_view trimmed = TrimLeft(joined);
         if (!trimmed.empty() && trimmed.front() == '[' && !HasIntactHeaderPiece(line)) {
-            DropSection(trimmed);
+            DropSection(ItemNameIn(trimmed));
             return;
         }
         for (size_t start = 0; start <= line.size();) {
@@ -299,16 +253,17 @@ public:
     // to its end, so reading stays linear in the number of items.
     BatchLines Result()
     {
-        if (std::is_sorted(m_sections.begin(), m_sections.end(), SectionLess(m_out.text)))
-            return std::move(m_out);
-        std::stable_sort(m_sections.begin(), m_sections.end(), SectionLess(m_out.text));
-        std::string sorted;
-        sorted.reserve(m_out.text.size());
-        const size_t firstHeader = m_sections.empty() ? m_out.text.size() : FirstHeaderStart();
-        sorted.append(m_out.text, 0, firstHeader);
-        for (const Section& section : m_sections)
-            sorted.append(m_out.text, section.start, section.end - section.start);
-        m_out.text = std::move(sorted);
+        if (!std::is_sorted(m_sections.begin(), m_sections.end(), SectionLess(m_out.text))) {
+            std::stable_sort(m_sections.begin(), m_sections.end(), SectionLess(m_out.text));
+            std::string sorted;
+            sorted.reserve(m_out.text.size());
+            const size_t firstHeader = m_sections.empty() ? m_out.text.size() : FirstHeaderStart();
+            sorted.append(m_out.text, 0, firstHeader);
+            for (const Section& section : m_sections)
+                sorted.append(m_out.text, section.start, section.end - section.start);
+            m_out.text = std::move(sorted);
+        }
+        LeaveOutRepeatedKeys();
         return std::move(m_out);
     }
 
@@ -319,7 +274,8 @@ private:
             size_t end = line.find('\0', start);
             if (end == std::string_view::npos)
                 end = line.size();
-            if (IsIntactHeader(TrimLeft(line.substr(start, end - start))))
+            const std::string_view piece = TrimLeft(line.substr(start, end - start));
+            if (!piece.empty() && piece.front() == '[' && HeaderEnd(piece) != std::string_view::npos)
                 return true;
             start = end + 1;
         }
@@ -352,35 +308,87 @@ private:
     }
 
     // A kept line starts with what decides it, so that no locale's blanks
-    // decide it otherwise.
+    // decide it otherwise. A line that is no header costs only itself; a
+    // damaged header costs its section.
     void TakeWhole(std::string_view line)
     {
         const std::string_view trimmed = TrimLeft(line);
-        if (!trimmed.empty() && trimmed.front() == '[') {
-            // A group named a second time would be a second header of one
-            // group to the configuration reader, which it cannot take.
-            const size_t end = HeaderEnd(trimmed);
-            if (end == std::string_view::npos || HasControlCharacters(trimmed.substr(0, end)) ||
-                !IsFirstHeaderOfItsGroup(trimmed)) {
-                m_out.damaged = true;
-                DropSection(trimmed);
-                return;
-            }
-            m_dropping = false;
-            const size_t start = m_out.text.size();
-            m_sections.push_back(Section{start, start, start + 1, start + end});
-            Keep(trimmed);
-        } else if (IsRefusedHeader(trimmed)) {
-            m_out.damaged = true;
-            DropSection(trimmed.substr(trimmed.find('[')));
-        } else if (m_dropping) {
+        if (trimmed.empty())
             return;
-        } else if (IsDamagedEntry(trimmed)) {
-            m_out.damaged = true;
-        } else {
-            const std::string requoted = RequotedEntry(trimmed, m_out.damaged);
-            Keep(requoted.empty() ? trimmed : std::string_view(requoted));
+        if (trimmed.front() == '[') {
+            TakeHeader(trimmed);
+            return;
         }
+        if (const std::string_view item = DamagedHeaderItem(trimmed); !item.empty()) {
+            m_out.damaged = true;
+            DropSection(item);
+            return;
+        }
+        if (m_dropping || IsComment(trimmed))
+            return;
+        // A line without "=" is none the writer wrote.
+        if (NameEnd(trimmed) == std::string_view::npos || IsDamagedEntry(trimmed)) {
+            m_out.damaged = true;
+            return;
+        }
+        TakeEntry(trimmed);
+    }
+
+    // A header that does not close, or with a control character in its
+    // name, or that names a group already named, is damaged: the reader
+    // would fail its own checks on it or put its lines into the section
+    // before. What follows its "]" is no part of it: a comment, or damage.
+    void TakeHeader(std::string_view trimmed)
+    {
+        const size_t end = HeaderEnd(trimmed);
+        if (end == std::string_view::npos || HasControlCharacters(trimmed.substr(0, end))) {
+            m_out.damaged = true;
+            DropSection(ItemNameIn(trimmed));
+            return;
+        }
+        const std::string_view header = trimmed.substr(0, end + 1);
+        if (!IsComment(TrimLeft(trimmed.substr(end + 1))))
+            m_out.damaged = true;
+        const std::vector<std::string> segments = GroupSegments(header);
+        std::string group = GroupKey(header);
+        if (!group.empty() && !m_groups.insert(group).second) {
+            m_out.damaged = true;
+            DropSection(ItemNameIn(trimmed));
+            return;
+        }
+        m_dropping = false;
+        m_group = std::move(group);
+        m_item = ItemOfGroup(segments);
+        // A line that shows another item's name than its group's is that
+        // item's header, damaged ("[]Items/Item1]", "[Items/Item1 ]"): the
+        // item is named. Its lines stay in this group, which is not that
+        // item's: the reader tells a group it does not use, or a key of no
+        // item.
+        if (const std::string_view shown = ItemNameIn(trimmed); shown != m_item)
+            Name(shown);
+        const size_t start = m_out.text.size();
+        m_sections.push_back(Section{start, start, start + 1, start + end});
+        Keep(header);
+    }
+
+    // A key given twice in one group would leave only the later value, which
+    // may be the next item's, whose header was lost: an item with a key
+    // given twice is unreadable, and any other group loses that key.
+    void TakeEntry(std::string_view trimmed)
+    {
+        const std::string key = EntryKey(trimmed);
+        if (!m_keys.insert(m_group + '\n' + key).second) {
+            m_out.damaged = true;
+            if (!m_item.empty())
+                m_refusedItems.insert(m_group);
+            else
+                m_repeatedKeys.insert(m_group + '\n' + key);
+            const std::string name = UnescapedName(TrimRight(trimmed.substr(0, NameEnd(trimmed))));
+            if (m_group == "/items" && !BatchItemDigits(wxString::FromUTF8(name)).empty())
+                Name(name);
+        }
+        const std::string requoted = RequotedEntry(trimmed, m_out.damaged);
+        Keep(requoted.empty() ? trimmed : std::string_view(requoted));
     }
 
     void Keep(std::string_view line)
@@ -391,36 +399,56 @@ private:
             m_sections.back().end = m_out.text.size();
     }
 
-    bool IsFirstHeaderOfItsGroup(std::string_view trimmed)
+    // The kept text without the refused items and the keys given twice.
+    void LeaveOutRepeatedKeys()
     {
-        std::string key = GroupKey(trimmed);
-        return key.empty() || m_groups.insert(std::move(key)).second;
+        if (m_refusedItems.empty() && m_repeatedKeys.empty())
+            return;
+        std::string kept;
+        kept.reserve(m_out.text.size());
+        std::string group;
+        bool refused = false;
+        for (size_t start = 0; start < m_out.text.size();) {
+            const size_t end = m_out.text.find('\n', start) + 1;
+            const std::string_view line = std::string_view(m_out.text).substr(start, end - start - 1);
+            start = end;
+            if (line.front() == '[') {
+                group = GroupKey(line);
+                refused = m_refusedItems.count(group) > 0;
+                if (refused)
+                    Name(ItemOfGroup(GroupSegments(line)));
+            } else if (m_repeatedKeys.count(group + '\n' + EntryKey(line)) > 0) {
+                continue;
+            }
+            if (!refused)
+                kept.append(line).append("\n");
+        }
+        m_out.text = std::move(kept);
+    }
+
+    void Name(std::string_view item)
+    {
+        if (!item.empty())
+            m_out.droppedItems.push_back(wxString::FromUTF8(item.data(), item.size()));
     }
 
     // Leaves out the lines up to the next intact header; names the item
-    // when the header was an item's.
-    void DropSection(std::string_view header)
+    // when the damaged header showed one.
+    void DropSection(std::string_view item)
     {
         m_dropping = true;
-        const size_t end = HeaderEnd(header);
-        std::string_view name = header.substr(1, end == std::string_view::npos ? end : end - 1);
-        while (!name.empty() && (IsAsciiBlank(name.back()) || name.back() == ']'))
-            name.remove_suffix(1);
-        while (!name.empty() && name.front() == '/')
-            name.remove_prefix(1);
-        const std::string_view items = "Items/Item";
-        if (name.size() <= items.size() || name.substr(0, items.size()) != items)
-            return;
-        const std::string_view digits = name.substr(items.size());
-        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return;
-        m_out.droppedItems.push_back(wxString::FromUTF8(name.substr(6).data(), name.size() - 6));
+        Name(item);
     }
 
     BatchLines m_out;
     std::vector<Section> m_sections;
     std::unordered_set<std::string> m_groups;  // the groups named by a header so far
     bool m_dropping = false;
+    std::string m_group;  // the group of the lines taken now
+    std::string m_item;   // the item that group is, if any
+    std::unordered_set<std::string> m_keys;          // group and key of each entry kept
+    std::unordered_set<std::string> m_refusedItems;  // groups of items with a key given twice
+    std::unordered_set<std::string> m_repeatedKeys;  // group and key given twice elsewhere
 };
 
 // Where the line starting at start ends, and where the next one starts: the

@@ -1,27 +1,33 @@
 #pragma once
 // The lines of a batch file's text, sorted before the configuration reader
-// sees them, so that damage stays where it is. The reader itself would put
-// every entry after a broken section header into the section before it (a
-// NUL inside "[Items/Item1]" gave Item0 the width of Item1), and it slows
-// down badly on very long lines. Here, in one pass over the text:
+// sees them, so that damage stays where it is and no item takes another
+// item's values. The reader itself would put every entry after a broken
+// section header into the section before it, where a key given twice takes
+// the later value (Item1's command, with Item1's header lost, replaced
+// Item0's), and it slows down badly on very long lines. Here, in one pass
+// over the text:
 // - a line longer than any batch writes is a damaged line and left out;
 // - a section header that does not close (a NUL or a line end inside it,
-//   or cut off) is damaged: its section's lines are left out up to the next
-//   intact header, and an item's section is named, so the caller can say
-//   which item was dropped;
+//   or cut off), that has a control character (a tab aside) in its name or
+//   that names a group already named is damaged: its section's lines are
+//   left out up to the next intact header;
+// - a line that does not start with "[" but shows an item's name where an
+//   entry has its name ("x[Items/Item1]=v", "Items/Item1]", a header behind
+//   a no-break space or a byte-order mark, or made a comment) is that
+//   item's header, damaged, and left out the same way;
+// - an item's name ("Items/Item1") shown by a damaged header, or by the
+//   header of a group the reader does not use ("[Items/Item1 ]"), is told,
+//   so the caller can say which item was dropped;
+// - a key given twice in one item makes the item unreadable (its lines are
+//   left out and its name told); a key given twice elsewhere is left out;
+// - any other line the writer does not write costs only itself: one
+//   without "=" (the configuration reader passes over it too), an entry
+//   without a name or with a control character in it, a quoted value with
+//   another quote inside (the reader fails its own checks on those);
 // - a NUL elsewhere ends a line, and what follows it is a line of its own;
-// - a line without "=" that holds a "[", or one whose name starts with
-//   characters beyond ASCII before a "[", is a header the reader refuses
-//   or takes for an entry (something that is a blank in no locale before
-//   it, a no-break space or a byte-order mark): damaged like a header that
-//   does not close, so its lines never go to the section before it;
-// - a header's name or an entry's name with a control character (a tab
-//   aside), an entry without a name and a quoted value with another quote
-//   inside are damaged and left out, and a header that names a group
-//   already named is damaged like one that does not close: the reader
-//   fails its own checks on them. Control characters in a value or in a
-//   header's comment are kept: the configuration writer writes most of
-//   them as they are.
+// - what follows a header's "]" other than a comment is left out.
+// Control characters in a value or in a header's comment are kept: the
+// configuration writer writes most of them as they are.
 // Blanks, line ends and group names are the reader's own: a line ends at a
 // line feed, a carriage return and line feed pair or a lone carriage
 // return; the blanks before a header or an entry are whatever the toolkit
@@ -37,12 +43,18 @@
 
 #include <wx/string.h>
 
-// Longer lines are damaged lines; a job command line is far shorter.
-constexpr size_t kMaxBatchLineBytes = 1 << 20;
+// The longest value a batch holds; a job command line is far shorter.
+// Longer values are damage, and the writer refuses them.
+constexpr size_t kMaxBatchValueBytes = 1 << 20;
+// Longer lines are damaged lines. The writer escapes a tab, a line end, a
+// quote or a backslash in two bytes and may quote a value, so the line it
+// writes for the longest value is up to twice as long, with its key: every
+// value read is written again in a line that reads back.
+constexpr size_t kMaxBatchLineBytes = 2 * kMaxBatchValueBytes + 64;
 
 struct BatchLines {
     std::string text;                  // the intact lines, UTF-8
-    std::vector<wxString> droppedItems;  // "Item3" for each item whose header was damaged
+    std::vector<wxString> droppedItems;  // "Item3" for each item left out whose name was read
     bool damaged = false;               // some line was left out or split
 };
 

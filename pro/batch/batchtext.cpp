@@ -35,6 +35,60 @@ size_t LengthWithoutCutCharacter(const std::string& bytes, size_t offset)
     return lead - 1;
 }
 
+// The length of the UTF-8 character that starts at bytes[at]; 0 when no
+// character of UTF-8 starts there (a stray byte, a cut or overlong
+// sequence, a surrogate).
+size_t Utf8CharacterLength(const std::string& bytes, size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || at + length > bytes.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+        if (!IsContinuation(bytes[at + i]))
+            return 0;
+    const unsigned char second = static_cast<unsigned char>(bytes[at + 1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second >= 0x90))
+        return 0;
+    return length;
+}
+
+bool HoldsUtf8Character(const std::string& bytes, size_t offset)
+{
+    for (size_t at = offset; at < bytes.size(); ++at)
+        if (static_cast<unsigned char>(bytes[at]) >= 0xC2 && Utf8CharacterLength(bytes, at) > 1)
+            return true;
+    return false;
+}
+
+// UTF-8 with its stray bytes replaced, each by U+FFFD: a byte that damage
+// put into a UTF-8 file changes its own line only.
+std::string RepairedUtf8(const std::string& bytes, size_t offset)
+{
+    std::string text;
+    text.reserve(bytes.size() - offset);
+    for (size_t at = offset; at < bytes.size();) {
+        const size_t length = Utf8CharacterLength(bytes, at);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            ++at;
+            continue;
+        }
+        text.append(bytes, at, length);
+        at += length;
+    }
+    return text;
+}
+
 // UTF-16 after its byte-order mark; unpaired surrogates and an odd last
 // byte are damage, replaced or dropped.
 wxString DecodeUtf16(const std::string& bytes, bool bigEndian, bool& damaged)
@@ -91,6 +145,12 @@ std::string DecodeBatchText(std::string& bytes, bool& damaged)
             bytes.resize(length);
             bytes.erase(0, offset);
             text = std::move(bytes);
+        } else if (HoldsUtf8Character(bytes, offset)) {
+            // Characters of UTF-8 and some bytes that are none: a UTF-8 file
+            // with damage, not a file of the legacy encoding, in which every
+            // other character would read otherwise.
+            damaged = true;
+            text = RepairedUtf8(bytes, offset);
         } else {
             text = wxString(bytes.data() + offset, wxConvISO8859_1, bytes.size() - offset).utf8_string();
         }

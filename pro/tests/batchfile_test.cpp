@@ -38,21 +38,28 @@ private:
     std::string m_previous;
 };
 
-// The character locales a batch is read and written in: "C" (where the
-// program runs under LANG=C.UTF-8, and the toolkit takes only ASCII blanks
-// for blanks) and two where Unicode spaces are blanks too.
+// The locales a batch is read and written in, for characters and numbers:
+// "C" (where the program runs under LANG=C.UTF-8, and the toolkit takes
+// only ASCII blanks for blanks) and two where Unicode spaces are blanks
+// too, one with a decimal comma.
 const char* const kCharacterLocales[] = {"C", "C.UTF-8", "de_DE.UTF-8"};
 
 class CharacterLocale {
 public:
-    explicit CharacterLocale(const char* name) : m_previous(std::setlocale(LC_CTYPE, nullptr))
+    explicit CharacterLocale(const char* name)
+        : m_characters(std::setlocale(LC_CTYPE, nullptr)), m_numbers(std::setlocale(LC_NUMERIC, nullptr))
     {
         EXPECT_NE(std::setlocale(LC_CTYPE, name), nullptr) << name << " (the install script generates it)";
+        EXPECT_NE(std::setlocale(LC_NUMERIC, name), nullptr) << name;
     }
-    ~CharacterLocale() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
+    ~CharacterLocale()
+    {
+        std::setlocale(LC_CTYPE, m_characters.c_str());
+        std::setlocale(LC_NUMERIC, m_numbers.c_str());
+    }
 
 private:
-    std::string m_previous;
+    std::string m_characters, m_numbers;
 };
 
 // What the configuration reader itself reads from a text: each entry by
@@ -203,6 +210,10 @@ TEST_F(BatchFile, TextEncodings)
         {"UTF-8", "Version=1.1\n" + item, "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
         {"UTF-8 with a byte-order mark", "\xef\xbb\xbfVersion=1.1\n" + item, "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
         {"Latin-1 of an older system", "Version=1.0\n[Items/Item0]\nCmd=-i \"/p/\xe9t\xe9.jpg\"\n",
+         "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+        // A byte that is no UTF-8 in a UTF-8 file is damage to its own line:
+        // the other lines' characters stay what they are.
+        {"UTF-8 with a stray byte in another line", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/o\xff\n",
          "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
         // Cut inside the last character: what comes before it stays UTF-8.
         {"UTF-8 cut inside a character", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/\xc3",
@@ -549,6 +560,191 @@ TEST_F(BatchFile, AnItemNeverTakesAnotherItemsValues)
             EXPECT_EQ(file.damagedLines, !c.read) << what;
         }
     }
+}
+
+// Item1's header lost or damaged in the ways found in the program: its
+// command line never goes to Item0, where it would replace Item0's, and
+// Item1 is named wherever its damaged header still shows its name. An item
+// whose key is given twice cannot be told from one whose neighbour lost its
+// header: it is unreadable, and named.
+TEST_F(BatchFile, ADamagedHeaderNeverGivesItsItemsPhotoToTheItemBefore)
+{
+    const std::string item1 = "[Items/Item1]\nCmd=-i \"/p/b.png\"\n";
+    const struct {
+        const char* what;
+        std::string lines;  // in place of Item1's header and command line
+        const char* item0;  // Item0's command; null: Item0 is named unreadable
+        bool item1Named;    // else Item1 is gone, and only the lines are told
+    } cases[] = {
+        {"the header deleted", "Cmd=-i \"/p/b.png\"\n", nullptr, false},
+        {"a letter before the header, \"=\" after it", "x[Items/Item1]=v\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"a backslash before the header, \"=\" after it", "\\[Items/Item1]=v\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"",
+         true},
+        {"a no-break space and a blank before the header, a comment with \"=\" after it",
+         "\xC2\xA0 [Items/Item1] ;n=1\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"a blank inside the header", "[Items/Item1 ]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"an ideographic space inside the header", "[\xE3\x80\x80Items/Item1]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"",
+         true},
+        {"the closing bracket escaped", "[Items/Item1\\]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"brackets doubled", "[[Items/Item1]]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"a control byte inside the header", "[Items/Item1\x01]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"the opening bracket gone", "Items/Item1]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"the header made a comment", ";Items/Item1]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"an empty header before the name", "[]Items/Item1]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", true},
+        {"the items' name damaged", "[Ivems/Item1]\nCmd=-i \"/p/b.png\"\n", "-i \"/p/a.png\"", false},
+        {"the command line given twice", item1 + "Cmd=-i \"/p/z.png\"\n", "-i \"/p/a.png\"", true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "Version=1.1\nPathFormat=unix\n[Items]\n[Items/Item0]\nCmd=-i \"/p/a.png\"\n" + c.lines +
+                                 "[Items/Item2]\nCmd=-i \"/p/c.png\"\n[Settings]\nOutput Format=png\n";
+        for (const char* locale : kCharacterLocales) {
+            const std::string what = std::string(c.what) + " in " + locale;
+            const CharacterLocale reading(locale);
+            protest::AssertCapture asserts;
+            ASSERT_EQ(ReadText(text), BatchFileFormat::ReadStatus::kRead) << what;
+            EXPECT_TRUE(asserts.Failures().empty()) << what << ": " << asserts.Failures().front();
+            std::map<std::string, std::string> read;  // name: command, or "named"
+            for (const BatchFileItem& item : file.items)
+                read[item.name.utf8_string()] = item.hasCommand ? item.command.utf8_string() : "named";
+            std::map<std::string, std::string> expected = {{"Item0", c.item0 ? c.item0 : "named"},
+                                                           {"Item2", "-i \"/p/c.png\""}};
+            if (c.item1Named)
+                expected["Item1"] = "named";
+            EXPECT_EQ(read, expected) << what;
+            EXPECT_EQ(file.outputFormat, std::optional<wxString>("png")) << what;
+            EXPECT_TRUE(file.damagedLines) << what;
+        }
+    }
+}
+
+// A line that is no header costs only itself, as the configuration reader
+// has it: the lines after it are read.
+TEST_F(BatchFile, ALineThatIsNoHeaderCostsOnlyItself)
+{
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a bracket without \"=\" before the version",
+         "x[y\nVersion=1.1\n[Items/Item0]\nCmd=-i \"/p/a.png\"\n[Items/Item1]\nCmd=-i \"/p/b.png\"\n"},
+        {"a note with brackets before an item's command",
+         "Version=1.1\n[Items/Item0]\nnote [x]\nCmd=-i \"/p/a.png\"\n[Items/Item1]\nCmd=-i \"/p/b.png\"\n"},
+        {"a note with brackets after an item's command",
+         "Version=1.1\n[Items/Item0]\nCmd=-i \"/p/a.png\"\nnote [x]\n[Items/Item1]\nCmd=-i \"/p/b.png\"\n"},
+        {"a no-break space before another section's header",
+         "Version=1.1\n[Items/Item0]\nCmd=-i \"/p/a.png\"\n\xC2\xA0[x]\n[Items/Item1]\nCmd=-i \"/p/b.png\"\n"},
+    };
+    for (const auto& c : cases) {
+        protest::AssertCapture asserts;
+        if (ReadText(c.text) != BatchFileFormat::ReadStatus::kRead) {
+            ADD_FAILURE() << c.what << ": the batch was refused";
+            continue;
+        }
+        EXPECT_TRUE(asserts.Failures().empty()) << c.what << ": " << asserts.Failures().front();
+        std::vector<std::string> commands;
+        for (const BatchFileItem& item : file.items)
+            commands.push_back(item.command.utf8_string());
+        EXPECT_EQ(commands, (std::vector<std::string>{"-i \"/p/a.png\"", "-i \"/p/b.png\""})) << c.what;
+        EXPECT_TRUE(file.damagedLines) << c.what;
+    }
+}
+
+// Numbers and flags read the same in every locale: in the writer's form,
+// never in a form only one locale reads (a decimal comma, a Unicode blank
+// that only some locales pass over). A setting that cannot be read is
+// damage, and told.
+TEST_F(BatchFile, NumbersAndFlagsReadTheSameInEveryLocale)
+{
+    using S = BatchFileFormat::ReadStatus;
+    const struct {
+        const char* version;   // the line
+        const char* settings;  // its lines
+        S status;
+        std::optional<bool> subfolders;
+        bool damaged;
+    } cases[] = {
+        {"Version=1.1", "Create Subfolders=1\n", S::kRead, true, false},
+        {"Version= 1.1 ", "Create Subfolders= 0 \n", S::kRead, false, false},
+        {"Version=1,1", "", S::kUnreadable, std::nullopt, false},
+        {"Version=\xE3\x80\x80" "1.1", "", S::kUnreadable, std::nullopt, false},
+        {"Version=1.1\xE3\x80\x80", "", S::kUnreadable, std::nullopt, false},
+        {"Version=1.1", "Create Subfolders=\xE3\x80\x80" "1\n", S::kRead, std::nullopt, true},
+        {"Version=1.1", "Create Subfolders=1\xE3\x80\x80\n", S::kRead, std::nullopt, true},
+        {"Version=1.1", "Create Subfolders=yes\n", S::kRead, std::nullopt, true},
+        {"Version=1.1", "File Exists Action=Overwrote\n", S::kRead, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.version) + "\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"/p/a.png\"\n" +
+                                 "[Settings]\n" + c.settings;
+        for (const char* locale : kCharacterLocales) {
+            const std::string what = text + " in " + locale;
+            const CharacterLocale reading(locale);
+            const S status = ReadText(text);
+            EXPECT_EQ(status, c.status) << what;
+            if (status != S::kRead || c.status != S::kRead)
+                continue;
+            EXPECT_EQ(file.createSubfolders, c.subfolders) << what;
+            EXPECT_EQ(file.damagedLines, c.damaged) << what;
+        }
+    }
+}
+
+// Whatever the writer writes reads back whole. A command line that read
+// before, on a line of the old limit's length with a tab, is written with
+// the tab escaped, one byte longer: it reads back. So does the value of
+// the greatest length a batch holds, made of characters that each grow to
+// two bytes when written. A longer value is damage when read, and the
+// writer refuses it, leaving the old file as it was.
+TEST_F(BatchFile, WhatTheWriterWritesReadsBackAtEveryLength)
+{
+    const std::string header = "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=";
+    const std::string next = "\n[Items/Item1]\nCmd=-i \"/p/b.png\"\n";
+    auto readsBack = [this](const std::string& command, const std::string& what) {
+        ASSERT_EQ(file.Read(dir.Path("b.txb")), BatchFileFormat::ReadStatus::kRead) << what;
+        ASSERT_EQ(file.items.size(), 2u) << what;
+        EXPECT_TRUE(file.items[0].hasCommand) << what;
+        EXPECT_TRUE(file.items[0].command.utf8_string() == command) << what;
+        EXPECT_EQ(file.items[1].command, "-i \"/p/b.png\"") << what;
+        EXPECT_FALSE(file.damagedLines) << what;
+    };
+
+    const std::string tabbed = "-i \"/p/" + std::string((1 << 20) - 4 - 13, 'q') + "\t.png\"";
+    ASSERT_EQ(("Cmd=" + tabbed).size(), size_t(1) << 20);
+    protest::WriteFile(dir.Path("b.txb"), header + tabbed + next);
+    readsBack(tabbed, "as found");
+    ASSERT_TRUE(file.Write(dir.Path("b.txb")));
+    readsBack(tabbed, "written again");
+
+    // Starting with a Unicode blank, it is written quoted, every character
+    // escaped.
+    std::string growing = "\xE3\x80\x80";
+    while (growing.size() < kMaxBatchValueBytes)
+        growing += "\"\t\\"[growing.size() % 3];
+    BatchFileFormat written;
+    written.items = {{"", wxString::FromUTF8(growing), true}, {"", "-i \"/p/b.png\"", true}};
+    ASSERT_TRUE(written.Write(dir.Path("b.txb")));
+    readsBack(growing, "the longest value");
+
+    const std::string overlong(kMaxBatchValueBytes + 1, 'q');
+    ASSERT_EQ(ReadText(header + overlong + next), BatchFileFormat::ReadStatus::kRead);
+    ASSERT_EQ(file.items.size(), 2u);
+    EXPECT_EQ(file.items[0].name, "Item0");
+    EXPECT_FALSE(file.items[0].hasCommand);
+    EXPECT_EQ(file.items[1].command, "-i \"/p/b.png\"");
+    EXPECT_TRUE(file.damagedLines);
+
+    const std::string old = protest::ReadFile(dir.Path("b.txb"));
+    BatchFileFormat tooLong;
+    tooLong.items = {{"", wxString::FromUTF8(overlong), true}};
+    {
+        protest::LogCapture log;
+        EXPECT_FALSE(tooLong.Write(dir.Path("b.txb")));
+        EXPECT_TRUE(log.Contains("Saving batch failed.")) << log.Joined();
+    }
+    tooLong.items.clear();
+    tooLong.outputFolder = wxString::FromUTF8(overlong);
+    EXPECT_FALSE(tooLong.Write(dir.Path("b.txb")));
+    EXPECT_TRUE(protest::ReadFile(dir.Path("b.txb")) == old);
 }
 
 // Lines longer than any batch writes are damaged lines: left out, with the
