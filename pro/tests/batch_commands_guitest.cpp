@@ -419,57 +419,73 @@ TEST_F(BatchCommands, TheLastBatchReopensWholeWhereverTheProgramStarts)
     }
 }
 
-// A red photo and a blue one in a batch, reopened at start-up in the
-// program's own locale with a character before the blue one's header: the
-// red photo stays the first item and is what its row shows. A character
-// that is a blank in some locale is one in all, and the batch reads whole;
-// one that is a blank in none refuses the blue item, by name.
+// A red photo, a blue one and a green one in a batch, reopened at start-up
+// in the program's own locale with the header after the red photo's item
+// damaged: the red photo stays the first item and is what its row shows,
+// and no item shows a photo written under another item's name. A character
+// before a header that is a blank in some locale is one in all, and the
+// batch reads whole; one that is a blank in none, or a letter before the
+// header and "=" after it, refuses the blue item, by name. A header lost
+// whole leaves the item before it two command lines, which cannot be told
+// apart: that item is refused, by name, and the lost item's lines are told.
 TEST_F(BatchCommands, TheFirstItemKeepsItsPhotoWhateverStandsBeforeTheSecondsHeader)
 {
     ASSERT_TRUE(run.Start());
-    const std::string red = dir.Path("a.png"), blue = dir.Path("b.png");
+    const std::string red = dir.Path("a.png"), blue = dir.Path("b.png"), green = dir.Path("c.png");
     ASSERT_TRUE(SolidPhoto(0xFF, 0, 0).SaveFile(red, wxBITMAP_TYPE_PNG));
     ASSERT_TRUE(SolidPhoto(0, 0, 0xFF).SaveFile(blue, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(SolidPhoto(0, 0xFF, 0).SaveFile(green, wxBITMAP_TYPE_PNG));
+    const std::string blueCommand = "Cmd=-i \"" + blue + "\"\n", greenCommand = "Cmd=-i \"" + green + "\"\n";
     const struct {
         const char* what;
-        const char* before;  // UTF-8, before "[Items/Item1]"
-        bool whole;          // else the blue item is refused
+        std::string after;                // the lines after the red photo's item
+        std::vector<std::string> rows;    // the photos of the rows, in order
+        std::vector<std::string> named;   // the items told as unreadable
     } cases[] = {
-        {"a no-break space", "\xC2\xA0", false},
-        {"a byte-order mark in mid-file", "\xEF\xBB\xBF", false},
-        {"an ideographic space", "\xE3\x80\x80", true},
+        {"a no-break space", "\xC2\xA0[Items/Item1]\n" + blueCommand, {red}, {"Item1"}},
+        {"a byte-order mark in mid-file", "\xEF\xBB\xBF[Items/Item1]\n" + blueCommand, {red}, {"Item1"}},
+        {"an ideographic space", "\xE3\x80\x80[Items/Item1]\n" + blueCommand, {red, blue}, {}},
+        {"a letter before and \"=\" after", "x[Items/Item1]=v\n" + blueCommand, {red}, {"Item1"}},
+        {"the third's header deleted", "[Items/Item1]\n" + blueCommand + greenCommand, {red}, {"Item1"}},
+        {"the second's header deleted", blueCommand, {}, {"Item0"}},
     };
     for (const auto& c : cases) {
         const std::string name = std::string("before") + std::to_string(&c - cases) + ".txb";
-        protest::WriteFile(dir.Path(name), "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"" + red + "\"\n" +
-                                               c.before + "[Items/Item1]\nCmd=-i \"" + blue + "\"\n");
+        protest::WriteFile(dir.Path(name),
+                           "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"" + red + "\"\n" + c.after);
         ReopenAtNextStart(wxString::FromUTF8(dir.Path(name)));
         run.Stop();
         ASSERT_TRUE(run.Start()) << c.what;
         ASSERT_TRUE(run.App().IsBatchMode()) << c.what;
-        ASSERT_EQ(run.List()->GetItemCount(), c.whole ? 2 : 1) << c.what;
-        const wxString firstRow = run.List()->GetItemText(0, kColumnFileName);
-        EXPECT_TRUE(firstRow.EndsWith("/a.png")) << c.what << ": " << firstRow;
-        EXPECT_EQ(run.List()->GetJob(0)->GetFilename(), wxString::FromUTF8(red)) << c.what;
-        if (c.whole) {
+        ASSERT_EQ(run.List()->GetItemCount(), int(c.rows.size())) << c.what;
+        for (size_t row = 0; row < c.rows.size(); ++row)
+            EXPECT_EQ(run.List()->GetJob(long(row))->GetFilename().utf8_string(), c.rows[row]) << c.what;
+        const bool whole = c.named.empty();
+        if (whole) {
             EXPECT_TRUE(run.startDialogs.empty()) << c.what << ": " << run.startDialogs[0].message;
         } else {
-            // The damaged lines and the refused item, told together in the
+            // The damaged lines and the refused items, told together in the
             // toolkit's log window.
             EXPECT_EQ(run.startDialogs.size(), 1u) << c.what;
         }
-        ASSERT_TRUE(ClickRowUntilSelected(0, std::string("select the first row: ") + c.what));
-        EXPECT_TRUE(WaitForPreviewOf(0xFF, 0, 0, std::string("the red photo shows: ") + c.what));
+        if (!c.rows.empty()) {
+            const wxString firstRow = run.List()->GetItemText(0, kColumnFileName);
+            EXPECT_TRUE(firstRow.EndsWith("/a.png")) << c.what << ": " << firstRow;
+            ASSERT_TRUE(ClickRowUntilSelected(0, std::string("select the first row: ") + c.what));
+            EXPECT_TRUE(WaitForPreviewOf(0xFF, 0, 0, std::string("the red photo shows: ") + c.what));
+        }
         guitest::SaveShot(guitest::Screenshot(run.Frame(), false), "first_item_" + std::to_string(&c - cases));
-        if (!c.whole) {
+        if (!whole) {
             // What the log window told: opened once more, the same words.
             protest::LogCapture log;
             guitest::DialogDriver dropChanges(wxID_NO);
             ASSERT_TRUE(run.App().OpenBatch(wxString::FromUTF8(dir.Path(name)), true)) << c.what;
             EXPECT_TRUE(log.Contains("Some lines of the batch file")) << c.what << ": " << log.Joined();
-            EXPECT_TRUE(log.Contains("Could not read the batch item 'Item1'.")) << c.what << ": " << log.Joined();
-            EXPECT_EQ(log.Count("Could not read the batch item"), 1u) << c.what << ": " << log.Joined();
-            EXPECT_EQ(run.List()->GetItemCount(), 1) << c.what;
+            for (const std::string& item : c.named)
+                EXPECT_TRUE(log.Contains("Could not read the batch item '" + item + "'.")) << c.what << ": "
+                                                                                            << log.Joined();
+            EXPECT_EQ(log.Count("Could not read the batch item"), c.named.size()) << c.what << ": " << log.Joined();
+            EXPECT_EQ(run.List()->GetItemCount(), int(c.rows.size())) << c.what;
         }
     }
 }
