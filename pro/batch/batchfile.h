@@ -5,7 +5,9 @@
 // under "/Settings". Reading is tolerant: items are taken in the order of
 // their numbers whatever gaps lie between them, and an item without a
 // command line is kept as unreadable so the caller can say so. Writing goes
-// through a temporary file beside the target and one rename.
+// through a temporary file beside the target and one rename; a value longer
+// than a batch holds (kMaxBatchValueBytes) is refused, so that whatever is
+// written reads back.
 #include <optional>
 #include <vector>
 

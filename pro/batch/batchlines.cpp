@@ -177,12 +177,12 @@ std::string_view DamagedHeaderItem(std::string_view trimmed)
     return ItemNameIn(trimmed.substr(0, end));
 }
 
-// The group an intact header names, as the configuration reader finds it,
-// its letters in either case the same; empty for the top level.
-std::string GroupKey(std::string_view header)
+// The group of these segments as the configuration reader finds it, its
+// letters in either case the same; empty for the top level.
+std::string GroupKey(const std::vector<std::string>& segments)
 {
     std::string key;
-    for (const std::string& segment : GroupSegments(header))
+    for (const std::string& segment : segments)
         key.append("/").append(segment);
     return wxString::FromUTF8(key.data(), key.size()).Lower().utf8_string();
 }
@@ -350,7 +350,7 @@ private:
         if (!IsComment(TrimLeft(trimmed.substr(end + 1))))
             m_out.damaged = true;
         const std::vector<std::string> segments = GroupSegments(header);
-        std::string group = GroupKey(header);
+        std::string group = GroupKey(segments);
         if (!group.empty() && !m_groups.insert(group).second) {
             m_out.damaged = true;
             DropSection(ItemNameIn(trimmed));
@@ -413,10 +413,11 @@ private:
             const std::string_view line = std::string_view(m_out.text).substr(start, end - start - 1);
             start = end;
             if (line.front() == '[') {
-                group = GroupKey(line);
+                const std::vector<std::string> segments = GroupSegments(line);
+                group = GroupKey(segments);
                 refused = m_refusedItems.count(group) > 0;
                 if (refused)
-                    Name(ItemOfGroup(GroupSegments(line)));
+                    Name(ItemOfGroup(segments));
             } else if (m_repeatedKeys.count(group + '\n' + EntryKey(line)) > 0) {
                 continue;
             }
