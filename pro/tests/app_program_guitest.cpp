@@ -20,6 +20,7 @@
 #include "support/madephotos.h"
 #include "support/outsidedriver.h"
 #include "support/programsteps.h"
+#include "support/slowreading.h"
 #include "support/testenv.h"
 #include "testhome/tempfolder.h"
 
@@ -196,6 +197,13 @@ bool Saving(const Place& p)
 
 bool AwaitTitle(const std::string& step, const std::string& title) { return Await(step, {title}); }
 
+// The screen as the step left it, kept for a look; true.
+bool Shot(const std::string& name)
+{
+    ShootScreen(name);
+    return true;
+}
+
 struct EndCase {
     const char* name;
     std::string what;
@@ -209,7 +217,17 @@ struct EndCase {
     // the device (start-up offers the optimisation); the stand-in with a
     // finished optimisation's record, which the end must leave as it was.
     enum { kMachine, kStandIn, kStandInOptimised } gpu = kMachine;
+    // The large photo read at the machine's speed, or at a slow disk's pace
+    // where the state lasts only while it opens: on a fast idle machine it
+    // would open before the state came.
+    enum { kMachineSpeed, kSlowLargePhoto } reading = kMachineSpeed;
 };
+
+// One pass over the large photo at the least (opening reads it twice: for
+// the navigator's picture, then whole under its progress): the progress
+// comes a second into the second pass and stays for seconds, and an end
+// asked for in the first pass still comes within its bound.
+constexpr int kLargePhotoPassSeconds = 4;
 
 using Args = std::vector<std::string>;
 
@@ -248,22 +266,25 @@ const std::vector<EndCase>& Cases()
         // take seconds to load the libraries before the program runs at all.
         {"LargePhotoAtStartup1sAfterItsWindow", "a large photo opening at start-up, 1 s after the window came",
          Fixed(Settings(true)), [](const Place&) { return Args{LargePhoto()}; }, Just(After(1000, kWindowUp)),
-         EndCase::kAskedAtNextStart},
+         EndCase::kAskedAtNextStart, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargePhotoAtStartup3sAfterItsWindow", "a large photo opening at start-up, 3 s after the window came",
          Fixed(Settings(true)), [](const Place&) { return Args{LargePhoto()}; }, Just(After(3000, kWindowUp)),
-         EndCase::kNeverAsked},
+         EndCase::kNeverAsked, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargePhotoAtStartupProgress", "a large photo opening at start-up, its progress up", Fixed(Settings(true)),
          [](const Place&) { return Args{LargePhoto()}; },
-         Just([] { return AwaitTitle("the progress", "Progress"); }), EndCase::kNeverAsked},
+         Just([] { return AwaitTitle("the progress", "Progress") && Shot("progress_at_startup"); }),
+         EndCase::kNeverAsked, EndCase::kMachine,
+         EndCase::kSlowLargePhoto},
         {"LargeRecentImage1s5", "a large photo chosen in Recent Images, 1.5 s after",
          [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs, Just(After(1500, kOpenRecent)),
-         EndCase::kAnswered},
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargeRecentImage3s", "a large photo chosen in Recent Images, 3 s after",
          [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs, Just(After(3000, kOpenRecent)),
-         EndCase::kAnswered},
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargeRecentImageProgress", "a large photo chosen in Recent Images, its progress up",
-         [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs, Just(ThenAwait(kOpenRecent, "Progress")),
-         EndCase::kAnswered},
+         [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs,
+         Just([] { return ThenAwait(kOpenRecent, "Progress")() && Shot("progress_of_recent_image"); }),
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowLargePhoto},
         // The desktop's choosers, and dialogs over dialogs.
         {"OpenImageChooser", "the Open Image chooser", Fixed(Settings(false)), NoArgs,
          Just(Shortcut('O', wxMOD_CONTROL, "Open Image")), EndCase::kAnswered},
@@ -355,6 +376,8 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
         StartCaseClock(kCaseBudget);
         environment = Kernels().Environment();
     }
+    if (c.reading == EndCase::kSlowLargePhoto)
+        environment = ReadSlowly(LargePhoto(), kLargePhotoPassSeconds);
     if (c.gpu == EndCase::kStandInOptimised) {
         const wxString key = benchrecord::DeviceKey();
         ASSERT_FALSE(key.empty()) << "an OpenCL device";
@@ -371,6 +394,11 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
         ASSERT_TRUE(run.Started());
         const bool reached = c.reach(place);
         EXPECT_TRUE(reached);
+        // The title names the photo once it has opened.
+        if (c.reading == EndCase::kSlowLargePhoto) {
+            EXPECT_FALSE(FindWindow({wxFileName(LargePhoto()).GetFullName().ToStdString()}).found)
+                << "the large photo had opened before the end came";
+        }
         const auto asked = Clock::now();
         EXPECT_EQ(run.Terminate(), 0);
         const double took = std::chrono::duration<double>(Clock::now() - asked).count();
