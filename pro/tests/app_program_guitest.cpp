@@ -20,7 +20,7 @@
 #include "support/madephotos.h"
 #include "support/outsidedriver.h"
 #include "support/programsteps.h"
-#include "support/slowreading.h"
+#include "support/slowio.h"
 #include "support/testenv.h"
 #include "testhome/tempfolder.h"
 
@@ -134,6 +134,18 @@ std::vector<std::string> Leftovers(const std::string& folder)
     return left;
 }
 
+// The outputs in the folder that were written to their end.
+std::vector<std::string> FinishedOutputs(const std::string& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files);
+    std::vector<std::string> finished;
+    for (const wxString& file : files)
+        if (wxFileName(file).GetExt() != "part")
+            finished.push_back(file.ToStdString());
+    return finished;
+}
+
 // An output that another decoder cannot read whole; empty when every one
 // reads.
 std::string BrokenOutput(const std::string& folder)
@@ -217,10 +229,11 @@ struct EndCase {
     // the device (start-up offers the optimisation); the stand-in with a
     // finished optimisation's record, which the end must leave as it was.
     enum { kMachine, kStandIn, kStandInOptimised } gpu = kMachine;
-    // The large photo read at the machine's speed, or at a slow disk's pace
-    // where the state lasts only while it opens: on a fast idle machine it
-    // would open before the state came.
-    enum { kMachineSpeed, kSlowLargePhoto } reading = kMachineSpeed;
+    // The program's disk: the machine's, or a slow one where the state
+    // lasts only while the program reads the large photo or writes its
+    // outputs: on a fast idle machine the work would be done before the
+    // end came.
+    enum { kMachineDisk, kSlowLargePhoto, kSlowOutputs } disk = kMachineDisk;
 };
 
 // One pass over the large photo at the least (opening reads it twice: for
@@ -228,6 +241,9 @@ struct EndCase {
 // comes a second into the second pass and stays for seconds, and an end
 // asked for in the first pass still comes within its bound.
 constexpr int kLargePhotoPassSeconds = 4;
+// Outputs of megabytes then take seconds each; a write of one row, a
+// moment.
+constexpr long kOutputBytesPerSecond = 1 << 20;
 
 using Args = std::vector<std::string>;
 
@@ -298,9 +314,10 @@ const std::vector<EndCase>& Cases()
          Just(DialogKey(kBatchSettings, "Batch Settings", 'P', {"PNG Options", "JPEG Options", "TIFF Options"})),
          EndCase::kAnswered},
         // Work under way.
-        {"SaveRunning", "a save running", Fixed(Settings(false)), NoArgs, Saving, EndCase::kAnswered},
+        {"SaveRunning", "a save running", Fixed(Settings(false)), NoArgs, Saving, EndCase::kAnswered,
+         EndCase::kMachine, EndCase::kSlowOutputs},
         {"BatchRunning", "a batch running", [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
-         Just(ThenAwait(StartBatch, "Batch")), EndCase::kAnswered},
+         Just(ThenAwait(StartBatch, "Batch")), EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowOutputs},
         // Pop-up menus, whose loop runs under the button's handler.
         {"ResizeProfilesMenu", "the Resize Profiles... menu", Fixed(Settings(false)), NoArgs,
          Just(OpenMenuAt(&MeasuredPlaces::profiles)), EndCase::kAnswered},
@@ -376,8 +393,10 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
         StartCaseClock(kCaseBudget);
         environment = Kernels().Environment();
     }
-    if (c.reading == EndCase::kSlowLargePhoto)
-        environment = ReadSlowly(LargePhoto(), kLargePhotoPassSeconds);
+    if (c.disk == EndCase::kSlowLargePhoto)
+        environment = SlowReads(LargePhoto(), kLargePhotoPassSeconds);
+    if (c.disk == EndCase::kSlowOutputs)
+        environment = SlowWrites(place.out, kOutputBytesPerSecond);
     if (c.gpu == EndCase::kStandInOptimised) {
         const wxString key = benchrecord::DeviceKey();
         ASSERT_FALSE(key.empty()) << "an OpenCL device";
@@ -394,10 +413,15 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
         ASSERT_TRUE(run.Started());
         const bool reached = c.reach(place);
         EXPECT_TRUE(reached);
-        // The title names the photo once it has opened.
-        if (c.reading == EndCase::kSlowLargePhoto) {
+        // The title names the photo once it has opened; a finished output
+        // has its own name.
+        if (c.disk == EndCase::kSlowLargePhoto) {
             EXPECT_FALSE(FindWindow({wxFileName(LargePhoto()).GetFullName().ToStdString()}).found)
                 << "the large photo had opened before the end came";
+        }
+        if (c.disk == EndCase::kSlowOutputs) {
+            EXPECT_EQ(FinishedOutputs(place.out), std::vector<std::string>())
+                << "the work was done before the end came";
         }
         const auto asked = Clock::now();
         EXPECT_EQ(run.Terminate(), 0);

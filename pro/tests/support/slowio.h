@@ -1,7 +1,7 @@
 #pragma once
-// The program reading one file at a slow disk's pace (see slowread/), for
-// the states that last only while it reads the file: they then last on a
-// fast idle machine as on a slow busy one. Header only (see realframe.h).
+// The program on a slow disk (see slowio/), for the states that last only
+// while it reads or writes: they then last on a fast idle machine as on a
+// slow busy one. Header only (see realframe.h).
 #include <link.h>
 
 #include <string>
@@ -28,13 +28,25 @@ inline std::string SanitizerRuntime()
     return runtime;
 }
 
-// What the program is started with besides the test's own so that one pass
-// over the file takes at least the seconds given.
-inline std::vector<std::string> ReadSlowly(const std::string& path, int seconds)
+inline std::string SlowDiskPreload()
 {
     const std::string runtime = SanitizerRuntime();
-    return {"LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + TARVEX_SLOWREAD_LIBRARY,
-            "SLOWREAD_FILE=" + path, "SLOWREAD_SECONDS=" + std::to_string(seconds)};
+    return "LD_PRELOAD=" + (runtime.empty() ? "" : runtime + ":") + TARVEX_SLOWIO_LIBRARY;
+}
+
+// What the program is started with besides the test's own so that one pass
+// over the file takes at least the seconds given.
+inline std::vector<std::string> SlowReads(const std::string& file, int seconds)
+{
+    return {SlowDiskPreload(), "SLOWIO_READ_FILE=" + file, "SLOWIO_READ_SECONDS=" + std::to_string(seconds)};
+}
+
+// The same so that the files written in the folder take at least a second
+// for every so many bytes.
+inline std::vector<std::string> SlowWrites(const std::string& folder, long bytesPerSecond)
+{
+    return {SlowDiskPreload(), "SLOWIO_WRITE_FOLDER=" + folder,
+            "SLOWIO_WRITE_BYTES_PER_SECOND=" + std::to_string(bytesPerSecond)};
 }
 
 } // namespace outside
