@@ -36,6 +36,8 @@ cd "$BUILD"
 # bus tied to a test's private X display (where dbus-x11 is installed), and
 # that bus ends the test when the test stops its display. Window-test
 # programs start an Xvfb of their own; the shared one serves the tests that
-# only show message boxes. Leak checking is set per test by CTest.
-dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+# only show message boxes. Leak checking is set per test by CTest. Xvfb
+# would reset whenever its last client left, and a test connecting during
+# the reset could not start its toolkit: the shared server never resets.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --output-on-failure -j "$JOBS" "$@"

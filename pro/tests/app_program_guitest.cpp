@@ -20,6 +20,7 @@
 #include "support/madephotos.h"
 #include "support/outsidedriver.h"
 #include "support/programsteps.h"
+#include "support/slowio.h"
 #include "support/testenv.h"
 #include "testhome/tempfolder.h"
 
@@ -133,6 +134,18 @@ std::vector<std::string> Leftovers(const std::string& folder)
     return left;
 }
 
+// The outputs in the folder that were written to their end.
+std::vector<std::string> FinishedOutputs(const std::string& folder)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files);
+    std::vector<std::string> finished;
+    for (const wxString& file : files)
+        if (wxFileName(file).GetExt() != "part")
+            finished.push_back(file.ToStdString());
+    return finished;
+}
+
 // An output that another decoder cannot read whole; empty when every one
 // reads.
 std::string BrokenOutput(const std::string& folder)
@@ -196,6 +209,13 @@ bool Saving(const Place& p)
 
 bool AwaitTitle(const std::string& step, const std::string& title) { return Await(step, {title}); }
 
+// The screen as the step left it, kept for a look; true.
+bool Shot(const std::string& name)
+{
+    ShootScreen(name);
+    return true;
+}
+
 struct EndCase {
     const char* name;
     std::string what;
@@ -209,7 +229,21 @@ struct EndCase {
     // the device (start-up offers the optimisation); the stand-in with a
     // finished optimisation's record, which the end must leave as it was.
     enum { kMachine, kStandIn, kStandInOptimised } gpu = kMachine;
+    // The program's disk: the machine's, or a slow one where the state
+    // lasts only while the program reads the large photo or writes its
+    // outputs: on a fast idle machine the work would be done before the
+    // end came.
+    enum { kMachineDisk, kSlowLargePhoto, kSlowOutputs } disk = kMachineDisk;
 };
+
+// One pass over the large photo at the least (opening reads it twice: for
+// the navigator's picture, then whole under its progress): the progress
+// comes a second into the second pass and stays for seconds, and an end
+// asked for in the first pass still comes within its bound.
+constexpr int kLargePhotoPassSeconds = 4;
+// Outputs of megabytes then take seconds each; a write of one row, a
+// moment.
+constexpr long kOutputBytesPerSecond = 1 << 20;
 
 using Args = std::vector<std::string>;
 
@@ -248,22 +282,24 @@ const std::vector<EndCase>& Cases()
         // take seconds to load the libraries before the program runs at all.
         {"LargePhotoAtStartup1sAfterItsWindow", "a large photo opening at start-up, 1 s after the window came",
          Fixed(Settings(true)), [](const Place&) { return Args{LargePhoto()}; }, Just(After(1000, kWindowUp)),
-         EndCase::kAskedAtNextStart},
+         EndCase::kAskedAtNextStart, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargePhotoAtStartup3sAfterItsWindow", "a large photo opening at start-up, 3 s after the window came",
          Fixed(Settings(true)), [](const Place&) { return Args{LargePhoto()}; }, Just(After(3000, kWindowUp)),
-         EndCase::kNeverAsked},
+         EndCase::kNeverAsked, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargePhotoAtStartupProgress", "a large photo opening at start-up, its progress up", Fixed(Settings(true)),
          [](const Place&) { return Args{LargePhoto()}; },
-         Just([] { return AwaitTitle("the progress", "Progress"); }), EndCase::kNeverAsked},
+         Just([] { return AwaitTitle("the progress", "Progress") && Shot("progress_at_startup"); }),
+         EndCase::kNeverAsked, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargeRecentImage1s5", "a large photo chosen in Recent Images, 1.5 s after",
          [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs, Just(After(1500, kOpenRecent)),
-         EndCase::kAnswered},
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargeRecentImage3s", "a large photo chosen in Recent Images, 3 s after",
          [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs, Just(After(3000, kOpenRecent)),
-         EndCase::kAnswered},
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowLargePhoto},
         {"LargeRecentImageProgress", "a large photo chosen in Recent Images, its progress up",
-         [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs, Just(ThenAwait(kOpenRecent, "Progress")),
-         EndCase::kAnswered},
+         [](const Place&) { return Settings(false, RecentLarge()); }, NoArgs,
+         Just([] { return ThenAwait(kOpenRecent, "Progress")() && Shot("progress_of_recent_image"); }),
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowLargePhoto},
         // The desktop's choosers, and dialogs over dialogs.
         {"OpenImageChooser", "the Open Image chooser", Fixed(Settings(false)), NoArgs,
          Just(Shortcut('O', wxMOD_CONTROL, "Open Image")), EndCase::kAnswered},
@@ -277,9 +313,10 @@ const std::vector<EndCase>& Cases()
          Just(DialogKey(kBatchSettings, "Batch Settings", 'P', {"PNG Options", "JPEG Options", "TIFF Options"})),
          EndCase::kAnswered},
         // Work under way.
-        {"SaveRunning", "a save running", Fixed(Settings(false)), NoArgs, Saving, EndCase::kAnswered},
+        {"SaveRunning", "a save running", Fixed(Settings(false)), NoArgs, Saving, EndCase::kAnswered,
+         EndCase::kMachine, EndCase::kSlowOutputs},
         {"BatchRunning", "a batch running", [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
-         Just(ThenAwait(StartBatch, "Batch")), EndCase::kAnswered},
+         Just(ThenAwait(StartBatch, "Batch")), EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowOutputs},
         // Pop-up menus, whose loop runs under the button's handler.
         {"ResizeProfilesMenu", "the Resize Profiles... menu", Fixed(Settings(false)), NoArgs,
          Just(OpenMenuAt(&MeasuredPlaces::profiles)), EndCase::kAnswered},
@@ -355,6 +392,10 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
         StartCaseClock(kCaseBudget);
         environment = Kernels().Environment();
     }
+    if (c.disk == EndCase::kSlowLargePhoto)
+        environment = SlowReads(LargePhoto(), kLargePhotoPassSeconds);
+    if (c.disk == EndCase::kSlowOutputs)
+        environment = SlowWrites(place.out, kOutputBytesPerSecond);
     if (c.gpu == EndCase::kStandInOptimised) {
         const wxString key = benchrecord::DeviceKey();
         ASSERT_FALSE(key.empty()) << "an OpenCL device";
@@ -371,6 +412,16 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
         ASSERT_TRUE(run.Started());
         const bool reached = c.reach(place);
         EXPECT_TRUE(reached);
+        // The title names the photo once it has opened; a finished output
+        // has its own name.
+        if (c.disk == EndCase::kSlowLargePhoto) {
+            EXPECT_FALSE(FindWindow({wxFileName(LargePhoto()).GetFullName().ToStdString()}).found)
+                << "the large photo had opened before the end came";
+        }
+        if (c.disk == EndCase::kSlowOutputs) {
+            EXPECT_EQ(FinishedOutputs(place.out), std::vector<std::string>())
+                << "the work was done before the end came";
+        }
         const auto asked = Clock::now();
         EXPECT_EQ(run.Terminate(), 0);
         const double took = std::chrono::duration<double>(Clock::now() - asked).count();

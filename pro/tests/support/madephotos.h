@@ -42,8 +42,9 @@ inline MadePhotos& Photos()
     return photos;
 }
 
-// A photo of 15360 x 9600 pixels, as large as a camera's panorama: opening
-// it takes seconds.
+// A photo of 15360 x 9600 pixels, as large as a camera's panorama. How long
+// it takes to open is the machine's: a state that lasts only while it
+// opens reads it slowly (slowio.h).
 inline std::string LargePhoto() { return Photos().Get(15360, 9600); }
 inline std::string MediumPhoto() { return Photos().Get(1600, 1200); }
 

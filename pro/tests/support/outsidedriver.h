@@ -192,7 +192,8 @@ inline bool Within(int boundMs, const std::function<bool()>& state)
     return true;
 }
 
-// The whole screen, kept beside a failed step's report.
+// The whole screen, kept as a picture: beside a failed step's report, or
+// of a state worth a look.
 inline void ShootScreen(const std::string& name)
 {
     guitest::SaveShot(guitest::ScreenshotRect(wxRect(0, 0, 1280, 1024)), name);
