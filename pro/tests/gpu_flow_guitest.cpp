@@ -238,6 +238,7 @@ TEST_F(FlowFixture, OkStoresOnlyWhatThePersonChanged)
             ASSERT_TRUE(guitest::ClickUntil(page->GetUseGpuCheckBox(),
                                             [&] { return !page->GetUseGpuCheckBox()->GetValue(); },
                                             "untick Use GPU"));
+            guitest::SaveShot(guitest::Screenshot(dialog, true), "processing_page_figures_missing_unticked");
         }
         page->SaveSettings();
         EXPECT_EQ(benchrecord::RecordText(commontest::ReadWholeFile(file), header), expected);

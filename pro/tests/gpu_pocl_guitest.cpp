@@ -258,7 +258,7 @@ TEST_F(PoclFixture, ARunThatDoesNotFinishLeavesAStoredVerdictAsItWas)
                                               return current &&
                                                      current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
                                           }),
-                       c.last};
+                       guitest::Screenshot("startup_wizard_over_a_stored_verdict"), c.last};
         {
             AppRun run;
             StartAndRunTasks(run);
