@@ -184,6 +184,11 @@ bool GpuBenchmarkInfo::NeedsClassWidths() const
     return m_speedRatio > 1.0 && m_minimalParallelism > kSmallestUsefulParallelism;
 }
 
+bool GpuBenchmarkInfo::SaysNotTested() const
+{
+    return m_configVersion == kLayoutVersion && m_supported == -1;
+}
+
 void GpuBenchmarkInfo::Reset()
 {
     m_supported = -1;
@@ -226,6 +231,16 @@ void GpuBenchmarkInfo::Save()
     basalt::ReleaseCommonConfig();
     m_configVersion = kLayoutVersion;
     m_changed = false;
+}
+
+void GpuBenchmarkInfo::StoreUse(bool use)
+{
+    m_use = use;
+    wxFileConfig* store = basalt::GetCommonConfig();
+    if (!store)
+        return;
+    store->Write(GetGroup() + "/Use", static_cast<long>(m_use ? 1 : 0));
+    basalt::ReleaseCommonConfig();
 }
 
 void GpuBenchmarkInfo::Load()

@@ -304,6 +304,25 @@ TEST_F(GpuBenchmarkInfoTest, APutBackRecordLeavesTheSettingsAsTheyWere)
     }
 }
 
+// The use flag is the one entry the person sets by hand: storing it
+// changes that line and nothing else of the record, whatever the record
+// holds beside it (text the program would write otherwise, figures missing).
+TEST_F(GpuBenchmarkInfoTest, StoringTheUseChangesOnlyItsOwnLine)
+{
+    const std::string file = m_home.ConfigDir() + "/Quorvane/Common.conf";
+    wxFileName::Mkdir(m_home.ConfigDir() + "/Quorvane", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string head = "[Benchmarks/GPU]\nConfigVersion=2\n";
+    const std::string tail = "Supported=2\nSpeedRatio=0131072\nNote=$HOME \"x\"\nOptimalParallelism=1024\n"
+                             "MinimalParallelism=64\n[Benchmarks/Other]\nUse=1\n";
+    ASSERT_TRUE(commontest::WriteWholeFile(file, head + "Use=1\n" + tail));
+    GpuBenchmarkInfo record("GPU");
+    ASSERT_TRUE(record.GetUse());
+    record.StoreUse(false);
+    EXPECT_FALSE(record.GetUse());
+    EXPECT_EQ(commontest::ReadWholeFile(file), head + "Use=0\n" + tail);
+    EXPECT_FALSE(GpuBenchmarkInfo("GPU").GetUse());
+}
+
 TEST_F(GpuBenchmarkInfoTest, EmptyKeyUsesTheSharedGroup)
 {
     GpuBenchmarkInfo info("");

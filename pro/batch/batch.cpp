@@ -191,14 +191,16 @@ bool BatchDoc::PromptAddCurrentImage()
     const int answer = AskYesNoCancel(
         Translate("The current image is not in the batch.\n\nDo you want to add the image to the batch?"),
         wxICON_EXCLAMATION);
-    if (answer == wxCANCEL)
-        return true;
+    // Yes and No act; any other answer (the box's Cancel, or one the
+    // program's end forced) leaves everything as it was.
     if (answer == wxYES) {
         AddCurrentImageToBatch();
-    } else {
-        GetBatchAppServices().CloseJobDocument(m_currentImage);
-        m_currentImage = nullptr;
+        return false;
     }
+    if (answer != wxNO)
+        return true;
+    GetBatchAppServices().CloseJobDocument(m_currentImage);
+    m_currentImage = nullptr;
     return false;
 }
 
@@ -269,13 +271,15 @@ bool BatchDoc::AskSaveChanges()
         wxString::Format("%s\n\n%s", wxString::Format(Translate("The settings in the '%s' batch have changed."), GetFilename()),
                          Translate("Do you want to save the changes?"));
     switch (AskYesNoCancel(text, wxICON_QUESTION)) {
-    case wxCANCEL:
-        return false;
+    case wxYES:
+        // Never saved batches (and only those) go through the save dialog.
+        return Save();
     case wxNO:
         return true;
     default:
-        // Never saved batches (and only those) go through the save dialog.
-        return Save();
+        // Cancel, or an answer the program's end forced: nothing is saved
+        // and the batch stays open.
+        return false;
     }
 }
 

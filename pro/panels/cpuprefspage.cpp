@@ -93,7 +93,8 @@ void txCpuPrefsPanel::CreateControls()
 void txCpuPrefsPanel::ShowGpuUse()
 {
     const bool paysOff = GpuPaysOff();
-    m_useGpuCheckBox->SetValue(paysOff && GetCurrentDeviceBenchmarkInfo()->GetUse());
+    m_shownUse = paysOff && GetCurrentDeviceBenchmarkInfo()->GetUse();
+    m_useGpuCheckBox->SetValue(m_shownUse);
     m_useGpuCheckBox->Enable(paysOff);
 }
 
@@ -107,9 +108,13 @@ void txCpuPrefsPanel::SaveSettings()
 {
     m_previewControls->SaveSettings();
     m_saveControls->SaveSettings();
-    if (GpuBenchmarkInfo* record = GetCurrentDeviceBenchmarkInfo()) {
-        record->SetUse(m_useGpuCheckBox->GetValue());
-        record->Save();
+    // Only the person's turn of the box is stored: the record itself is the
+    // optimisation's, which it wrote when it finished.
+    GpuBenchmarkInfo* record = GetCurrentDeviceBenchmarkInfo();
+    const bool use = m_useGpuCheckBox->GetValue();
+    if (record && use != m_shownUse) {
+        record->StoreUse(use);
+        m_shownUse = use;
         PublishCurrentDeviceBenchmarkInfo();
     }
 }
@@ -131,6 +136,7 @@ void txCpuPrefsPanel::OnRunGpuOptimization(wxCommandEvent&)
         const bool paysOff = GpuPaysOff();
         m_useGpuCheckBox->Enable(paysOff);
         m_useGpuCheckBox->SetValue(paysOff);
+        m_shownUse = paysOff && GetCurrentDeviceBenchmarkInfo()->GetUse();
     } else {
         SetCurrentDeviceBenchmarkInfo(std::move(previous));
         stored.Restore();

@@ -44,4 +44,7 @@ private:
     std::unique_ptr<PriorityAndThreadsControls> m_saveControls;
     wxStaticBitmap* m_badge = nullptr;
     wxStaticText* m_deviceLabel = nullptr;
+    // What the box showed of the stored record: OK stores the use only when
+    // the person turned it.
+    bool m_shownUse = false;
 };

@@ -9,6 +9,7 @@
 #include "common/benchmarkmeasure.h"
 #include "common/gpubenchmarkinfo.h"
 #include "common/oclbenchmark.h"
+#include "common/storedbenchmarkrecord.h"
 #include "gfxlib/openclcontext.h"
 #include "panels/gpubenchmarkdialog.h"
 #include "panels/gpudevice.h"
@@ -90,8 +91,19 @@ void RunStartupGpuOptimization(wxWindow* parent)
 {
     PanelApp& app = GetPanelApp();
     if (app.InitOpenCL() && HasUsableOpenCLDevice()) {
-        SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(app.GetOpenCLDeviceKey()));
-        AskRunGpuOptimization(parent, false, false);
+        const wxString key = app.GetOpenCLDeviceKey();
+        SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(key));
+        // A run writes the record as it measures. Over nothing, or over a
+        // record that says "not tested", what a cancelled run measured is
+        // kept for the next run to go on from; any other record (a verdict,
+        // even one with figures missing, or another layout's) only a
+        // finished run may replace.
+        const StoredBenchmarkRecord stored(GpuBenchmarkInfo::GroupOf(key));
+        const bool keepsProgress = stored.IsEmpty() || GetCurrentDeviceBenchmarkInfo()->SaysNotTested();
+        if (!AskRunGpuOptimization(parent, false, false) && !keepsProgress) {
+            stored.Restore();
+            SetCurrentDeviceBenchmarkInfo(std::make_unique<GpuBenchmarkInfo>(key));
+        }
     } else if (gfx::HasOpenCLDriverCrashed()) {
         GpuBenchmarkInfo record(kUnknownPlatform);
         record.SetDriverError(true);

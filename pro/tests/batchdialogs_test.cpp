@@ -50,7 +50,12 @@ TEST_F(BatchDialogs, QuestionsOfferYesNoAndCancel)
         const char* what;
         int answer;
         bool result;
-    } cases[] = {{"cancel", wxID_CANCEL, false}, {"no", wxID_NO, true}};
+    } cases[] = {{"cancel", wxID_CANCEL, false},
+                 {"no", wxID_NO, true},
+                 // Buttons the box does not have: no answer of its own, so
+                 // nothing is saved and the batch stays open.
+                 {"ok", wxID_OK, false},
+                 {"help", wxID_HELP, false}};
     for (const auto& c : cases) {
         DialogDriver answerer(c.answer);
         BatchDoc batch;

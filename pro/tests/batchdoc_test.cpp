@@ -553,6 +553,12 @@ TEST_F(Batch, AskSaveChangesFollowsTheAnswer)
         {"no", true, true, true, wxNO, true, true, false},
         {"yes, saved before", true, true, true, wxYES, true, true, true},
         {"yes, never saved", true, true, false, wxYES, true, true, true},
+        // Only its own Yes saves: an answer the program's end forces, or
+        // any other, cancels.
+        {"no answer", true, true, true, wxID_NONE, false, true, false},
+        {"any id", true, true, true, wxID_ANY, false, true, false},
+        {"the OK of a box without one", true, true, true, wxOK, false, true, false},
+        {"a button's id in place of the answer", true, true, false, wxID_YES, false, true, false},
     };
     for (const auto& c : cases) {
         fs::remove(saved);
@@ -595,6 +601,11 @@ TEST_F(Batch, CurrentImageJoinsTheBatchOrGoesOnTheAnswer)
         {"cancel", true, wxCANCEL, true, 0, true},
         {"yes", true, wxYES, false, 1, false},
         {"no", true, wxNO, false, 0, false},
+        // Only its own Yes and No act: any other answer cancels.
+        {"no answer", true, wxID_NONE, true, 0, true},
+        {"any id", true, wxID_ANY, true, 0, true},
+        {"the OK of a box without one", true, wxOK, true, 0, true},
+        {"a button's id in place of the answer", true, wxID_NO, true, 0, true},
     };
     for (const auto& c : cases) {
         interface.addedJobs.clear();

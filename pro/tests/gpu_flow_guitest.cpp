@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -35,6 +37,7 @@
 #include "panels/gpuoptimization.h"
 #include "panels/prefspages.h"
 #include "panels/processingcontrols.h"
+#include "support/benchmarkrecord.h"
 #include "support/programend.h"
 #include "support/wizardscript.h"
 #include "support/testenv.h"
@@ -42,6 +45,7 @@
 namespace {
 
 using guitest::DialogStep;
+using protest::TheEnd;
 using protest::Wizard;
 
 const char kKey[] = "Test Platform-Test GPU";
@@ -197,6 +201,55 @@ TEST_F(FlowFixture, FasterDeviceShowsItsUseTheBadgeAndTheDevice)
     EXPECT_EQ(stored.GetSupported(), 2);
 }
 
+// OK stores what the person changed on the page and nothing more: the
+// device's record stays as it was, text for text, whatever it holds (a
+// record without some classes' figures included), but for the use of the
+// GPU when the box was turned.
+TEST_F(FlowFixture, OkStoresOnlyWhatThePersonChanged)
+{
+    const std::vector<int> fourClasses = {151, 200, 349, 350};
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        bool untick;  // the person turns GPU use off
+    };
+    const Case cases[] = {
+        {"a finished record", [&] { ASSERT_TRUE(benchrecord::WriteFinishedRecord(home.Root(), kKey)); }, false},
+        {"four classes' figures missing",
+         [&] { ASSERT_TRUE(benchrecord::WriteFinishedRecord(home.Root(), kKey, fourClasses)); }, false},
+        {"four classes' figures missing, GPU use turned off",
+         [&] { ASSERT_TRUE(benchrecord::WriteFinishedRecord(home.Root(), kKey, fourClasses)); }, true},
+        // The box is off and cannot be turned: the stored wish stays.
+        {"a slower device's record that asks for use", [] { StoreRecord(1, true); }, false},
+    };
+    const std::string file = benchrecord::CommonFile(home.Root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(file.c_str());
+        c.store();
+        const std::string settings = commontest::ReadWholeFile(file);
+        const std::string header = benchrecord::RecordHeader(settings);
+        std::string expected = benchrecord::RecordText(settings, header);
+        ASSERT_NE(expected.find("\nUse=1\n"), std::string::npos) << expected;
+        if (c.untick)
+            expected.replace(expected.find("\nUse=1\n"), 7, "\nUse=0\n");
+        MakePage();
+        if (c.untick) {
+            ASSERT_TRUE(guitest::ClickUntil(page->GetUseGpuCheckBox(),
+                                            [&] { return !page->GetUseGpuCheckBox()->GetValue(); },
+                                            "untick Use GPU"));
+            guitest::SaveShot(guitest::Screenshot(dialog, true), "processing_page_figures_missing_unticked");
+        }
+        page->SaveSettings();
+        EXPECT_EQ(benchrecord::RecordText(commontest::ReadWholeFile(file), header), expected);
+        ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
+        EXPECT_EQ(GetCurrentDeviceBenchmarkSnapshot()->GetUse(), !c.untick);
+        dialog->Destroy();
+        dialog = nullptr;
+        SetCurrentDeviceBenchmarkInfo(nullptr);
+    }
+}
+
 TEST_F(FlowFixture, SlowerOrUntestedDeviceCannotBeUsed)
 {
     for (int supported : {1, -1}) {
@@ -286,19 +339,6 @@ TEST_F(FlowFixture, FinishedRunFromThePageThatFoundNoGainDisablesGpuUse)
     EXPECT_TRUE(stored.IsComplete());
     ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetSupported(), 1);
-}
-
-// The program's end as it comes on SIGTERM, from this step on, until the
-// wizard is gone.
-DialogStep TheEnd(std::unique_ptr<protest::ProgramEnd>& end)
-{
-    return {"the program's end",
-            [&end](wxDialog&) {
-                if (!end)
-                    end = std::make_unique<protest::ProgramEnd>();
-                return false;
-            },
-            true};
 }
 
 DialogStep WaitUntilMeasuring()
@@ -406,6 +446,52 @@ TEST_F(FlowFixture, TheEndOnTheNotSupportedPageKeepsTheFinishedRunsRecord)
     EXPECT_EQ(stored.GetSupported(), 1);
     EXPECT_TRUE(stored.IsComplete());
     EXPECT_FALSE(page->GetUseGpuCheckBox()->IsEnabled());
+}
+
+// A start-up run cancelled over nothing stored keeps the classes it
+// measured, for the next run to go on from; over a stored verdict (one
+// whose figures for four classes are gone, so that it is offered) it
+// leaves the verdict as it was, text for text.
+TEST_F(FlowFixture, ACancelledStartUpRunKeepsWhatItMeasuredOnlyWhereNoVerdictWasStored)
+{
+    const int firstClass = BenchmarkScaleClasses[0];
+    const std::string file = benchrecord::CommonFile(home.Root());
+    for (const bool verdict : {true, false}) {
+        SCOPED_TRACE(verdict ? "a verdict with figures missing" : "nothing stored");
+        std::remove(file.c_str());
+        if (verdict) {
+            ASSERT_TRUE(benchrecord::WriteFinishedRecord(home.Root(), kKey, {151, 200, 349, 350}));
+        }
+        const std::string settings = commontest::ReadWholeFile(file);
+        const std::string before = benchrecord::RecordText(settings, benchrecord::RecordHeader(settings));
+        SetBenchmarkMeasurementsMaker([] { return std::make_unique<PacedFasterDevice>(); });
+        Answer(wxID_NONE);
+        wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES),
+                       guitest::WaitUntil("the first class measured",
+                                          [&](wxDialog&) {
+                                              const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
+                                              return current &&
+                                                     current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
+                                          }),
+                       Click(2, wxID_CANCEL)};
+        SetCurrentDeviceBenchmarkInfo(nullptr);
+        RunStartupGpuOptimization(nullptr);
+        EXPECT_TRUE(hook->Finished());
+        const GpuBenchmarkInfo stored(kKey);
+        if (verdict) {
+            const std::string settingsAfter = commontest::ReadWholeFile(file);
+            EXPECT_EQ(benchrecord::RecordText(settingsAfter, benchrecord::RecordHeader(settingsAfter)), before);
+        } else {
+            EXPECT_EQ(stored.GetSupported(), -1);
+            EXPECT_FALSE(stored.GetUse());
+            EXPECT_NE(stored.GetOptimalLattixMaxWidth(firstClass, false), 0);
+        }
+        ASSERT_NE(GetCurrentDeviceBenchmarkInfo(), nullptr);
+        EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetSupported(), stored.GetSupported());
+        EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetOptimalLattixMaxWidth(firstClass, false),
+                  stored.GetOptimalLattixMaxWidth(firstClass, false));
+        hook.reset();
+    }
 }
 
 TEST_F(FlowFixture, StartUpOffersTheWizardUntilTheRecordIsComplete)

@@ -1,8 +1,9 @@
 // The GPU speed optimisation for real, on whatever OpenCL platform the
 // machine has (a processor device such as PoCL stands in for a GPU through
 // the processor-device switch): the start-up offer, a whole run that
-// stores a consistent record, and a cancelled run that keeps the classes
-// it measured. Skipped without any OpenCL platform.
+// stores a consistent record, a cancelled run that keeps the classes it
+// measured, and a run that does not finish over a stored verdict, which
+// leaves that as it was. Skipped without any OpenCL platform.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/simplebook.h>
@@ -28,6 +30,7 @@
 #include "panels/gpudevice.h"
 #include "panels/gpuoptimization.h"
 #include "support/benchmarkrecord.h"
+#include "support/programend.h"
 #include "support/realframe.h"
 #include "support/wizardscript.h"
 #include "support/testenv.h"
@@ -216,6 +219,62 @@ TEST_F(PoclFixture, CancelledRunKeepsTheClassesMeasured)
     }
     EXPECT_EQ(offers, 1);
     EXPECT_EQ(GpuBenchmarkInfo(key).GetOptimalLattixMaxWidth(firstClass, false), 128);
+}
+
+// A record that holds a verdict (here one whose figures for four classes
+// are gone, so that the start-up offers the optimisation) is replaced only
+// by a finished run: a run that is cancelled or ended leaves it as it was,
+// text for text, the classes it measured meanwhile dropped.
+TEST_F(PoclFixture, ARunThatDoesNotFinishLeavesAStoredVerdictAsItWas)
+{
+    const wxString key = DeviceKey();
+    ASSERT_FALSE(key.empty());
+    const std::vector<int> fourClasses = {151, 200, 349, 350};
+    const int firstClass = BenchmarkScaleClasses[0];
+    std::unique_ptr<protest::ProgramEnd> end;
+    struct Case {
+        const char* way;
+        DialogStep last;
+    };
+    const Case cases[] = {
+        {"Cancel during the run", Click(2, wxID_CANCEL)},
+        {"the end during the run", protest::TheEnd(end)},
+    };
+    const std::string file = benchrecord::CommonFile(home.Root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        std::remove(file.c_str());
+        ASSERT_TRUE(benchrecord::WriteFinishedRecord(home.Root(), key, fourClasses));
+        const std::string settings = commontest::ReadWholeFile(file);
+        const std::string header = benchrecord::RecordHeader(settings);
+        const std::string before = benchrecord::RecordText(settings, header);
+        ASSERT_FALSE(before.empty());
+        offers = 0;
+        m_answer = wxID_NONE;
+        wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES),
+                       guitest::WaitUntil("a class measured",
+                                          [&](wxDialog&) {
+                                              const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
+                                              return current &&
+                                                     current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
+                                          }),
+                       guitest::Screenshot("startup_wizard_over_a_stored_verdict"), c.last};
+        {
+            AppRun run;
+            StartAndRunTasks(run);
+            end.reset();
+            EXPECT_TRUE(hook.Finished());
+            EXPECT_EQ(Wizard(), nullptr);
+            const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
+            ASSERT_NE(current, nullptr);
+            EXPECT_EQ(current->GetSupported(), 2);
+            EXPECT_TRUE(current->GetUse());
+            EXPECT_EQ(current->GetOptimalLattixMaxWidth(firstClass, false), 0);
+        }
+        EXPECT_EQ(offers, 1);
+        EXPECT_EQ(benchrecord::RecordText(commontest::ReadWholeFile(file), header), before);
+        SetCurrentDeviceBenchmarkInfo(nullptr);
+    }
 }
 
 }  // namespace

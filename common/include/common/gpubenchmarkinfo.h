@@ -57,11 +57,17 @@ public:
     // to measure the widths of every class. One rule for the run and for
     // IsComplete, so a run that skipped them is still a finished one.
     bool NeedsClassWidths() const;
+    // A record of this layout that says no run has finished: all it can
+    // hold is what cancelled runs measured, for the next run to go on from.
+    bool SaysNotTested() const;
     bool IsChanged() const { return m_changed; }
     // Back to "not tested"; marks the record changed so that Save stores it.
     void Reset();
     // Writes the record when it changed.
     void Save();
+    // Sets the use flag and writes that entry alone: the rest of the stored
+    // record stays as it is, whatever it holds.
+    void StoreUse(bool use);
     // Reads the record; one stored in another layout leaves the fields as
     // they are.
     void Load();

@@ -18,6 +18,8 @@ public:
     // since; groups that did not exist go again unless something else
     // has come to live in them.
     void Restore() const;
+    // True when the group held no entry when it was read.
+    bool IsEmpty() const { return m_entries.empty(); }
 
 private:
     wxString m_group;

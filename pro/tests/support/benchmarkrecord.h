@@ -3,8 +3,12 @@
 // in the common settings file of a home folder: written whole for a test,
 // and read back as the file's text of its group. Header only (see
 // realframe.h).
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/string.h>
 
@@ -26,10 +30,16 @@ inline wxString DeviceKey()
 inline std::string CommonFile(const std::string& home) { return home + "/.config/Quorvane/Common.conf"; }
 
 // The record a finished optimisation leaves for a device that pays off:
-// every measurement present, ratios in units of 1/65536.
-inline bool WriteFinishedRecord(const std::string& home, const wxString& key)
+// every measurement present, ratios in units of 1/65536; or, with classes
+// named, the same record without those classes' figures (one a program
+// that writes whole records never leaves, so one it must not rewrite).
+inline bool WriteFinishedRecord(const std::string& home, const wxString& key,
+                                const std::vector<int>& classesLeftOut = {})
 {
-    wxFileConfig store(wxEmptyString, wxEmptyString, CommonFile(home), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    const wxString file = wxString::FromUTF8(CommonFile(home));
+    if (!wxFileName::Mkdir(wxPathOnly(file), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL))
+        return false;
+    wxFileConfig store(wxEmptyString, wxEmptyString, file, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
     store.SetExpandEnvVars(false);
     const wxString group = "/Benchmarks/" + PresetNameToGroup(key) + "/";
     store.Write(group + "ConfigVersion", 2L);
@@ -39,6 +49,8 @@ inline bool WriteFinishedRecord(const std::string& home, const wxString& key)
     store.Write(group + "MinimalParallelism", 64L);
     store.Write(group + "SpeedRatio", 3L * 65536);
     for (const int scale : {151, 200, 349, 350, 400, 600}) {
+        if (std::find(classesLeftOut.begin(), classesLeftOut.end(), scale) != classesLeftOut.end())
+            continue;
         store.Write(group + wxString::Format("SpeedRatio_%d", scale), long(2.5 * 65536));
         store.Write(group + wxString::Format("OptimalLattixMaxWidth_%d", scale), 512L);
         store.Write(group + wxString::Format("MinimalLattixMaxWidth_%d", scale), 128L);

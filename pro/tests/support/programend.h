@@ -4,6 +4,8 @@
 // shows and the innermost nested loop is asked to end again and again, as
 // the application's end does, until the test lets it go. Header only: only
 // the window tests of the application link it.
+#include <memory>
+
 #include <wx/timer.h>
 
 #include "app/opendialogs.h"
@@ -32,6 +34,19 @@ private:
     DialogRefusal m_refusal;
     wxTimer m_timer;
 };
+
+// A step of a dialog's script: the program's end, as it comes on SIGTERM,
+// from this step on until the test lets the end go.
+inline guitest::DialogStep TheEnd(std::unique_ptr<ProgramEnd>& end)
+{
+    return {"the program's end",
+            [&end](wxDialog&) {
+                if (!end)
+                    end = std::make_unique<ProgramEnd>();
+                return false;
+            },
+            true};
+}
 
 // The last step of a dialog's script: waits, within the driver's bound,
 // for something other than the script to end the dialog.
