@@ -3,7 +3,8 @@
 // progress up, a save or a batch under way). Preloaded into the program, it
 // paces two kinds of transfer, each named by the environment:
 // - reads of the file SLOWIO_READ_FILE: never faster than one whole pass
-//   over the file in SLOWIO_READ_SECONDS;
+//   over the file in SLOWIO_READ_SECONDS, once SLOWIO_READ_FREE_PASSES
+//   whole passes (0 when unset) have been read at the disk's own pace;
 // - writes to files in the folder SLOWIO_WRITE_FOLDER: never faster than
 //   SLOWIO_WRITE_BYTES_PER_SECOND.
 // On a fast idle machine the work then takes the paced time; on a slow busy
@@ -19,6 +20,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,8 @@ struct Slow {
     dev_t device = 0;
     ino_t inode = 0;
     double readSecondsPerByte = 0.0;
+    // Bytes of the file read before the pace starts.
+    double freeBytes = 0.0;
     // Writes: the folder ("/"-terminated), and the time one byte takes.
     std::string folder;
     double writeSecondsPerByte = 0.0;
@@ -59,6 +63,7 @@ const Slow& Settings()
             s.device = st.st_dev;
             s.inode = st.st_ino;
             s.readSecondsPerByte = seconds / double(st.st_size);
+            s.freeBytes = Setting("SLOWIO_READ_FREE_PASSES", 100.0) * double(st.st_size);
         }
         const char* folder = std::getenv("SLOWIO_WRITE_FOLDER");
         const double rate = Setting("SLOWIO_WRITE_BYTES_PER_SECOND", 1e12);
@@ -130,10 +135,21 @@ void Pace(double& due, ssize_t bytes, double secondsPerByte)
     errno = saved;
 }
 
+// The free passes are counted over every thread: a program may read the
+// file once on one thread and again on another.
+bool PastTheFreePasses(ssize_t got)
+{
+    static std::atomic<double> read{0.0};
+    double before = read.load();
+    while (!read.compare_exchange_weak(before, before + double(got))) {
+    }
+    return before + double(got) > Settings().freeBytes;
+}
+
 ssize_t Read(int fd, ssize_t got)
 {
     thread_local double due = 0.0;
-    if (got > 0 && IsTheSlowFile(fd))
+    if (got > 0 && IsTheSlowFile(fd) && PastTheFreePasses(got))
         Pace(due, got, Settings().readSecondsPerByte);
     return got;
 }

@@ -35,10 +35,12 @@ inline std::string SlowDiskPreload()
 }
 
 // What the program is started with besides the test's own so that one pass
-// over the file takes at least the seconds given.
-inline std::vector<std::string> SlowReads(const std::string& file, int seconds)
+// over the file takes at least the seconds given, once the free passes
+// have been read at the machine's own pace.
+inline std::vector<std::string> SlowReads(const std::string& file, int seconds, int freePasses = 0)
 {
-    return {SlowDiskPreload(), "SLOWIO_READ_FILE=" + file, "SLOWIO_READ_SECONDS=" + std::to_string(seconds)};
+    return {SlowDiskPreload(), "SLOWIO_READ_FILE=" + file, "SLOWIO_READ_SECONDS=" + std::to_string(seconds),
+            "SLOWIO_READ_FREE_PASSES=" + std::to_string(freePasses)};
 }
 
 // The same so that the files written in the folder take at least a second
