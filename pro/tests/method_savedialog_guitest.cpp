@@ -15,6 +15,7 @@
 
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
@@ -92,8 +93,11 @@ struct SaveFixture : testing::Test {
     }
     void TearDown() override
     {
-        answerer.reset();
         gate.reset();
+        // What a failed step left to be logged shows while the driver can
+        // still answer it, never as a box nobody closes.
+        wxLog::FlushActive();
+        answerer.reset();
         frame->Destroy();
         guitest::Pump(20);
         SetProcessingPreferences(ProcessingPreferences());
