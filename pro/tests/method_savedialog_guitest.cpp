@@ -15,6 +15,7 @@
 
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
@@ -29,6 +30,7 @@
 #include "resizers/savedialog.h"
 #include "resizers/savedialogresizer.h"
 #include "support/guijobs.h"
+#include "support/heldsave.h"
 #include "support/programend.h"
 #include "support/testenv.h"
 
@@ -62,6 +64,9 @@ struct SaveFixture : testing::Test {
     std::string totalAtStart;
     int questions = 0;
     int answer = wxID_YES;
+    // Runs as a question is answered, before the answer takes effect.
+    std::function<void()> onQuestion;
+    std::unique_ptr<heldsave::Gate> gate;
     std::unique_ptr<guitest::DialogDriver> answerer;
     // The save dialog's script, run while it is up.
     std::vector<DialogStep> steps;
@@ -81,11 +86,17 @@ struct SaveFixture : testing::Test {
                 return guitest::DialogPlan::Show(std::exchange(steps, {}));
             }
             ++questions;
+            if (onQuestion)
+                onQuestion();
             return answer;
         });
     }
     void TearDown() override
     {
+        gate.reset();
+        // What a failed step left to be logged shows while the driver can
+        // still answer it, never as a box nobody closes.
+        wxLog::FlushActive();
         answerer.reset();
         frame->Destroy();
         guitest::Pump(20);
@@ -101,13 +112,29 @@ struct SaveFixture : testing::Test {
         job->SetFileExistsAction(kFileExistsOverwrite);
         return job;
     }
-    // A job whose save takes a while: one worker thread, a large result.
-    FilterDoc* SlowJob(const std::string& name)
+    // A job whose save stays under way until the test opens the gate (the
+    // opener step names it): the start of its file waits there, so a fast
+    // machine cannot finish it before the test has paused or aborted it.
+    // After the gate the save is real work: one worker thread, a large
+    // result, a TGA file.
+    FilterDoc* HeldJob(const std::string& name, const std::string& opener)
     {
-        ProcessingPreferences slow;
-        slow.saveThreads = 1;
-        SetProcessingPreferences(slow);
-        return Job(name, 600, 400, 2400, "tga");
+        // One gate at a time: the last one opens as it goes.
+        gate.reset();
+        gate = std::make_unique<heldsave::Gate>(opener);
+        ProcessingPreferences one;
+        one.saveThreads = 1;
+        SetProcessingPreferences(one);
+        return Job(name, 600, 400, 2400, heldsave::kFormat);
+    }
+    void WaitUntilHeld()
+    {
+        steps.push_back(
+            guitest::WaitUntil("wait until the save is held at the gate", [this](wxDialog&) { return gate->Reached(); }));
+    }
+    void OpenGate(const std::string& name)
+    {
+        Do(name, [this] { gate->Open(); });
     }
     void WaitUntilFinished()
     {
@@ -278,13 +305,14 @@ TEST_F(SaveFixture, EmptyBatchEndsAtOnce)
 
 TEST_F(SaveFixture, PauseStopsTheRunAndContinueFinishesIt)
 {
-    FilterDoc* job = SlowJob("slow");
+    FilterDoc* job = HeldJob("slow", "open the gate while paused");
     jobs.Select({job});
     int64_t pausedAt = -1, pausedLater = -2;
     int gaugePaused = -1, gaugeLater = -2;
     bool finishedWhilePaused = true;
     wxStopWatch wait;
     WaitUntilRunning();
+    WaitUntilHeld();
     auto paused = [&] { return dialog->GetPauseButton()->GetLabelText() == "Continue"; };
     ClickButton("Pause", [&] { return dialog->GetPauseButton(); }, paused);
     Do("read the paused run", [&] {
@@ -292,6 +320,9 @@ TEST_F(SaveFixture, PauseStopsTheRunAndContinueFinishesIt)
         gaugePaused = dialog->GetItemGauge()->GetValue();
         wait.Start();
     });
+    steps.push_back(guitest::Screenshot("paused"));
+    // From here only the pause holds the run.
+    OpenGate("open the gate while paused");
     // Paused for a while, the run stays where it was.
     steps.push_back(guitest::WaitUntil("stay paused", [&](wxDialog&) { return wait.Time() >= 700; }));
     Do("read the run again", [&] {
@@ -302,6 +333,7 @@ TEST_F(SaveFixture, PauseStopsTheRunAndContinueFinishesIt)
     ClickButton("Continue", [&] { return dialog->GetPauseButton(); }, [&] { return !paused(); });
     ClickDoneWhenFinished();
     EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+    EXPECT_TRUE(gate->Held());
     EXPECT_FALSE(finishedWhilePaused);
     EXPECT_EQ(pausedAt, pausedLater);
     EXPECT_EQ(gaugePaused, gaugeLater);
@@ -336,7 +368,7 @@ protected:
 
 TEST_P(AbortTest, AsksFirstAndLeavesTheTargetAsItWas)
 {
-    FilterDoc* job = SlowJob("big");
+    FilterDoc* job = HeldJob("big", "answer Yes to the abort question");
     jobs.Select({job});
     const std::string target = job->GetOutputFilePath().utf8_string();
     {
@@ -346,13 +378,19 @@ TEST_P(AbortTest, AsksFirstAndLeavesTheTargetAsItWas)
     const std::string original = ReadBytes(target);
     const std::set<std::string> before = FolderEntries(jobs.Path(""));
     bool stillRunningAfterNo = false;
+    std::set<std::string> whileHeld;
     answer = wxID_NO;
     WaitUntilRunning();
+    WaitUntilHeld();
+    Do("read the folder while the save is held", [&] { whileHeld = FolderEntries(jobs.Path("")); });
     steps.push_back(guitest::Repeat(
         "ask to abort", [&](wxDialog&) { Ask(GetParam()); }, [&](wxDialog&) { return questions >= 1; }));
     Do("read the run after No", [&] {
         stillRunningAfterNo = dialog->IsRunning() && !dialog->GetResizer()->IsPaused();
         answer = wxID_YES;
+        // The question pauses the run; the abort that Yes starts waits for
+        // the save, which goes on from the gate only as far as the pause.
+        onQuestion = [&] { gate->Open(); };
     });
     // Yes ends the run; the dialog closes by itself, maybe before the
     // question is counted here.
@@ -362,10 +400,12 @@ TEST_P(AbortTest, AsksFirstAndLeavesTheTargetAsItWas)
     steps.push_back(again);
     EXPECT_FALSE(RunSaveDialog(frame, &jobs.Batch(), false));
     EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(gate->Held());
     EXPECT_TRUE(stillRunningAfterNo);
     EXPECT_EQ(answerer->Records().back().message, "Are you sure you want to abort?");
     EXPECT_EQ(ReadBytes(target), original);
-    // No temporary file is left beside it.
+    // The save's temporary file was beside it; none is left.
+    EXPECT_GT(whileHeld.size(), before.size());
     EXPECT_EQ(FolderEntries(jobs.Path("")), before);
 }
 
@@ -383,16 +423,23 @@ TEST_F(SaveFixture, ASaveTheProgramsEndCutShortIsNoSuccess)
     } cases[] = {{"single", false}, {"batch", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        FilterDoc* job = SlowJob(std::string("cut-") + c.how);
+        FilterDoc* job = HeldJob(std::string("cut-") + c.how, "the program starts ending");
         jobs.Select({job});
         std::unique_ptr<protest::ProgramEnd> end;
         WaitUntilRunning();
+        WaitUntilHeld();
         ClickButton("Pause", [&] { return dialog->GetPauseButton(); },
                     [&] { return dialog->GetPauseButton()->GetLabelText() == "Continue"; });
-        Do("the program starts ending", [&] { end = std::make_unique<protest::ProgramEnd>(); });
+        // The end's abort waits for the save, which goes on from the gate
+        // only as far as the pause.
+        Do("the program starts ending", [&] {
+            gate->Open();
+            end = std::make_unique<protest::ProgramEnd>();
+        });
         steps.push_back(protest::WaitUntilEnded("wait for the end to end the save"));
         const bool saved = c.batch ? RunBatchSaveDialog(frame, &jobs.Batch()) : RunSaveDialog(frame, &jobs.Batch(), false);
         end.reset();
+        EXPECT_TRUE(gate->Held());
         EXPECT_FALSE(saved);
         EXPECT_TRUE(answerer->Finished());
         // Refused, the abort question never reached the person.
