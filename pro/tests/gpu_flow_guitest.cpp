@@ -40,6 +40,7 @@
 #include "support/benchmarkrecord.h"
 #include "support/programend.h"
 #include "support/wizardscript.h"
+#include "support/workgate.h"
 #include "support/testenv.h"
 
 namespace {
@@ -77,11 +78,12 @@ public:
     }
 };
 
-// Timings of a device faster than the processor, each taking a moment, so
-// that a run lasts long enough to be cancelled or ended while it measures.
+// Timings of a device faster than the processor, each held at the test's
+// gate, so that a run is still measuring when the test cancels or ends it,
+// however fast the machine.
 class PacedFasterDevice : public BenchmarkMeasurements {
 public:
-    static inline std::atomic<int> measured{0};
+    explicit PacedFasterDevice(std::shared_ptr<protest::WorkGate> gate) : m_gate(std::move(gate)) {}
     NetworkTiming TimeProcessorNetwork() override { return Pace({NetworkTiming::kTimed, 1.0}); }
     NetworkTiming TimeDeviceNetwork(int32_t, int32_t) override { return Pace({NetworkTiming::kTimed, 0.25}); }
     double MeasureLattixMax(gfx::GfxFilter*, BenchmarkFilterHost*, int32_t, int32_t, int32_t, int32_t, double,
@@ -92,12 +94,13 @@ public:
     }
 
 private:
-    static NetworkTiming Pace(NetworkTiming timing)
+    NetworkTiming Pace(NetworkTiming timing)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        ++measured;
+        m_gate->Pass();
         return timing;
     }
+
+    std::shared_ptr<protest::WorkGate> m_gate;
 };
 
 void StoreRecord(int supported, bool use)
@@ -131,6 +134,42 @@ struct FlowFixture : testing::Test {
     int answer = 0;
     std::unique_ptr<guitest::DialogDriver> hook;
     std::vector<DialogStep> wizardSteps;  // for a shown wizard
+    std::shared_ptr<protest::WorkGate> gate;  // where the paced device's measurements wait
+
+    // Runs measure on the paced device, held at a new, closed gate.
+    void UsePacedDevice()
+    {
+        gate = std::make_shared<protest::WorkGate>();
+        SetBenchmarkMeasurementsMaker([g = gate] { return std::make_unique<PacedFasterDevice>(g); });
+    }
+    // No measurement gave up waiting at the gate.
+    void ExpectGateOpenedInTime(const std::string& opener)
+    {
+        EXPECT_FALSE(gate->GaveUp()) << "the step \"" << opener << "\" did not open the gate in time";
+    }
+    DialogStep WaitUntilMeasuring()
+    {
+        return guitest::WaitUntil("the run measuring", [this](wxDialog&) { return gate->Arrived() > 0; });
+    }
+    // A step that lets the held run go on to its end.
+    DialogStep LetTheRunGo()
+    {
+        return guitest::Do("let the run go", [this](wxDialog&) { gate->Open(); });
+    }
+    // The step asks the run to stop; once the wizard has the request, the
+    // held measurement goes on, so the run can see it and end.
+    DialogStep StopsTheHeldRun(DialogStep step)
+    {
+        auto poll = step.poll;
+        step.poll = [this, poll](wxDialog& d) {
+            const bool done = poll(d);
+            BenchmarkDialog* wizard = Wizard();
+            if (!wizard || wizard->GetBenchmarkPage()->IsCancelRequested())
+                gate->Open();
+            return done;
+        };
+        return step;
+    }
 
     void SetUp() override { SetCurrentDeviceBenchmarkInfo(nullptr); }
     void TearDown() override
@@ -341,10 +380,6 @@ TEST_F(FlowFixture, FinishedRunFromThePageThatFoundNoGainDisablesGpuUse)
     EXPECT_EQ(GetCurrentDeviceBenchmarkInfo()->GetSupported(), 1);
 }
 
-DialogStep WaitUntilMeasuring()
-{
-    return guitest::WaitUntil("the run measuring", [](wxDialog&) { return PacedFasterDevice::measured > 0; });
-}
 
 std::string CommonSettingsText(const commontest::ScopedConfigHome& home)
 {
@@ -370,11 +405,13 @@ TEST_F(FlowFixture, OnlyAFinishedRunReplacesTheStoredRecord)
          false},
         {"the end on the question", {guitest::WaitShown(), TheEnd(end)}, false},
         {"the end on the preparation page", {Click(0, wxID_YES), protest::WaitForPage(1), TheEnd(end)}, false},
-        {"the end during the run", {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), TheEnd(end)}, false},
-        {"Cancel during the run",
-         {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), Click(2, wxID_CANCEL)},
+        {"the end during the run",
+         {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), StopsTheHeldRun(TheEnd(end))},
          false},
-        {"a run that finishes", {Click(0, wxID_YES), Click(1, wxID_YES)}, true},
+        {"Cancel during the run",
+         {Click(0, wxID_YES), Click(1, wxID_YES), WaitUntilMeasuring(), StopsTheHeldRun(Click(2, wxID_CANCEL))},
+         false},
+        {"a run that finishes", {Click(0, wxID_YES), Click(1, wxID_YES), LetTheRunGo()}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
@@ -389,13 +426,13 @@ TEST_F(FlowFixture, OnlyAFinishedRunReplacesTheStoredRecord)
         const std::string before = CommonSettingsText(home);
         MakePage();
         GpuBenchmarkInfo* shownBefore = GetCurrentDeviceBenchmarkInfo();
-        SetBenchmarkMeasurementsMaker([] { return std::make_unique<PacedFasterDevice>(); });
-        PacedFasterDevice::measured = 0;
+        UsePacedDevice();
         Answer(wxID_NONE);
         wizardSteps = c.steps;
         ASSERT_TRUE(guitest::ClickUntil(page->GetOptimizeButton(), [&] { return hook->Shown() > 0 && !Wizard(); },
                                         "click Optimize"));
         EXPECT_TRUE(hook->Finished());
+        ExpectGateOpenedInTime(c.steps.back().name);
         end.reset();
         guitest::Pump(30);
         // The preferences are then cancelled: nothing more is saved.
@@ -464,19 +501,25 @@ TEST_F(FlowFixture, ACancelledStartUpRunKeepsWhatItMeasuredOnlyWhereNoVerdictWas
         }
         const std::string settings = commontest::ReadWholeFile(file);
         const std::string before = benchrecord::RecordText(settings, benchrecord::RecordHeader(settings));
-        SetBenchmarkMeasurementsMaker([] { return std::make_unique<PacedFasterDevice>(); });
+        UsePacedDevice();
         Answer(wxID_NONE);
+        // Measurements pass one at a time until the first class is in, then
+        // the run waits for the cancel.
         wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES),
                        guitest::WaitUntil("the first class measured",
                                           [&](wxDialog&) {
                                               const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
-                                              return current &&
-                                                     current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
+                                              if (current && current->GetOptimalLattixMaxWidth(firstClass, false) != 0)
+                                                  return true;
+                                              gate->LetOneThrough();
+                                              return false;
                                           }),
-                       Click(2, wxID_CANCEL)};
+                       StopsTheHeldRun(Click(2, wxID_CANCEL))};
+        const std::string opener = wizardSteps.back().name;
         SetCurrentDeviceBenchmarkInfo(nullptr);
         RunStartupGpuOptimization(nullptr);
         EXPECT_TRUE(hook->Finished());
+        ExpectGateOpenedInTime(opener);
         const GpuBenchmarkInfo stored(kKey);
         if (verdict) {
             const std::string settingsAfter = commontest::ReadWholeFile(file);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "panels/gpubenchmarkdialog.h"
 #include "panels/gpubenchmarkpages.h"
 #include "support/wizardscript.h"
+#include "support/workgate.h"
 
 namespace {
 
@@ -144,7 +146,10 @@ TEST_F(WizardFixture, CancelDuringTheRunStopsTheTask)
     task.body = [&](BenchmarkLog& log) {
         WorkerThread worker([&](BenchmarkLog& l) {
             measuring = true;
-            for (int i = 0; i < 2000 && !l.IsCancelled(); ++i)
+            // Runs until the cancel comes; the bound outlasts the driver's
+            // steps, so a cancel that never comes fails by its step's name.
+            const auto giveUp = std::chrono::steady_clock::now() + protest::WorkGate::kBound;
+            while (!l.IsCancelled() && std::chrono::steady_clock::now() < giveUp)
                 basalt::IxaThread::Sleep(10);
             sawCancel = l.IsCancelled();
         });
@@ -248,14 +253,17 @@ TEST_F(WizardFixture, WorkerTextsReachTheLogOnTheMainThread)
 TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
 {
     ScriptedTask task;
-    task.body = [](BenchmarkLog& log) {
-        WorkerThread worker([](BenchmarkLog& l) {
+    // The run stays on its page with all its lines until the test has seen them.
+    protest::WorkGate seen;
+    task.body = [&seen](BenchmarkLog& log) {
+        WorkerThread worker([&seen](BenchmarkLog& l) {
             l.AddHeading("Timing CPU calculations...");
             for (int i = 0; i < 40; ++i) {
                 l.SetProgress(i / 40.0);
                 l.AddParagraph(wxString::Format("Trying %d parallel calculations...", 16 << (i % 12)));
                 basalt::IxaThread::Sleep(10);
             }
+            seen.Pass();
         });
         RunBenchmarkThread(worker, log);
     };
@@ -271,7 +279,9 @@ TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
                                                 return Page() == BenchmarkDialog::kBenchmarkPage &&
                                                        Wizard()->GetBenchmarkPage()->GetLogPage().Freq('p') >= 40;
                                             }),
-                         guitest::Screenshot("wizard_running_log"), WaitForPage(BenchmarkDialog::kUnsupportedPage),
+                         guitest::Screenshot("wizard_running_log"),
+                         guitest::Do("let the run end", [&](wxDialog&) { seen.Open(); }),
+                         WaitForPage(BenchmarkDialog::kUnsupportedPage),
                          guitest::Do("read the log at its end", [&](wxDialog&) {
                             BenchmarkPanel* log = Wizard()->GetBenchmarkPage();
                             page = log->GetLogPage();
@@ -288,6 +298,7 @@ TEST_F(WizardFixture, RunWithTheLogShownFollowsTheNewestLine)
                          }),
                          Click(3, wxID_OK)});
     EXPECT_TRUE(RunWizard(task, true, "Not faster."));
+    EXPECT_FALSE(seen.GaveUp()) << "the step \"let the run end\" never came";
     EXPECT_TRUE(page.StartsWith("<h3>Checking the GPU Speed</h3><h3>Timing CPU calculations...</h3><p>Trying 16"))
         << page;
     EXPECT_TRUE(page.EndsWith("<p>Trying 128 parallel calculations...</p>")) << page;
