@@ -508,8 +508,7 @@ TEST_F(FlowFixture, ACancelledStartUpRunKeepsWhatItMeasuredOnlyWhereNoVerdictWas
         wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES),
                        guitest::WaitUntil("the first class measured",
                                           [&](wxDialog&) {
-                                              const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
-                                              if (current && current->GetOptimalLattixMaxWidth(firstClass, false) != 0)
+                                              if (protest::ClassMeasured(firstClass))
                                                   return true;
                                               gate->LetOneThrough();
                                               return false;

@@ -190,11 +190,7 @@ TEST_F(PoclFixture, CancelledRunKeepsTheClassesMeasured)
     {
         wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES),
                        guitest::WaitUntil("the first class measured",
-                                          [&](wxDialog&) {
-                                              const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
-                                              return current &&
-                                                     current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
-                                          }),
+                                          [&](wxDialog&) { return protest::ClassMeasured(firstClass); }),
                        Click(2, wxID_CANCEL)};
         AppRun run;
         StartAndRunTasks(run);
@@ -253,11 +249,7 @@ TEST_F(PoclFixture, ARunThatDoesNotFinishLeavesAStoredVerdictAsItWas)
         m_answer = wxID_NONE;
         wizardSteps = {Click(0, wxID_YES), Click(1, wxID_YES),
                        guitest::WaitUntil("a class measured",
-                                          [&](wxDialog&) {
-                                              const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
-                                              return current &&
-                                                     current->GetOptimalLattixMaxWidth(firstClass, false) != 0;
-                                          }),
+                                          [&](wxDialog&) { return protest::ClassMeasured(firstClass); }),
                        guitest::Screenshot("startup_wizard_over_a_stored_verdict"), c.last};
         {
             AppRun run;

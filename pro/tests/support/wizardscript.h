@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/simplebook.h>
 
+#include "common/gpubenchmarkinfo.h"
 #include "guitest/guitest.h"
 #include "panels/gpubenchmarkdialog.h"
 
@@ -64,6 +65,14 @@ inline guitest::DialogStep WaitForPage(int page)
 {
     return guitest::WaitUntil("wait for page " + std::to_string(page),
                               [page](wxDialog&) { return WizardPage() == page; });
+}
+
+// Whether the current device's record holds a width for the scale class:
+// the run has measured it.
+inline bool ClassMeasured(int scaleClass)
+{
+    const GpuBenchmarkInfo* current = GetCurrentDeviceBenchmarkInfo();
+    return current && current->GetOptimalLattixMaxWidth(scaleClass, false) != 0;
 }
 
 }  // namespace protest
