@@ -285,9 +285,11 @@ bool BatchDoc::AskSaveChanges()
 
 bool BatchDoc::SaveAs()
 {
+    // A cancelled chooser saved nothing: a step that asked to save before
+    // it closes or replaces the batch must not take that for a save.
     const wxString chosen = AskSaveFileName();
     if (chosen.empty())
-        return true;
+        return false;
     return SaveAsFileName(chosen);
 }
 

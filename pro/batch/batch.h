@@ -93,8 +93,11 @@ public:
 
     // Files.
     bool Open(const wxString& fileName);
+    // True once the batch was saved under the name chosen: false when the
+    // chooser was cancelled, the name is not valid or the save failed.
     bool SaveAs() override;
-    // False when the user cancelled.
+    // True when the caller may go on: the answer was No, or Yes and the
+    // batch was saved.
     bool AskSaveChanges();
     static wxString GetFileWildcard();
     // Reloads every job (and the current image) whose source is the file.

@@ -82,7 +82,7 @@ TEST_F(BatchDialogs, CancelledSaveDialogSavesNothing)
     BatchDoc batch;
     batch.SetBatchMode(true);
     batch.Modify(true);
-    EXPECT_TRUE(batch.SaveAs());
+    EXPECT_FALSE(batch.SaveAs());
     ASSERT_EQ(answerer.Records().size(), 1u);
     EXPECT_EQ(answerer.Records()[0].message, "Save Batch As");
     EXPECT_EQ(wildcard, BatchDoc::GetFileWildcard());

@@ -519,7 +519,9 @@ TEST_F(Batch, SaveAsTakesTheChosenNameWithTheBatchExtension)
         ASSERT_NE(job, nullptr);
         batch.AddJob(job, true);
         batch.saveAnswer = *c.answer ? wxString::FromUTF8(folder + "/" + c.answer) : wxString();
-        EXPECT_TRUE(batch.SaveAs()) << c.answer;
+        // Only a save counts: a cancelled dialog must not let a caller go
+        // on as though the batch were kept on disk.
+        EXPECT_EQ(batch.SaveAs(), *c.saved != '\0') << c.answer;
         EXPECT_EQ(batch.saveDialogs, 1);
         if (*c.saved) {
             const std::string expected = folder + "/" + c.saved;
@@ -537,6 +539,9 @@ TEST_F(Batch, SaveAsTakesTheChosenNameWithTheBatchExtension)
 TEST_F(Batch, AskSaveChangesFollowsTheAnswer)
 {
     const std::string saved = Path("saved.txb");
+    // What the save dialog of a never saved batch meets: a name, Cancel, or
+    // a name where a folder stands that the file cannot replace.
+    enum Dialog { kNamed, kCancelled, kFolderInTheWay };
     const struct {
         const char* what;
         bool batchMode;
@@ -546,6 +551,7 @@ TEST_F(Batch, AskSaveChangesFollowsTheAnswer)
         bool result;
         bool asked;
         bool written;  // the batch file was (re)written
+        Dialog dialog = kNamed;
     } cases[] = {
         {"implicit batch", false, true, false, wxYES, true, false, false},
         {"unchanged batch", true, false, true, wxYES, true, false, false},
@@ -553,6 +559,9 @@ TEST_F(Batch, AskSaveChangesFollowsTheAnswer)
         {"no", true, true, true, wxNO, true, true, false},
         {"yes, saved before", true, true, true, wxYES, true, true, true},
         {"yes, never saved", true, true, false, wxYES, true, true, true},
+        // Yes asked for a save: without one the caller does not go on.
+        {"yes, then the save dialog cancelled", true, true, false, wxYES, false, true, false, kCancelled},
+        {"yes, then a save that fails", true, true, false, wxYES, false, true, false, kFolderInTheWay},
         // Only its own Yes saves: an answer the program's end forces, or
         // any other, cancels.
         {"no answer", true, true, true, wxID_NONE, false, true, false},
@@ -562,14 +571,16 @@ TEST_F(Batch, AskSaveChangesFollowsTheAnswer)
     };
     for (const auto& c : cases) {
         fs::remove(saved);
-        fs::remove(Path("chosen.txb"));
+        fs::remove_all(Path("chosen.txb"));
+        if (c.dialog == kFolderInTheWay)
+            fs::create_directories(Path("chosen.txb/in the way"));
         ScriptedBatch batch;
         batch.SetBatchMode(c.batchMode);
         if (c.savedBefore) {
             ASSERT_TRUE(batch.OnSaveDocument(saved));
             WriteFile(saved, "before");
         }
-        batch.saveAnswer = wxString::FromUTF8(Path("chosen"));
+        batch.saveAnswer = c.dialog == kCancelled ? wxString() : wxString::FromUTF8(Path("chosen"));
         batch.questionAnswer = c.answer;
         batch.Modify(c.modified);
         const wxString name = batch.GetFilename();
@@ -580,9 +591,13 @@ TEST_F(Batch, AskSaveChangesFollowsTheAnswer)
                                               "' batch have changed.\n\nDo you want to save the changes?");
             EXPECT_EQ(batch.questionIcons[0], wxICON_QUESTION);
         }
-        const bool written = c.savedBefore ? ReadFile(saved) != "before" : fs::exists(Path("chosen.txb"));
+        const bool written =
+            c.savedBefore ? ReadFile(saved) != "before" : fs::is_regular_file(Path("chosen.txb"));
         EXPECT_EQ(written, c.written) << c.what;
-        EXPECT_EQ(batch.saveDialogs, c.written && !c.savedBefore ? 1 : 0) << c.what;
+        const bool dialogShown = c.answer == wxYES && c.modified && c.batchMode && !c.savedBefore;
+        EXPECT_EQ(batch.saveDialogs, dialogShown ? 1 : 0) << c.what;
+        if (c.asked && !c.result)
+            EXPECT_TRUE(batch.IsModified()) << c.what << ": a batch kept open stays changed";
     }
 }
 

@@ -51,10 +51,19 @@ int GtkResponse(int id)
     }
 }
 
+// The desktop's own dialogs (message boxes and choosers): the toolkit
+// does not follow where they are or how large.
+void* DesktopDialog(wxDialog& dialog)
+{
+    const bool desktops = dynamic_cast<wxMessageDialog*>(&dialog) || dynamic_cast<wxFileDialog*>(&dialog) ||
+                          dynamic_cast<wxDirDialog*>(&dialog);
+    return desktops && HasBoxCalls() ? dialog.GetHandle() : nullptr;
+}
+
 // Where the dialog is on the screen; empty while unknown.
 wxRect DialogRect(wxDialog& dialog)
 {
-    if (void* box = NativeBox(dialog)) {
+    if (void* box = DesktopDialog(dialog)) {
         const gtk::Calls& calls = gtk::Get();
         void* window = calls.widgetWindow(box);
         if (!window)
@@ -347,7 +356,7 @@ DialogStep Screenshot(const std::string& shotName)
                 const wxRect rect = DialogRect(dialog);
                 if (rect.IsEmpty())
                     return false;
-                if (!NativeBox(dialog)) {
+                if (!DesktopDialog(dialog)) {
                     dialog.Refresh();
                     dialog.Update();
                 }
@@ -399,18 +408,20 @@ DialogStep ClickNamed(const wxString& windowName, std::function<bool(wxDialog&)>
                        [windowName](wxDialog& dialog) { return dialog.FindWindow(windowName); }, std::move(state));
 }
 
-DialogStep PressReturn()
+DialogStep PressKey(int key, std::string name)
 {
-    return Repeat("press Return", [](wxDialog& dialog) {
+    return Repeat(std::move(name), [key](wxDialog& dialog) {
         // Without a window manager nothing has the focus: a click on the
         // dialog's top edge (its message, not a button) gives it.
         const wxRect rect = DialogRect(dialog);
         wxUIActionSimulator simulator;
         simulator.MouseMove(wxPoint(rect.x + rect.width / 2, rect.y + 8));
         simulator.MouseClick();
-        simulator.Char(WXK_RETURN);
+        simulator.Char(key);
     });
 }
+
+DialogStep PressReturn() { return PressKey(WXK_RETURN, "press Return"); }
 
 DialogStep SetFilePath(const wxString& path, int filter)
 {

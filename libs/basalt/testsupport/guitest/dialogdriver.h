@@ -143,8 +143,9 @@ DialogStep ClickId(int id, std::function<bool(wxDialog&)> state = nullptr);
 DialogStep ClickUntilChanged(std::string name, std::function<wxWindow*(wxDialog&)> find,
                              std::function<long(wxDialog&)> read);
 DialogStep ClickNamed(const wxString& windowName, std::function<bool(wxDialog&)> state = nullptr);
-// Points at the dialog and presses Return (the default button), until the
-// dialog ends.
+// Points at the dialog and presses the key, until the dialog ends.
+DialogStep PressKey(int key, std::string name);
+// The same with Return (the default button).
 DialogStep PressReturn();
 // A file dialog: picks the filter entry (-1 keeps the preselected one) and
 // puts the path in, again until the dialog holds exactly them.
