@@ -16,6 +16,7 @@
 
 #include "guitest/guitest.h"
 #include "support/benchmarkrecord.h"
+#include "support/completionpopup.h"
 #include "support/kernelcache.h"
 #include "support/madephotos.h"
 #include "support/outsidedriver.h"
@@ -216,6 +217,15 @@ bool Shot(const std::string& name)
     return true;
 }
 
+// The chooser with GTK's completion pop-up up under its field, listing two
+// folders of the out folder.
+std::function<bool(const Place&)> Completing(Reach chooser, std::string title)
+{
+    return [chooser, title](const Place& p) {
+        return ThenCompletion(chooser, title, TwoCompletionsIn(p.out))() && Shot("completion_in_" + title);
+    };
+}
+
 struct EndCase {
     const char* name;
     std::string what;
@@ -310,6 +320,28 @@ const std::vector<EndCase>& Cases()
         {"ChooseFolderOverBatchSettings", "Choose Folder over Batch Settings",
          [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
          Just(DialogKey(kBatchSettings, "Batch Settings", 'B', {"Choose Folder"})), EndCase::kAnswered},
+        // Each chooser with GTK's name completion's pop-up up: the pop-up
+        // runs over the chooser.
+        {"SaveAsCompletion", "the Save As chooser's completion pop-up", Fixed(Settings(false)), NoArgs,
+         Completing(Shortcut('S', wxMOD_CONTROL, "Save As"), "Save As"), EndCase::kAnswered},
+        {"OpenImageCompletion", "the Open Image chooser's completion pop-up", Fixed(Settings(false)), NoArgs,
+         Completing(Shortcut('O', wxMOD_CONTROL, "Open Image"), "Open Image"), EndCase::kAnswered},
+        {"SaveBatchAsCompletion", "the Save Batch As chooser's completion pop-up",
+         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+         Completing(BatchMenuItem(3, "Save Batch As"), "Save Batch As"), EndCase::kAnswered},
+        {"OpenBatchCompletion", "the Open Batch chooser's completion pop-up",
+         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+         Completing(BatchMenuItem(1, "Open Batch"), "Open Batch"), EndCase::kAnswered},
+        {"AddImagesCompletion", "the Add Images chooser's completion pop-up",
+         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+         Completing(BatchMenuItem(5, "Select Images"), "Select Images"), EndCase::kAnswered},
+        {"AddFolderCompletion", "the Add Folder chooser's completion pop-up",
+         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+         Completing(BatchMenuItem(6, "Select a folder"), "Select a folder"), EndCase::kAnswered},
+        {"ChooseFolderCompletion", "the Choose Folder chooser's completion pop-up over Batch Settings",
+         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+         Completing(DialogKey(kBatchSettings, "Batch Settings", 'B', {"Choose Folder"}), "Choose Folder"),
+         EndCase::kAnswered},
         {"OptionsOverBatchSettings", "Options over Batch Settings",
          [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
          Just(DialogKey(kBatchSettings, "Batch Settings", 'P', {"PNG Options", "JPEG Options", "TIFF Options"})),
@@ -438,6 +470,10 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
     EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
     EXPECT_EQ(Leftovers(home), std::vector<std::string>());
     EXPECT_EQ(BrokenOutput(place.out), "");
+    // No chooser the end came to was answered: nothing was saved.
+    if (c.disk != EndCase::kSlowOutputs) {
+        EXPECT_EQ(FinishedOutputs(place.out), std::vector<std::string>());
+    }
     if (c.gpu == EndCase::kStandInOptimised) {
         EXPECT_EQ(benchrecord::RecordText(Read(benchrecord::CommonFile(home)), header), record);
     }

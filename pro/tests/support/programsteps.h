@@ -137,6 +137,20 @@ inline bool ChooseFromMenuBar(const std::string& step, const std::vector<std::st
     return RepeatUntil(step, attempt, [&] { return FindWindow({shown}).found; }, 90000, 3000);
 }
 
+// An item of the Batch menu, counted from 0 among the items that can be
+// chosen, until the window it shows is up. The menu Right opens has no item
+// chosen: the first Down chooses the first.
+inline Reach BatchMenuItem(int position, std::string shown)
+{
+    return [position, shown] {
+        std::vector<int> keys(position + 1, WXK_DOWN);
+        keys.push_back(WXK_RETURN);
+        return WaitForWindow(kMainWindowTitles).found &&
+               ChooseFromMenuBar("choose " + shown + " in the Batch menu", kMainWindowTitles, 2, keys, shown) &&
+               Await("wait for " + shown, {shown});
+    };
+}
+
 // Options > Preferences...: Up goes to the last item from no item chosen
 // as from the first.
 inline bool OpenPreferences()
