@@ -177,6 +177,9 @@ std::string BatchOpen(const Place& p)
     return "BatchWasOpen=1\nBatchOutputDirLocation=" + p.out + "\n[Recent Batches]\nfile1=" + p.batch + "\n";
 }
 
+// The settings of a start that opens the case's batch.
+std::string WithBatchOpen(const Place& p) { return Settings(false, BatchOpen(p)); }
+
 std::string RecentLarge() { return "[Recent Images]\nfile1=" + LargePhoto() + "\n"; }
 
 const Reach kWindowUp = [] { return Await("the main window", {kProductTitle}); };
@@ -317,8 +320,7 @@ const std::vector<EndCase>& Cases()
          Just(Shortcut('O', wxMOD_CONTROL, "Open Image")), EndCase::kAnswered},
         {"SaveAsChooser", "the Save As chooser", Fixed(Settings(false)), NoArgs,
          Just(Shortcut('S', wxMOD_CONTROL, "Save As")), EndCase::kAnswered},
-        {"ChooseFolderOverBatchSettings", "Choose Folder over Batch Settings",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        {"ChooseFolderOverBatchSettings", "Choose Folder over Batch Settings", WithBatchOpen, NoArgs,
          Just(DialogKey(kBatchSettings, "Batch Settings", 'B', {"Choose Folder"})), EndCase::kAnswered},
         // Each chooser with GTK's name completion's pop-up up: the pop-up
         // runs over the chooser.
@@ -326,31 +328,26 @@ const std::vector<EndCase>& Cases()
          Completing(Shortcut('S', wxMOD_CONTROL, "Save As"), "Save As"), EndCase::kAnswered},
         {"OpenImageCompletion", "the Open Image chooser's completion pop-up", Fixed(Settings(false)), NoArgs,
          Completing(Shortcut('O', wxMOD_CONTROL, "Open Image"), "Open Image"), EndCase::kAnswered},
-        {"SaveBatchAsCompletion", "the Save Batch As chooser's completion pop-up",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        {"SaveBatchAsCompletion", "the Save Batch As chooser's completion pop-up", WithBatchOpen, NoArgs,
          Completing(BatchMenuItem(3, "Save Batch As"), "Save Batch As"), EndCase::kAnswered},
-        {"OpenBatchCompletion", "the Open Batch chooser's completion pop-up",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        {"OpenBatchCompletion", "the Open Batch chooser's completion pop-up", WithBatchOpen, NoArgs,
          Completing(BatchMenuItem(1, "Open Batch"), "Open Batch"), EndCase::kAnswered},
-        {"AddImagesCompletion", "the Add Images chooser's completion pop-up",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        {"AddImagesCompletion", "the Add Images chooser's completion pop-up", WithBatchOpen, NoArgs,
          Completing(BatchMenuItem(5, "Select Images"), "Select Images"), EndCase::kAnswered},
-        {"AddFolderCompletion", "the Add Folder chooser's completion pop-up",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        {"AddFolderCompletion", "the Add Folder chooser's completion pop-up", WithBatchOpen, NoArgs,
          Completing(BatchMenuItem(6, "Select a folder"), "Select a folder"), EndCase::kAnswered},
         {"ChooseFolderCompletion", "the Choose Folder chooser's completion pop-up over Batch Settings",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+         WithBatchOpen, NoArgs,
          Completing(DialogKey(kBatchSettings, "Batch Settings", 'B', {"Choose Folder"}), "Choose Folder"),
          EndCase::kAnswered},
-        {"OptionsOverBatchSettings", "Options over Batch Settings",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        {"OptionsOverBatchSettings", "Options over Batch Settings", WithBatchOpen, NoArgs,
          Just(DialogKey(kBatchSettings, "Batch Settings", 'P', {"PNG Options", "JPEG Options", "TIFF Options"})),
          EndCase::kAnswered},
         // Work under way.
         {"SaveRunning", "a save running", Fixed(Settings(false)), NoArgs, Saving, EndCase::kAnswered,
          EndCase::kMachine, EndCase::kSlowOutputs},
-        {"BatchRunning", "a batch running", [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
-         Just(ThenAwait(StartBatch, "Batch")), EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowOutputs},
+        {"BatchRunning", "a batch running", WithBatchOpen, NoArgs, Just(ThenAwait(StartBatch, "Batch")),
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowOutputs},
         // Pop-up menus, whose loop runs under the button's handler.
         {"ResizeProfilesMenu", "the Resize Profiles... menu", Fixed(Settings(false)), NoArgs,
          Just(OpenMenuAt(&MeasuredPlaces::profiles)), EndCase::kAnswered},
