@@ -39,6 +39,25 @@ int CancelPopupMenus()
     return count;
 }
 
+// A pop-up of GTK's own that is no menu (the completion list under a
+// chooser's name field) holds the grab over its dialog while it is up. It
+// closes as Escape closes it: its hold on the pointer and its grab let go,
+// then hidden, so that the grab returns to its dialog. Whether one was.
+bool CloseGrabbingPopup()
+{
+    const gtk::Calls& calls = gtk::Get();
+    if (!calls.grabCurrent || !calls.windowKind || !calls.grabRemove || !calls.widgetHide || !calls.widgetDisplay ||
+        !calls.displaySeat || !calls.seatUngrab)
+        return false;
+    void* grab = calls.grabCurrent();
+    if (!gtk::IsA(grab, calls.windowType) || calls.windowKind(grab) != gtk::kPopupWindow)
+        return false;
+    calls.seatUngrab(calls.displaySeat(calls.widgetDisplay(grab)));
+    calls.grabRemove(grab);
+    calls.widgetHide(grab);
+    return true;
+}
+
 wxDialog* ToolkitDialogOf(void* widget)
 {
     for (wxWindow* window : wxTopLevelWindows) {
@@ -164,11 +183,11 @@ bool IsInNestedLoop(const wxEventLoopBase* topLoop)
 
 void EndInnermostLoop()
 {
-    // A pop-up menu runs over everything else; the grab then names the
-    // innermost dialog. Ending an outer dialog's loop while an inner one
-    // runs would end the inner loop in its place, so only the innermost is
-    // asked; the next call takes the one under it.
-    if (CancelPopupMenus() > 0)
+    // A pop-up runs over everything else; the grab then names the innermost
+    // dialog. Ending an outer dialog's loop while an inner one runs would
+    // end the inner loop in its place, so only the innermost is asked; the
+    // next call takes the one under it.
+    if (CancelPopupMenus() > 0 || CloseGrabbingPopup())
         return;
     CancelProgress();
     CancelGrabbingDialog();

@@ -16,14 +16,16 @@ class wxEventLoopBase;
 bool IsInNestedLoop(const wxEventLoopBase* topLoop);
 
 // Ends the innermost nested loop that can be ended from outside: pop-up
-// menus are cancelled; else the modal window that holds the grab (the one
-// shown last) gets its Cancel: the desktop's dialogs GTK's Cancel answer
-// (the toolkit's assertion box its own Continue), the toolkit's dialogs
-// what their close box does, but never their yes, so a dialog whose work
-// is running stops it at its next report; one that keeps refusing returns
-// its own Escape answer, or Cancel; and a progress that can be cancelled
-// is cancelled as its button does. A yield that is none of these ends by
-// itself; the caller asks again until no nested loop runs.
+// menus are cancelled, and another pop-up of GTK's that holds the grab
+// over a dialog (an entry's completion list) is closed as Escape closes
+// it; else the modal window that holds the grab (the one shown last) gets
+// its Cancel: the desktop's dialogs GTK's Cancel answer (the toolkit's
+// assertion box its own Continue), the toolkit's dialogs what their close
+// box does, but never their yes, so a dialog whose work is running stops
+// it at its next report; one that keeps refusing returns its own Escape
+// answer, or Cancel; and a progress that can be cancelled is cancelled as
+// its button does. A yield that is none of these ends by itself; the
+// caller asks again until no nested loop runs.
 void EndInnermostLoop();
 
 // While registered, every dialog that is about to be shown is refused as

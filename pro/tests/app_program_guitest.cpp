@@ -16,6 +16,7 @@
 
 #include "guitest/guitest.h"
 #include "support/benchmarkrecord.h"
+#include "support/completionpopup.h"
 #include "support/kernelcache.h"
 #include "support/madephotos.h"
 #include "support/outsidedriver.h"
@@ -176,6 +177,9 @@ std::string BatchOpen(const Place& p)
     return "BatchWasOpen=1\nBatchOutputDirLocation=" + p.out + "\n[Recent Batches]\nfile1=" + p.batch + "\n";
 }
 
+// The settings of a start that opens the case's batch.
+std::string WithBatchOpen(const Place& p) { return Settings(false, BatchOpen(p)); }
+
 std::string RecentLarge() { return "[Recent Images]\nfile1=" + LargePhoto() + "\n"; }
 
 const Reach kWindowUp = [] { return Await("the main window", {kProductTitle}); };
@@ -214,6 +218,15 @@ bool Shot(const std::string& name)
 {
     ShootScreen(name);
     return true;
+}
+
+// The chooser with GTK's completion pop-up up under its field, listing two
+// folders of the out folder.
+std::function<bool(const Place&)> Completing(Reach chooser, std::string title)
+{
+    return [chooser, title](const Place& p) {
+        return ThenCompletion(chooser, title, TwoCompletionsIn(p.out))() && Shot("completion_in_" + title);
+    };
 }
 
 struct EndCase {
@@ -307,18 +320,34 @@ const std::vector<EndCase>& Cases()
          Just(Shortcut('O', wxMOD_CONTROL, "Open Image")), EndCase::kAnswered},
         {"SaveAsChooser", "the Save As chooser", Fixed(Settings(false)), NoArgs,
          Just(Shortcut('S', wxMOD_CONTROL, "Save As")), EndCase::kAnswered},
-        {"ChooseFolderOverBatchSettings", "Choose Folder over Batch Settings",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        {"ChooseFolderOverBatchSettings", "Choose Folder over Batch Settings", WithBatchOpen, NoArgs,
          Just(DialogKey(kBatchSettings, "Batch Settings", 'B', {"Choose Folder"})), EndCase::kAnswered},
-        {"OptionsOverBatchSettings", "Options over Batch Settings",
-         [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
+        // Each chooser with GTK's name completion's pop-up up: the pop-up
+        // runs over the chooser.
+        {"SaveAsCompletion", "the Save As chooser's completion pop-up", Fixed(Settings(false)), NoArgs,
+         Completing(Shortcut('S', wxMOD_CONTROL, "Save As"), "Save As"), EndCase::kAnswered},
+        {"OpenImageCompletion", "the Open Image chooser's completion pop-up", Fixed(Settings(false)), NoArgs,
+         Completing(Shortcut('O', wxMOD_CONTROL, "Open Image"), "Open Image"), EndCase::kAnswered},
+        {"SaveBatchAsCompletion", "the Save Batch As chooser's completion pop-up", WithBatchOpen, NoArgs,
+         Completing(BatchMenuItem(3, "Save Batch As"), "Save Batch As"), EndCase::kAnswered},
+        {"OpenBatchCompletion", "the Open Batch chooser's completion pop-up", WithBatchOpen, NoArgs,
+         Completing(BatchMenuItem(1, "Open Batch"), "Open Batch"), EndCase::kAnswered},
+        {"AddImagesCompletion", "the Add Images chooser's completion pop-up", WithBatchOpen, NoArgs,
+         Completing(BatchMenuItem(5, "Select Images"), "Select Images"), EndCase::kAnswered},
+        {"AddFolderCompletion", "the Add Folder chooser's completion pop-up", WithBatchOpen, NoArgs,
+         Completing(BatchMenuItem(6, "Select a folder"), "Select a folder"), EndCase::kAnswered},
+        {"ChooseFolderCompletion", "the Choose Folder chooser's completion pop-up over Batch Settings",
+         WithBatchOpen, NoArgs,
+         Completing(DialogKey(kBatchSettings, "Batch Settings", 'B', {"Choose Folder"}), "Choose Folder"),
+         EndCase::kAnswered},
+        {"OptionsOverBatchSettings", "Options over Batch Settings", WithBatchOpen, NoArgs,
          Just(DialogKey(kBatchSettings, "Batch Settings", 'P', {"PNG Options", "JPEG Options", "TIFF Options"})),
          EndCase::kAnswered},
         // Work under way.
         {"SaveRunning", "a save running", Fixed(Settings(false)), NoArgs, Saving, EndCase::kAnswered,
          EndCase::kMachine, EndCase::kSlowOutputs},
-        {"BatchRunning", "a batch running", [](const Place& p) { return Settings(false, BatchOpen(p)); }, NoArgs,
-         Just(ThenAwait(StartBatch, "Batch")), EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowOutputs},
+        {"BatchRunning", "a batch running", WithBatchOpen, NoArgs, Just(ThenAwait(StartBatch, "Batch")),
+         EndCase::kAnswered, EndCase::kMachine, EndCase::kSlowOutputs},
         // Pop-up menus, whose loop runs under the button's handler.
         {"ResizeProfilesMenu", "the Resize Profiles... menu", Fixed(Settings(false)), NoArgs,
          Just(OpenMenuAt(&MeasuredPlaces::profiles)), EndCase::kAnswered},
@@ -438,6 +467,10 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
     EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
     EXPECT_EQ(Leftovers(home), std::vector<std::string>());
     EXPECT_EQ(BrokenOutput(place.out), "");
+    // No chooser the end came to was answered: nothing was saved.
+    if (c.disk != EndCase::kSlowOutputs) {
+        EXPECT_EQ(FinishedOutputs(place.out), std::vector<std::string>());
+    }
     if (c.gpu == EndCase::kStandInOptimised) {
         EXPECT_EQ(benchrecord::RecordText(Read(benchrecord::CommonFile(home)), header), record);
     }

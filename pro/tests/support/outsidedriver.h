@@ -77,6 +77,8 @@ inline std::string ScreenTree() { return Capture("xwininfo -root -children 2>/de
 struct WindowFound {
     bool found = false;
     wxRect rect;
+    // The X server's window.
+    unsigned long id = 0;
 };
 
 inline std::string RegexQuoted(const std::string& text)
@@ -92,13 +94,14 @@ inline WindowFound FindWindow(const std::vector<std::string>& titles)
     for (const std::string& title : titles)
         alternatives += (alternatives.empty() ? "" : "|") + RegexQuoted(title);
     const std::string tree = ScreenTree();
-    const std::regex line("\"(?:" + alternatives +
+    const std::regex line("(0x[0-9a-f]+) \"(?:" + alternatives +
                           ")\": \\(\"tarvex\"[^)]*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
     std::smatch match;
     WindowFound result;
     if (std::regex_search(tree, match, line)) {
         result.found = true;
-        result.rect = wxRect(std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2]));
+        result.rect = wxRect(std::stoi(match[4]), std::stoi(match[5]), std::stoi(match[2]), std::stoi(match[3]));
+        result.id = std::stoul(match[1], nullptr, 16);
     }
     return result;
 }

@@ -16,6 +16,10 @@ using Reach = std::function<bool()>;
 
 inline const std::string kWizard = "GPU Speed Optimization";
 
+// The main window's titles once start-up is done: the example photo's, or
+// the batch's when one was open.
+inline const std::vector<std::string> kMainWindowTitles = {"example.jpg", "batch.txb"};
+
 // The main window once start-up has opened the example photo.
 inline bool StartedWithExample() { return Await("start with the example photo", {"example.jpg"}); }
 
@@ -60,7 +64,7 @@ inline bool ChooseNewestRecentImage()
 inline Reach Shortcut(int key, int modifiers, std::string title)
 {
     return [key, modifiers, title] {
-        const WindowFound main = WaitForWindow({"example.jpg", "batch.txb"});
+        const WindowFound main = WaitForWindow(kMainWindowTitles);
         return main.found &&
                RepeatUntil("show " + title, [&] { FocusWindow(main.rect); Press(key, modifiers); },
                            [&] { return FindWindow({title}).found; }) &&
@@ -95,34 +99,64 @@ inline Reach OpenMenuAt(wxPoint MeasuredPlaces::*button)
     };
 }
 
-// Options > Preferences... by the menus' keys: the menu bar's first menu
-// opened by a click, Right to the fourth (File, Edit, Batch, Options), Up
-// to its last item (from no item chosen as from the first). Every move is
-// seen on the screen before the next key; an attempt that lost its way
-// closes the menus and starts again.
-inline bool OpenPreferences()
+// The menu bar's menu at index (File 0, Edit 1, Batch 2, Options 3) open:
+// the first opened by a click, Right to the others. Every move is seen on
+// the screen before the next key; false when one was not.
+inline bool OpenMenuBarMenu(const wxRect& main, int index)
 {
-    const WindowFound main = FindWindow({"example.jpg"});
+    for (int i = 0; i < 5 && OpenMenuBarMenuX(main) >= 0; ++i)
+        Press(WXK_ESCAPE);
+    ClickAt(main.GetTopLeft() + wxPoint(20, 12));
+    if (!Within(10000, [&] { return IsMenuOpenBelow(main); }))
+        return false;
+    int x = OpenMenuBarMenuX(main);
+    for (int menu = 0; menu < index; ++menu) {
+        Press(WXK_RIGHT);
+        if (!Within(10000, [&] { return OpenMenuBarMenuX(main) > x; }))
+            return false;
+        x = OpenMenuBarMenuX(main);
+    }
+    return true;
+}
+
+// An item of the menu bar's menu at index, chosen by the keys once the menu
+// is open, until the window titled shown is up. An attempt that lost its
+// way closes the menus and starts again.
+inline bool ChooseFromMenuBar(const std::string& step, const std::vector<std::string>& mainTitles, int index,
+                              const std::vector<int>& keys, const std::string& shown)
+{
+    const WindowFound main = FindWindow(mainTitles);
     if (!main.found)
         return false;
-    const auto attempt = [&main] {
-        for (int i = 0; i < 5 && OpenMenuBarMenuX(main.rect) >= 0; ++i)
-            Press(WXK_ESCAPE);
-        ClickAt(main.rect.GetTopLeft() + wxPoint(20, 12));
-        if (!Within(10000, [&] { return IsMenuOpenBelow(main.rect); }))
+    const auto attempt = [&] {
+        if (!OpenMenuBarMenu(main.rect, index))
             return;
-        int x = OpenMenuBarMenuX(main.rect);
-        for (int menu = 1; menu < 4; ++menu) {
-            Press(WXK_RIGHT);
-            if (!Within(10000, [&] { return OpenMenuBarMenuX(main.rect) > x; }))
-                return;
-            x = OpenMenuBarMenuX(main.rect);
-        }
-        Press(WXK_UP);
-        Press(WXK_RETURN);
+        for (int key : keys)
+            Press(key);
     };
-    return RepeatUntil("open Options > Preferences...", attempt, [] { return FindWindow({"Preferences"}).found; },
-                       90000, 3000);
+    return RepeatUntil(step, attempt, [&] { return FindWindow({shown}).found; }, 90000, 3000);
+}
+
+// An item of the Batch menu, counted from 0 among the items that can be
+// chosen, until the window it shows is up. The menu Right opens has no item
+// chosen: the first Down chooses the first.
+inline Reach BatchMenuItem(int position, std::string shown)
+{
+    return [position, shown] {
+        std::vector<int> keys(position + 1, WXK_DOWN);
+        keys.push_back(WXK_RETURN);
+        return WaitForWindow(kMainWindowTitles).found &&
+               ChooseFromMenuBar("choose " + shown + " in the Batch menu", kMainWindowTitles, 2, keys, shown) &&
+               Await("wait for " + shown, {shown});
+    };
+}
+
+// Options > Preferences...: Up goes to the last item from no item chosen
+// as from the first.
+inline bool OpenPreferences()
+{
+    return ChooseFromMenuBar("open Options > Preferences...", {"example.jpg"}, 3, {WXK_UP, WXK_RETURN},
+                             "Preferences");
 }
 
 // The preferences' Processing tab clicked and its "Run GPU speed

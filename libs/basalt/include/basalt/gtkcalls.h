@@ -2,7 +2,7 @@
 // GTK's and GLib's own calls, found at run time in the process: the toolkit
 // loads the libraries, their headers are not needed. They reach what the
 // toolkit does not show: how deep the main loop runs, the desktop's dialogs
-// and pop-up menus, which GTK runs itself, and what a desktop chooser holds.
+// and pop-ups, which GTK runs itself, and what a desktop chooser holds.
 // Every call is null where the process has no such function.
 #include <string>
 
@@ -25,18 +25,26 @@ struct Calls {
     // Types.
     unsigned long (*dialogType)() = nullptr;
     unsigned long (*menuType)() = nullptr;
+    unsigned long (*windowType)() = nullptr;
     // Windows.
     ListNode* (*listToplevels)() = nullptr;
     void* (*grabCurrent)() = nullptr;
+    void (*grabRemove)(void*) = nullptr;
+    int (*windowKind)(void*) = nullptr;
     void* (*binChild)(void*) = nullptr;
     int (*widgetVisible)(void*) = nullptr;
     int (*widgetMapped)(void*) = nullptr;
+    void (*widgetHide)(void*) = nullptr;
+    void* (*widgetDisplay)(void*) = nullptr;
     void* (*widgetWindow)(void*) = nullptr;
     void (*dialogResponse)(void*, int) = nullptr;
     void (*menuShellCancel)(void*) = nullptr;
     int (*windowOrigin)(void*, int*, int*) = nullptr;
     int (*windowWidth)(void*) = nullptr;
     int (*windowHeight)(void*) = nullptr;
+    // The display's seat: its pointer and keyboard, and their grabs.
+    void* (*displaySeat)(void*) = nullptr;
+    void (*seatUngrab)(void*) = nullptr;
     // The desktop's file and folder choosers (texts to free).
     char* (*chooserFolder)(void*) = nullptr;
     char* (*chooserFileName)(void*) = nullptr;
@@ -44,6 +52,10 @@ struct Calls {
 
 // Looked up once.
 const Calls& Get();
+
+// What windowKind tells of a pop-up of GTK's own, which no window manager
+// handles: a menu's window, a tooltip, an entry's completion list.
+constexpr int kPopupWindow = 1;
 
 // GTK's answers of a dialog's buttons.
 enum Response {
