@@ -1,7 +1,6 @@
 #include "batchfile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,11 +13,10 @@
 #include <wx/fileconf.h>
 #include <wx/file.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/sstream.h>
-#include <wx/wfstream.h>
 
 #include "basalt/translate.h"
+#include "batchconfig.h"
 #include "batchlayout.h"
 #include "batchlines.h"
 #include "batchtext.h"
@@ -166,20 +164,6 @@ void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items, bool& da
     config.SetPath("/");
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // The mode the new file gets: the old file's, else the usual one for new files.
 mode_t TargetMode(const wxString& path)
 {
@@ -245,14 +229,13 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
         if (size > 0 && input.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(size))
             return ReadStatus::kUnreadable;
     }
-    // Read from memory, the configuration knows no file to write back to.
+    // Read from memory; nothing is written back.
     bool damagedText = false;
     const BatchLines lines = KeepIntactLines(DecodeBatchText(bytes, damagedText));
-    wxMemoryInputStream stream(lines.text.data(), lines.text.size());
-    std::optional<wxFileConfig> parsed;
+    std::unique_ptr<wxFileConfig> parsed;
     {
         ParseProblemCounter counter;
-        parsed.emplace(stream, wxConvUTF8);
+        parsed = ParsedConfig(lines.text);
         damagedLines = damagedText || lines.damaged || counter.problems > 0;
     }
     wxFileConfig& config = *parsed;
@@ -331,8 +314,8 @@ bool BatchFileFormat::Write(const wxString& path) const
     config.Write("/Settings/File Exists Action", FileExistsActionWord(fileExistsAction.value_or(kFileExistsSkip)));
     config.Write("/Version", kVersion);
     config.Write("/PathFormat", "unix");
-    wxMemoryOutputStream text;
-    if (!config.Save(text, wxConvUTF8)) {
+    std::string saved;
+    if (!SavedText(config, saved)) {
         LogSaveFailed();
         return false;
     }
@@ -349,8 +332,6 @@ bool BatchFileFormat::Write(const wxString& path) const
         LogSaveFailed();
         return false;
     }
-    std::string saved(static_cast<size_t>(text.GetLength()), '\0');
-    text.CopyTo(saved.data(), saved.size());
     // The writer's quoting follows its locale; the file reads the same in all.
     const std::string bytes = QuoteUnicodeBlankValues(saved);
     const bool written = WriteAll(fd, bytes.data(), bytes.size()) &&
