@@ -27,10 +27,6 @@ namespace {
 
 const char* const kActionWords[] = {"Skip", "Unique Name", "Overwrite"};
 
-// A batch file holds text lines only; anything this large is not one, and
-// reading it whole would only exhaust memory.
-constexpr wxFileOffset kMaxBatchFileSize = 64 * 1024 * 1024;
-
 const char* const kItemsGroup = "/Items";
 
 // Text trimmed of ASCII blanks: the blanks every locale takes for blanks.
@@ -223,7 +219,7 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
         if (!wxFileName::FileExists(path) || !input.Open(path))
             return ReadStatus::kUnreadable;
         const wxFileOffset size = input.Length();
-        if (size == wxInvalidOffset || size > kMaxBatchFileSize)
+        if (size == wxInvalidOffset || size > wxFileOffset(kMaxBatchFileBytes))
             return ReadStatus::kUnreadable;
         bytes.resize(static_cast<size_t>(size));
         if (size > 0 && input.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(size))
@@ -288,40 +284,36 @@ BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
     return ReadStatus::kRead;
 }
 
-bool BatchFileFormat::Write(const wxString& path) const
+namespace {
+
+// The batch's text as its file holds it; false when it could not be made.
+bool FileText(const BatchFileFormat& batch, std::string& bytes)
 {
-    wxFileName target(path);
-    target.MakeAbsolute();
-    const wxString targetPath = target.GetFullPath();
-
-    // What is longer than a batch holds would not read back.
-    const bool overlong =
-        std::any_of(items.begin(), items.end(), [](const BatchFileItem& item) { return IsOverlong(item.command); }) ||
-        IsOverlong(outputFolder.value_or(wxString())) || IsOverlong(outputFormat.value_or(wxString()));
-    if (overlong) {
-        LogSaveFailed();
-        return false;
-    }
-
     wxStringInputStream nothing(wxString{});
     wxFileConfig config(nothing, wxConvUTF8);
     unsigned index = 0;
-    for (const BatchFileItem& item : items)
+    for (const BatchFileItem& item : batch.items)
         config.Write(wxString::Format("/Items/Item%u/Cmd", index++), item.command);
-    config.Write("/Settings/Output Folder", outputFolder.value_or(wxString()));
-    config.Write("/Settings/Create Subfolders", createSubfolders.value_or(false));
-    config.Write("/Settings/Output Format", outputFormat.value_or(wxString()));
-    config.Write("/Settings/File Exists Action", FileExistsActionWord(fileExistsAction.value_or(kFileExistsSkip)));
-    config.Write("/Version", kVersion);
+    config.Write("/Settings/Output Folder", batch.outputFolder.value_or(wxString()));
+    config.Write("/Settings/Create Subfolders", batch.createSubfolders.value_or(false));
+    config.Write("/Settings/Output Format", batch.outputFormat.value_or(wxString()));
+    config.Write("/Settings/File Exists Action",
+                 FileExistsActionWord(batch.fileExistsAction.value_or(kFileExistsSkip)));
+    config.Write("/Version", BatchFileFormat::kVersion);
     config.Write("/PathFormat", "unix");
     std::string saved;
-    if (!SavedText(config, saved)) {
-        LogSaveFailed();
+    if (!SavedText(config, saved))
         return false;
-    }
+    // The writer's quoting follows its locale; the file reads the same in all.
+    bytes = QuoteUnicodeBlankValues(saved);
+    return true;
+}
 
-    // The new file is written beside the target, so that one rename on the
-    // same file system replaces the old file completely or not at all.
+// The new file is written beside the target, so that one rename on the
+// same file system replaces the old file completely or not at all.
+bool ReplaceFile(const wxFileName& target, const std::string& bytes)
+{
+    const wxString targetPath = target.GetFullPath();
     const std::string pattern = (target.GetPathWithSep() + "txbXXXXXX").utf8_string();
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
@@ -329,22 +321,46 @@ bool BatchFileFormat::Write(const wxString& path) const
     const wxString temporaryPath = wxString::FromUTF8(temporary.data());
     if (fd < 0) {
         wxLogError(basalt::Translate("Unable to create the file '%s'."), temporaryPath);
-        LogSaveFailed();
         return false;
     }
-    // The writer's quoting follows its locale; the file reads the same in all.
-    const std::string bytes = QuoteUnicodeBlankValues(saved);
     const bool written = WriteAll(fd, bytes.data(), bytes.size()) &&
                          ::fchmod(fd, TargetMode(targetPath)) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(temporary.data());
-        LogSaveFailed();
         return false;
     }
     if (::rename(temporary.data(), targetPath.fn_str()) != 0) {
         wxLogError(basalt::Translate("Unable to rename '%s' to '%s'."), temporaryPath, targetPath);
         ::unlink(temporary.data());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BatchFileFormat::Write(const wxString& path) const
+{
+    // What is longer than a batch holds would not read back.
+    const bool overlong =
+        std::any_of(items.begin(), items.end(), [](const BatchFileItem& item) { return IsOverlong(item.command); }) ||
+        IsOverlong(outputFolder.value_or(wxString())) || IsOverlong(outputFormat.value_or(wxString()));
+    std::string bytes;
+    if (overlong || !FileText(*this, bytes)) {
+        LogSaveFailed();
+        return false;
+    }
+    // Nor would a file larger than the reader opens.
+    if (bytes.size() > kMaxBatchFileBytes) {
+        wxLogError(basalt::Translate("The batch is too large: its file would be larger than %d MiB."),
+                   int(kMaxBatchFileBytes >> 20));
+        LogSaveFailed();
+        return false;
+    }
+    wxFileName target(path);
+    target.MakeAbsolute();
+    if (!ReplaceFile(target, bytes)) {
         LogSaveFailed();
         return false;
     }

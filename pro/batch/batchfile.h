@@ -6,13 +6,20 @@
 // their numbers whatever gaps lie between them, and an item without a
 // command line is kept as unreadable so the caller can say so. Writing goes
 // through a temporary file beside the target and one rename; a value longer
-// than a batch holds (kMaxBatchValueBytes) is refused, so that whatever is
-// written reads back.
+// than a batch holds (kMaxBatchValueBytes) is refused, and so is a batch
+// whose file would be larger than the reader opens (kMaxBatchFileBytes), so
+// that whatever is written reads back.
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/string.h>
+
+// The largest batch file read: a larger file is no batch, and reading it
+// whole would only exhaust memory. The writer saves no batch whose file
+// would be larger.
+constexpr size_t kMaxBatchFileBytes = size_t(64) << 20;
 
 // File-exists actions, indexing the three words of the batch file.
 enum : int { kFileExistsSkip = 0, kFileExistsUniqueName = 1, kFileExistsOverwrite = 2 };

@@ -747,6 +747,68 @@ TEST_F(BatchFile, WhatTheWriterWritesReadsBackAtEveryLength)
     EXPECT_TRUE(protest::ReadFile(dir.Path("b.txb")) == old);
 }
 
+// The largest file the reader opens is the largest the writer saves: a
+// batch whose file fills it exactly opens again whole; one byte more, and
+// the batch is not saved, the old file staying as it was. What counts is
+// the text as written: a tab takes two bytes, escaped, and a value that
+// starts with a Unicode blank gains quotes the locale's writer left out.
+TEST_F(BatchFile, TheLargestBatchSavedIsTheLargestOpened)
+{
+    const CharacterLocale plain("C");
+    constexpr size_t kItems = 32;
+    const auto batchOf = [](size_t tabs, size_t padding) {
+        BatchFileFormat batch;
+        for (size_t i = 0; i < kItems; ++i)
+            batch.items.push_back(
+                {"", wxString::FromUTF8("-i \"/p/" + std::to_string(i) + std::string(tabs, '\t') + ".png\""), true});
+        batch.outputFolder = wxString::FromUTF8("\xE3\x80\x80/out/" + std::string(padding, 'q'));
+        return batch;
+    };
+    // Each tab more adds two bytes to the file, each padding byte one.
+    ASSERT_TRUE(batchOf(1, 0).Write(dir.Path("measured.txb")));
+    const size_t measured = fs::file_size(dir.Path("measured.txb"));
+    fs::remove(dir.Path("measured.txb"));
+    const size_t tabs = (kMaxBatchFileBytes / kItems - 4096) / 2;
+    const size_t filled = kMaxBatchFileBytes - measured - kItems * 2 * (tabs - 1);
+    ASSERT_LT(tabs + 64, kMaxBatchValueBytes);
+    ASSERT_LT(filled, kMaxBatchValueBytes);
+
+    const std::string path = dir.Path("b.txb");
+    const std::string old = "Version=1.1\n[Items/Item0]\nCmd=-i \"/old.jpg\"\n";
+    const struct {
+        const char* what;
+        size_t padding;
+        bool saved;
+    } cases[] = {
+        {"a batch that fills the largest file", filled, true},
+        {"one byte more", filled + 1, false},
+    };
+    for (const auto& c : cases) {
+        WriteFile(path, old);
+        const BatchFileFormat written = batchOf(tabs, c.padding);
+        {
+            protest::LogCapture log;
+            EXPECT_EQ(written.Write(path), c.saved) << c.what;
+            if (!c.saved) {
+                EXPECT_TRUE(log.Contains("too large")) << c.what << ": " << log.Joined();
+                EXPECT_TRUE(log.Contains("Saving batch failed.")) << c.what << ": " << log.Joined();
+            }
+        }
+        EXPECT_EQ(FileCount(), 1u) << c.what << ": no temporary file is left";
+        if (!c.saved) {
+            EXPECT_TRUE(ReadFile(path) == old) << c.what;
+            continue;
+        }
+        EXPECT_EQ(fs::file_size(path), kMaxBatchFileBytes) << c.what;
+        ASSERT_EQ(file.Read(path), BatchFileFormat::ReadStatus::kRead) << c.what;
+        ASSERT_EQ(file.items.size(), kItems) << c.what;
+        for (size_t i = 0; i < kItems; ++i)
+            EXPECT_TRUE(file.items[i].command == written.items[i].command) << c.what << ": item " << i;
+        EXPECT_TRUE(file.outputFolder == written.outputFolder) << c.what;
+        EXPECT_FALSE(file.damagedLines) << c.what;
+    }
+}
+
 // Lines longer than any batch writes are damaged lines: left out, with the
 // lines around them read, in time and memory that follow the file's size.
 // A 60 MB line once took minutes and gigabytes; the reader now passes
