@@ -62,12 +62,30 @@ size_t Utf8CharacterLength(const std::string& bytes, size_t at)
     return length;
 }
 
-bool HoldsUtf8Character(const std::string& bytes, size_t offset)
+// Whether a text that is not UTF-8 throughout is UTF-8 with damage rather
+// than text of the legacy encoding. Latin-1 makes a character of UTF-8 only
+// by chance ("\xC9\xA0" is an accented capital and a no-break space), and
+// each of its other accented letters is a stray byte, on every line that
+// has one; damage puts its stray bytes on a line or two, however many it
+// puts there. So stray bytes count by line: the text is UTF-8 when its
+// characters of more than one byte are at least as many as its lines with
+// stray bytes (in doubt, the encoding this system writes).
+bool IsDamagedUtf8(const std::string& bytes, size_t offset)
 {
-    for (size_t at = offset; at < bytes.size(); ++at)
-        if (static_cast<unsigned char>(bytes[at]) >= 0xC2 && Utf8CharacterLength(bytes, at) > 1)
-            return true;
-    return false;
+    size_t characters = 0, strayLines = 0;
+    bool strayOnLine = false;
+    for (size_t at = offset; at < bytes.size();) {
+        if (bytes[at] == '\n' || bytes[at] == '\r') {
+            strayLines += strayOnLine;
+            strayOnLine = false;
+        }
+        const size_t length = Utf8CharacterLength(bytes, at);
+        strayOnLine = strayOnLine || length == 0;
+        characters += length > 1;
+        at += std::max<size_t>(length, 1);
+    }
+    strayLines += strayOnLine;
+    return characters >= strayLines;
 }
 
 // UTF-8 with its stray bytes replaced, each by U+FFFD: a byte that damage
@@ -145,10 +163,9 @@ std::string DecodeBatchText(std::string& bytes, bool& damaged)
             bytes.resize(length);
             bytes.erase(0, offset);
             text = std::move(bytes);
-        } else if (HoldsUtf8Character(bytes, offset)) {
-            // Characters of UTF-8 and some bytes that are none: a UTF-8 file
-            // with damage, not a file of the legacy encoding, in which every
-            // other character would read otherwise.
+        } else if (IsDamagedUtf8(bytes, offset)) {
+            // Its stray bytes are damage; every other character stays what
+            // it is.
             damaged = true;
             text = RepairedUtf8(bytes, offset);
         } else {

@@ -202,27 +202,61 @@ TEST_F(BatchFile, ItemsWithoutACommandLineAreKeptAsUnreadable)
 TEST_F(BatchFile, TextEncodings)
 {
     const std::string item = "[Items/Item0]\nCmd=-i \"/p/\xc3\xa9t\xc3\xa9.jpg\"\n";
+    const std::string command = "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\"";
+    // Items of photos with accented names. In Latin-1, "\xC9\xA0" is an
+    // accented capital and a no-break space; in UTF-8, one character.
+    const auto items = [](const std::vector<std::string>& paths) {
+        std::string lines;
+        for (size_t i = 0; i < paths.size(); ++i)
+            lines += "[Items/Item" + std::to_string(i) + "]\nCmd=-i \"/photos/" + paths[i] + ".jpg\"\n";
+        return lines;
+    };
+    const auto commands = [](const std::vector<std::string>& paths) {
+        std::vector<std::string> lines;
+        for (const std::string& path : paths)
+            lines.push_back("-i \"/photos/" + path + ".jpg\"");
+        return lines;
+    };
+    const std::vector<std::string> latin1 = {"CAF\xC9\xA0" "DE FLORE", "\xE9t\xE9", "No\xEBl", "Stra\xDF" "e"};
+    const std::vector<std::string> utf8 = {"CAF\xC3\x89\xC2\xA0" "DE FLORE", "\xC3\xA9t\xC3\xA9", "No\xC3\xABl",
+                                           "Stra\xC3\x9F" "e"};
+    // One path damaged by stray bytes, each read as U+FFFD.
+    const auto withStray = [&utf8](size_t count, const std::string& each) {
+        std::vector<std::string> paths = utf8;
+        for (size_t i = 0; i < count; ++i)
+            paths[2] += each;
+        return paths;
+    };
+    const std::string stray = "\xFF", replaced = "\xEF\xBF\xBD";
     const struct {
         const char* what;
         std::string bytes;
-        const char* command;  // UTF-8
+        std::vector<std::string> commands;  // UTF-8
     } cases[] = {
-        {"UTF-8", "Version=1.1\n" + item, "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
-        {"UTF-8 with a byte-order mark", "\xef\xbb\xbfVersion=1.1\n" + item, "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
-        {"Latin-1 of an older system", "Version=1.0\n[Items/Item0]\nCmd=-i \"/p/\xe9t\xe9.jpg\"\n",
-         "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+        {"UTF-8", "Version=1.1\n" + item, {command}},
+        {"UTF-8 with a byte-order mark", "\xef\xbb\xbfVersion=1.1\n" + item, {command}},
+        {"Latin-1 of an older system", "Version=1.0\n[Items/Item0]\nCmd=-i \"/p/\xe9t\xe9.jpg\"\n", {command}},
+        // Two Latin-1 letters that make a character of UTF-8 by chance do not
+        // make the file UTF-8: every other accented letter would be lost.
+        {"Latin-1 with a character of UTF-8 by chance", "Version=1.0\n" + items(latin1), commands(utf8)},
         // A byte that is no UTF-8 in a UTF-8 file is damage to its own line:
         // the other lines' characters stay what they are.
         {"UTF-8 with a stray byte in another line", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/o\xff\n",
-         "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+         {command}},
+        {"UTF-8 with a stray byte among many accented letters", "Version=1.1\n" + items(withStray(1, stray)),
+         commands(withStray(1, replaced))},
+        // However many bytes damage put into one line.
+        {"UTF-8 with a run of stray bytes in one line", "Version=1.1\n" + items(withStray(8, stray)),
+         commands(withStray(8, replaced))},
         // Cut inside the last character: what comes before it stays UTF-8.
-        {"UTF-8 cut inside a character", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/\xc3",
-         "-i \"/p/\xc3\xa9t\xc3\xa9.jpg\""},
+        {"UTF-8 cut inside a character", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/\xc3", {command}},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
-        ASSERT_EQ(file.items.size(), 1u) << c.what;
-        EXPECT_EQ(file.items[0].command, wxString::FromUTF8(c.command)) << c.what;
+        std::vector<std::string> read;
+        for (const BatchFileItem& each : file.items)
+            read.push_back(each.command.utf8_string());
+        EXPECT_EQ(read, c.commands) << c.what;
     }
 }
 
