@@ -300,9 +300,17 @@ bool BatchDoc::SaveAsFileName(const wxString& chosen)
         return false;
     if (!name.HasExt())
         name.SetExt(kBatchExtension);
+    // A failed save leaves the batch under its old name: the title, the
+    // save question and the next Save must all name the file on disk.
+    const wxString previous = GetFilename();
     SetFilename(name.GetFullPath(), false);
     Modify(true);
-    return OnSaveDocument(name.GetFullPath());
+    if (OnSaveDocument(name.GetFullPath()))
+        return true;
+    SetFilename(previous, false);
+    // Marked changed above, the title may have been made with the new name.
+    GetBatchAppServices().UpdateFrameTitle();
+    return false;
 }
 
 bool BatchDoc::DoSaveDocument(const wxString& fileName)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include <wx/docview.h>
@@ -499,18 +500,37 @@ TEST_F(Batch, FileExistsActionSurvivesASaveAndOnlyExactWordsCount)
     }
 }
 
+// Every file and folder under the folder, with each file's bytes.
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        contents[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>";
+    return contents;
+}
+
 TEST_F(Batch, SaveAsTakesTheChosenNameWithTheBatchExtension)
 {
     const struct {
         const char* answer;  // relative to the test folder; empty: cancelled
         const char* saved;   // the file written, or empty
+        bool savedBefore = false;     // the batch was open from "a.txb"
+        bool folderInTheWay = false;  // the answer names a folder: the save fails
     } cases[] = {
         {"work", "work.txb"},
         {"work.lxb", "work.lxb"},
         {"my batch.txb", "my batch.txb"},
         {"", ""},
+        {"", "", true},
+        // A save that fails keeps the batch under the name it had, on disk
+        // or not yet.
+        {"b", "", false, true},
+        {"b", "", true, true},
+        {"b.txb", "", true, true},
     };
     for (const auto& c : cases) {
+        const std::string what = std::string(c.answer) + (c.savedBefore ? ", saved before" : "") +
+                                 (c.folderInTheWay ? ", a folder in the way" : "");
         const std::string folder = Path("save" + std::to_string(&c - cases));
         fs::create_directory(folder);
         ScriptedBatch batch;
@@ -518,21 +538,53 @@ TEST_F(Batch, SaveAsTakesTheChosenNameWithTheBatchExtension)
         FilterDoc* job = batch.CreateJob(photos[0], "");
         ASSERT_NE(job, nullptr);
         batch.AddJob(job, true);
+        const std::string before = folder + "/a.txb";
+        if (c.savedBefore)
+            ASSERT_TRUE(batch.OnSaveDocument(wxString::FromUTF8(before))) << what;
+        const std::string blocked = folder + "/" + c.answer + (fs::path(c.answer).has_extension() ? "" : ".txb");
+        if (c.folderInTheWay)
+            fs::create_directories(blocked + "/in the way");
+        // The change a save would keep.
+        FilterDoc* second = batch.CreateJob(photos[1], "");
+        ASSERT_NE(second, nullptr);
+        batch.AddJob(second, true);
+        const wxString name = batch.GetFilename();
+        const auto held = [&] { return Contents(folder); };
+        const auto heldBefore = held();
         batch.saveAnswer = *c.answer ? wxString::FromUTF8(folder + "/" + c.answer) : wxString();
         // Only a save counts: a cancelled dialog must not let a caller go
         // on as though the batch were kept on disk.
-        EXPECT_EQ(batch.SaveAs(), *c.saved != '\0') << c.answer;
+        EXPECT_EQ(batch.SaveAs(), *c.saved != '\0') << what;
         EXPECT_EQ(batch.saveDialogs, 1);
         if (*c.saved) {
             const std::string expected = folder + "/" + c.saved;
-            EXPECT_TRUE(fs::exists(expected)) << c.answer;
+            EXPECT_TRUE(fs::exists(expected)) << what;
             EXPECT_EQ(batch.GetFilename(), expected);
             EXPECT_FALSE(batch.IsModified());
             EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-        } else {
-            EXPECT_TRUE(fs::is_empty(folder)) << "a cancelled dialog saves nothing";
-            EXPECT_TRUE(batch.IsModified());
+            continue;
         }
+        EXPECT_EQ(held(), heldBefore) << what << ": a save that did not happen writes nothing";
+        EXPECT_TRUE(batch.IsModified()) << what;
+        EXPECT_EQ(batch.GetFilename().utf8_string(), name.utf8_string()) << what << ": the title names the batch's own file";
+        // The question names the same file as the title ...
+        batch.questionAnswer = wxCANCEL;
+        EXPECT_FALSE(batch.AskSaveChanges()) << what;
+        ASSERT_EQ(batch.questions.size(), 1u) << what;
+        EXPECT_NE(batch.questions[0].Find("'" + name + "'"), wxNOT_FOUND) << batch.questions[0];
+        // ... and so does the next Save: a batch saved before goes back to
+        // its own file, a new one to the chooser.
+        batch.saveAnswer = wxString::FromUTF8(folder + "/c.txb");
+        EXPECT_TRUE(batch.Save()) << what;
+        const std::string written = c.savedBefore ? before : folder + "/c.txb";
+        EXPECT_EQ(batch.saveDialogs, c.savedBefore ? 1 : 2) << what;
+        EXPECT_EQ(batch.GetFilename().utf8_string(), written) << what;
+        EXPECT_FALSE(batch.IsModified()) << what;
+        BatchFileFormat file;
+        ASSERT_EQ(file.Read(wxString::FromUTF8(written)), BatchFileFormat::ReadStatus::kRead) << what;
+        EXPECT_EQ(file.items.size(), 2u) << what << ": the saved file holds the change";
+        if (c.folderInTheWay)
+            EXPECT_TRUE(fs::is_empty(blocked + "/in the way") && fs::is_directory(blocked)) << what;
     }
 }
 
