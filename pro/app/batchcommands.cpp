@@ -22,6 +22,7 @@
 #include "common/globalprogress.h"
 #include "controls/batchview.h"
 #include "dialogs/batchsettings.h"
+#include "dialogs/folderchooser.h"
 #include "mainframe/mainframe.h"
 #include "resizers/savedialog.h"
 
@@ -274,7 +275,7 @@ void AppBatchCommands::AddFolder(txBatchView& view, bool includeSubfolders)
         m_lastFolder = wxString::FromUTF8(stored.c_str());
         m_lastFolderRead = true;
     }
-    wxDirDialog dialog(wxTheApp->GetTopWindow(), Translate("Select a folder"), m_lastFolder);
+    wxDirDialog dialog(wxTheApp->GetTopWindow(), Translate("Select a folder"), FolderChooserStart(m_lastFolder));
     if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
         return;
     const wxString folder = dialog.GetPath();

@@ -2,6 +2,7 @@
 
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/popupwin.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -39,23 +40,61 @@ int CancelPopupMenus()
     return count;
 }
 
-// A pop-up of GTK's own that is no menu (the completion list under a
-// chooser's name field) holds the grab over its dialog while it is up. It
-// closes as Escape closes it: its hold on the pointer and its grab let go,
-// then hidden, so that the grab returns to its dialog. Whether one was.
+// Pops an entry's completion list down through GTK's own pop-down, which
+// unsetting the completion's model runs: the list lets go of the pointer
+// and of its grab, and forgets it held them, as after Escape. The model is
+// then set back, so the field completes as before. Whether the pop-up was
+// such a list.
+bool PopDownCompletion(void* popup)
+{
+    const gtk::Calls& calls = gtk::Get();
+    if (!calls.windowAttachedTo || !calls.entryCompletion || !calls.completionModel || !calls.completionSetModel ||
+        !calls.objectRef || !calls.objectUnref)
+        return false;
+    void* entry = calls.windowAttachedTo(popup);
+    void* completion = gtk::IsA(entry, calls.entryType) ? calls.entryCompletion(entry) : nullptr;
+    if (!completion)
+        return false;
+    void* model = calls.completionModel(completion);
+    if (model)
+        calls.objectRef(model);
+    calls.completionSetModel(completion, nullptr);
+    if (model) {
+        calls.completionSetModel(completion, model);
+        calls.objectUnref(model);
+    }
+    return true;
+}
+
+// The toolkit's own pop-up window whose widget is the one given, among the
+// windows of every top-level window.
+wxPopupTransientWindow* ToolkitPopupOf(wxWindow* window, void* widget)
+{
+    if (auto* popup = dynamic_cast<wxPopupTransientWindow*>(window); popup && popup->GetHandle() == widget)
+        return popup;
+    for (wxWindow* child : window->GetChildren())
+        if (wxPopupTransientWindow* popup = ToolkitPopupOf(child, widget))
+            return popup;
+    return nullptr;
+}
+
+// A pop-up that is no menu holds the grab over its dialog while it is up:
+// GTK's completion list under a chooser's name field, or a pop-up of the
+// toolkit's. Each is closed by its own owner's calls, never hidden behind
+// its back; the grab then returns to the dialog. Whether one was closed.
 bool CloseGrabbingPopup()
 {
     const gtk::Calls& calls = gtk::Get();
-    if (!calls.grabCurrent || !calls.windowKind || !calls.grabRemove || !calls.widgetHide || !calls.widgetDisplay ||
-        !calls.displaySeat || !calls.seatUngrab)
+    void* grab = calls.grabCurrent ? calls.grabCurrent() : nullptr;
+    if (!gtk::IsA(grab, calls.windowType) || !calls.windowKind || calls.windowKind(grab) != gtk::kPopupWindow)
         return false;
-    void* grab = calls.grabCurrent();
-    if (!gtk::IsA(grab, calls.windowType) || calls.windowKind(grab) != gtk::kPopupWindow)
-        return false;
-    calls.seatUngrab(calls.displaySeat(calls.widgetDisplay(grab)));
-    calls.grabRemove(grab);
-    calls.widgetHide(grab);
-    return true;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (wxPopupTransientWindow* popup = ToolkitPopupOf(window, grab)) {
+            popup->Dismiss();
+            return true;
+        }
+    }
+    return PopDownCompletion(grab);
 }
 
 wxDialog* ToolkitDialogOf(void* widget)

@@ -17,6 +17,7 @@
 #include "basalt/platform.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
+#include "dialogs/folderchooser.h"
 #include "guicontrols/saveoptions.h"
 #include "panels/formatchoice.h"
 #include "panels/panelapp.h"
@@ -31,23 +32,6 @@ const char* const kExistsActions[] = {"Don't resample image", "Create unique nam
 wxString FolderPath(const wxFileName& folder)
 {
     return folder.GetPath(wxPATH_GET_VOLUME);
-}
-
-// The folder the folder dialog starts in: the typed folder, or the nearest
-// of its parents that exists; empty when none does.
-wxString BrowseStartFolder(const wxString& text)
-{
-    wxFileName folder = wxFileName::DirName(text);
-    if (text.empty() || !folder.IsOk())
-        return wxString();
-    for (size_t levels = folder.GetDirCount() + 1; levels > 0; --levels) {
-        if (folder.DirExists())
-            return FolderPath(folder);
-        if (folder.GetDirCount() == 0)
-            break;
-        folder.RemoveLastDir();
-    }
-    return wxString();
 }
 
 wxString DefaultOutputFolder()
@@ -162,7 +146,7 @@ void GlobalBatchSettingsDialog::OnButton(wxCommandEvent& event)
 
 void GlobalBatchSettingsDialog::Browse()
 {
-    wxDirDialog dialog(this, Translate("Choose Folder"), BrowseStartFolder(m_folderText->GetValue()), 0,
+    wxDirDialog dialog(this, Translate("Choose Folder"), FolderChooserStart(m_folderText->GetValue()), 0,
                        wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
     if (dialog.ShowModal() == wxID_OK)
         m_folderText->SetValue(dialog.GetPath());

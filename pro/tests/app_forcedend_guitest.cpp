@@ -1,24 +1,32 @@
 // The program's end meeting dialogs of every kind, driven in-process: what
-// each dialog it ends returns, what a caller then stores, and the toolkit's
-// own assertion box.
+// each dialog it ends returns, what a caller then stores, the toolkit's own
+// assertion box, and the completion list over a desktop chooser.
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/memconf.h>
+#include <wx/popupwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "basalt/gtkcalls.h"
 #include "guicontrols/pmessagebox.h"
 #include "guitest/guitest.h"
 #include "support/programend.h"
+#include "support/xfocus.h"
+#include "testhome/tempfolder.h"
 
 namespace {
 
@@ -146,6 +154,97 @@ TEST(ForcedEnd, TheToolkitsAssertionBoxIsAnsweredWithItsOwnContinue)
     end.reset();
     EXPECT_FALSE(leftUp) << "the end left the assertion box up";
     EXPECT_FALSE(silenced) << "Continue asks again at the next failed check";
+}
+
+// GTK's completion list under a chooser's field while it holds the grab;
+// null when none does.
+void* GrabbingCompletionList()
+{
+    const basalt::gtk::Calls& gtk = basalt::gtk::Get();
+    void* grab = gtk.grabCurrent ? gtk.grabCurrent() : nullptr;
+    if (!basalt::gtk::IsA(grab, gtk.windowType) || gtk.windowKind(grab) != basalt::gtk::kPopupWindow ||
+        !gtk.widgetVisible(grab))
+        return nullptr;
+    void* entry = gtk.windowAttachedTo(grab);
+    return basalt::gtk::IsA(entry, gtk.entryType) && gtk.entryCompletion(entry) ? grab : nullptr;
+}
+
+// Types the text over what the chooser's field holds ("/" opens the field
+// of a folder chooser), the chooser holding the keyboard as a window
+// manager gives it: on bare Xvfb the list's hold on the pointer would take
+// the keys away, and GTK would close the list at once.
+void TypeInto(wxDialog& chooser, const std::string& text)
+{
+    using XidOf = unsigned long (*)(void*);
+    static const auto xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    void* window = basalt::gtk::Get().widgetWindow(chooser.GetHandle());
+    if (xidOf && window)
+        outside::GiveInputFocus(xidOf(window));
+    wxUIActionSimulator keys;
+    keys.Char('A', wxMOD_CONTROL);
+    keys.Text(text.c_str());
+}
+
+// The end meets a chooser whose completion list is up. It closes the list
+// through GTK's own pop-down, so that the field completes as before: typed
+// into again, the list comes back. Then the chooser returns its cancel.
+TEST(ForcedEnd, ACompletionListIsClosedAsItsOwnPopDownClosesItAndComesBack)
+{
+    const basalt::gtk::Calls& gtk = basalt::gtk::Get();
+    ASSERT_TRUE(gtk.grabCurrent && gtk.windowAttachedTo && gtk.entryCompletion && gtk.widgetWindow);
+    const testhome::TempDir folder("completion");
+    ASSERT_TRUE(wxFileName::Mkdir(folder / "popup-left") && wxFileName::Mkdir(folder / "popup-right"));
+    const std::string typed = folder / "pop";
+    wxDirDialog chooser(nullptr, "Pick a folder", folder.Path());
+    std::unique_ptr<ProgramEnd> end;
+    void* list = nullptr;
+    const auto listUp = [](wxDialog&) { return GrabbingCompletionList() != nullptr; };
+    const auto type = [&typed](wxDialog& d) { TypeInto(d, typed); };
+    int answer = wxID_NONE;
+    {
+        guitest::DialogDriver driver(std::vector<guitest::DialogStep>{
+            guitest::WaitShown(),
+            guitest::Repeat("type until the completion list is up", type, listUp),
+            guitest::Do("the end closes the list",
+                        [&list](wxDialog&) {
+                            list = GrabbingCompletionList();
+                            EndInnermostLoop();
+                        }),
+            guitest::WaitUntil("the list is down and the chooser holds the grab again",
+                               [&](wxDialog& d) {
+                                   return !gtk.widgetVisible(list) && gtk.grabCurrent() == d.GetHandle();
+                               }),
+            guitest::Repeat("type again until the list is up again", type, listUp),
+            guitest::Do("the program starts ending", [&end](wxDialog&) { end = std::make_unique<ProgramEnd>(); }),
+            protest::WaitUntilEnded("wait for the end to end the chooser")});
+        answer = chooser.ShowModal();
+        end.reset();
+        EXPECT_TRUE(driver.Finished());
+    }
+    EXPECT_EQ(answer, wxID_CANCEL);
+}
+
+// A pop-up window of the toolkit's own that holds the grab is closed by the
+// toolkit's own call, which it answers as when it is closed from outside.
+TEST(ForcedEnd, AToolkitPopUpHoldingTheGrabIsDismissedThroughTheToolkit)
+{
+    const basalt::gtk::Calls& gtk = basalt::gtk::Get();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "under the pop-up", wxPoint(50, 50), wxSize(300, 200));
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
+    auto* popup = new wxPopupTransientWindow(frame);
+    popup->SetSize(120, 80);
+    popup->Position(frame->GetScreenPosition() + wxPoint(20, 20), wxSize());
+    popup->Popup();
+    ASSERT_TRUE(guitest::WaitFor([&] { return gtk.grabCurrent() == popup->GetHandle(); }, 5000))
+        << "the pop-up holds the grab";
+    EndInnermostLoop();
+    guitest::Pump(50);
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_NE(gtk.grabCurrent(), popup->GetHandle());
+    popup->Destroy();
+    frame->Destroy();
+    guitest::Pump(20);
 }
 
 } // namespace

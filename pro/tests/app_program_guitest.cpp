@@ -463,6 +463,7 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
     EXPECT_EQ(reported.find("Sanitizer"), std::string::npos) << reported;
     EXPECT_EQ(reported.find("runtime error"), std::string::npos) << reported;
     EXPECT_EQ(reported.find("ssert"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("CRITICAL"), std::string::npos) << reported;
     const std::string stored = Read(settingsFile);
     EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
     EXPECT_EQ(Leftovers(home), std::vector<std::string>());

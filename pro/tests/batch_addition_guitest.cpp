@@ -4,6 +4,8 @@
 // folder that "Add Folder..." remembers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <unistd.h>
 
 #include <wx/dirdlg.h>
@@ -193,7 +195,7 @@ struct FolderAddition : BatchAddition {
             if (!dynamic_cast<wxDirDialog*>(&dialog))
                 return guitest::DialogPlan(wxID_OK);
             if (chosen.empty())
-                return guitest::DialogPlan(wxID_CANCEL);
+                return apprun::CancelFolderDialog(startedIn);
             return apprun::AnswerFolderDialog(chosen, startedIn);
         };
     }
@@ -227,8 +229,10 @@ TEST_F(FolderAddition, AddFolderRemembersTheFolderAcrossUsesAndRuns)
     {
         guitest::DialogDriver answerer(ChooseFolder(empty, &startedIn));
         run.BatchView()->AddFolder();
-        // No folder remembered yet: the desktop dialog picks its own place.
-        EXPECT_EQ(startedIn, "");
+        // No folder remembered yet: the working folder, as the file
+        // dialogs; the desktop dialog left to itself would open on its
+        // recent places and lose the first keys typed into it.
+        EXPECT_EQ(startedIn, wxGetCwd());
         // Nothing found, nothing to report.
         EXPECT_EQ(answerer.Records().size(), 1u);
     }
@@ -253,6 +257,13 @@ TEST_F(FolderAddition, AddFolderRemembersTheFolderAcrossUsesAndRuns)
     run.BatchView()->AddFolder();
     EXPECT_EQ(startedIn, folder);
     EXPECT_EQ(run.List()->GetItemCount(), 1);
+
+    // A remembered folder that is gone: its nearest parent that is left.
+    std::filesystem::remove_all(sub.utf8_string());
+    guitest::DialogDriver again(ChooseFolder(wxString(), &startedIn));
+    startedIn = "unset";
+    run.BatchView()->AddFolder();
+    EXPECT_EQ(startedIn.utf8_string(), folder.utf8_string());
 }
 
 } // namespace

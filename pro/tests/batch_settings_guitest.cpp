@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dir.h>
+#include <wx/dirdlg.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -338,6 +339,43 @@ TEST_F(BatchSettings, AnEmptyFolderStartsAtTheStoredOneOrTheDocumentsFolder)
     basalt::WriteProductString("BatchOutputDirLocation", "/stored/place");
     Show("", "", 0);
     EXPECT_EQ(dialog->GetFolderText()->GetValue(), "/stored/place");
+}
+
+// Choose Folder opens the desktop's chooser in a folder that exists: the
+// typed one, its nearest parent that is left, or the working folder where
+// nothing of it exists (never the chooser's own recent places, where the
+// first keys typed are lost).
+TEST_F(BatchSettings, ChooseFolderOpensInAFolderThatExists)
+{
+    const wxString out = dir.Path("out");
+    ASSERT_TRUE(wxMkdir(out));
+    const struct {
+        const char* what;
+        wxString typed;
+        wxString expected;
+    } cases[] = {
+        {"an existing folder", out, out},
+        {"a folder not made yet", out + "/new/deeper", out},
+        {"a folder beside each source", "resized/small", wxGetCwd()},
+    };
+    for (const auto& c : cases) {
+        Show(c.typed, "", 0);
+        wxString startedIn = "unset";
+        guitest::DialogDriver driver([&startedIn](wxDialog& d) {
+            return dynamic_cast<wxDirDialog*>(&d) ? apprun::CancelFolderDialog(&startedIn)
+                                                  : guitest::DialogPlan(wxID_CANCEL);
+        });
+        ASSERT_TRUE(guitest::ClickUntil(
+            dialog->GetBrowseButton(), [&] { return driver.Shown() == 1 && driver.Records()[0].ended; },
+            std::string("choose a folder from ") + c.what))
+            << c.what;
+        EXPECT_TRUE(driver.Finished()) << c.what;
+        EXPECT_EQ(startedIn.utf8_string(), c.expected.utf8_string()) << c.what;
+        EXPECT_EQ(dialog->GetFolderText()->GetValue(), c.typed) << c.what << ": a cancelled chooser changes nothing";
+        dialog->Destroy();
+        dialog = nullptr;
+        guitest::Pump(20);
+    }
 }
 
 // The values the batch command gets back from the modal dialog.

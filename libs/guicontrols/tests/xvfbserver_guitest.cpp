@@ -1,7 +1,7 @@
 // The private X server's start: a server that cannot get a display is
 // started again a few times, and the start gives up after a bounded number.
 // A stand-in "Xvfb" first on PATH fails a set number of times, then runs
-// the real server.
+// the real server. On the server a key held down is typed once.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,11 @@
 #include <string>
 
 #include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include "guitest/guitest.h"
 #include "guitest/xvfbserver.h"
 
 namespace {
@@ -79,6 +83,27 @@ TEST(XvfbServerStart, StartsAgainUntilADisplayComesAndGivesUpAfterAFewTries)
         }
         server.Stop();
     }
+}
+
+// On a loaded machine a test's key can stay down for long between its press
+// and its release; the server of the tests never repeats it.
+TEST(XvfbServerKeys, AKeyHeldDownIsTypedOnce)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "keys");
+    auto* field = new wxTextCtrl(frame, wxID_ANY);
+    frame->Show();
+    ASSERT_TRUE(guitest::WaitFor([&] { return field->IsShownOnScreen(); }));
+    ASSERT_TRUE(guitest::ClickUntil(field, [&] { return field->HasFocus(); }, "click the field"));
+    wxUIActionSimulator keys;
+    keys.KeyDown('A');
+    // Well past the delay after which a held key would repeat.
+    guitest::Pump(2000);
+    keys.KeyUp('A');
+    EXPECT_TRUE(guitest::WaitFor([&] { return !field->GetValue().empty(); }));
+    guitest::Pump(200);
+    EXPECT_EQ(field->GetValue().utf8_string(), "a");
+    frame->Destroy();
+    guitest::Pump(20);
 }
 
 } // namespace

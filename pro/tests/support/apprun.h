@@ -43,33 +43,47 @@ inline wxString FolderDialogStart(wxDialog& dialog)
     return FolderDialogText(dialog, basalt::gtk::Get().chooserFolder);
 }
 
+// The steps that wait for the desktop's folder dialog to show its first
+// folder and note it in startedIn (when given). The dialog turns to its
+// first folder after it shows, or shows none at all: a folder, or none once
+// it settled.
+inline std::vector<guitest::DialogStep> NoteFolderDialogStart(wxString* startedIn)
+{
+    return {guitest::WaitShown(),
+            guitest::WaitUntil("wait for the first folder",
+                               [settled = std::make_shared<std::chrono::steady_clock::time_point>()](wxDialog& d) {
+                                   if (*settled == std::chrono::steady_clock::time_point())
+                                       *settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                                   return !FolderDialogStart(d).empty() ||
+                                          std::chrono::steady_clock::now() >= *settled;
+                               }),
+            guitest::Do("note the first folder", [startedIn](wxDialog& d) {
+                if (startedIn)
+                    *startedIn = FolderDialogStart(d);
+            })};
+}
+
+// The folder dialog shown, its first folder noted, then cancelled.
+inline guitest::DialogPlan CancelFolderDialog(wxString* startedIn)
+{
+    std::vector<guitest::DialogStep> steps = NoteFolderDialogStart(startedIn);
+    steps.push_back(guitest::EndWith(wxID_CANCEL));
+    return guitest::DialogPlan::Show(std::move(steps));
+}
+
 // The folder dialog is the desktop's own: once shown it is turned to the
 // folder and accepted as the user's "Select" does. startedIn receives the
 // folder it first showed.
 inline guitest::DialogPlan AnswerFolderDialog(const wxString& folder, wxString* startedIn = nullptr)
 {
-    return guitest::DialogPlan::Show(
-        {guitest::WaitShown(),
-         // The desktop's dialog turns to its first folder after it shows, or
-         // shows none at all: a folder, or none once it settled.
-         guitest::WaitUntil("wait for the first folder",
-                            [settled = std::make_shared<std::chrono::steady_clock::time_point>()](wxDialog& d) {
-                                if (*settled == std::chrono::steady_clock::time_point())
-                                    *settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-                                return !FolderDialogStart(d).empty() || std::chrono::steady_clock::now() >= *settled;
-                            }),
-         guitest::Do("note the first folder",
-                     [startedIn](wxDialog& d) {
-                         if (startedIn)
-                             *startedIn = FolderDialogStart(d);
-                     }),
-         guitest::Repeat(
-             "turn to the folder", [folder](wxDialog& d) { static_cast<wxDirDialog&>(d).SetPath(folder); },
-             [folder](wxDialog& d) {
-                 return FolderDialogText(d, basalt::gtk::Get().chooserFileName) == folder ||
-                        FolderDialogStart(d) == folder;
-             }),
-         guitest::EndWith(wxID_OK)});
+    std::vector<guitest::DialogStep> steps = NoteFolderDialogStart(startedIn);
+    steps.push_back(guitest::Repeat(
+        "turn to the folder", [folder](wxDialog& d) { static_cast<wxDirDialog&>(d).SetPath(folder); },
+        [folder](wxDialog& d) {
+            return FolderDialogText(d, basalt::gtk::Get().chooserFileName) == folder || FolderDialogStart(d) == folder;
+        }));
+    steps.push_back(guitest::EndWith(wxID_OK));
+    return guitest::DialogPlan::Show(std::move(steps));
 }
 
 // The application started, stopped and started again on the same settings,

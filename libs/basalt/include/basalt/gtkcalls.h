@@ -20,31 +20,34 @@ struct Calls {
     void (*free)(void*) = nullptr;
     void (*listFree)(ListNode*) = nullptr;
     int (*isInstanceOf)(void*, unsigned long) = nullptr;
+    void* (*objectRef)(void*) = nullptr;
+    void (*objectUnref)(void*) = nullptr;
     // 0 until a type of that name was made (a widget of it first made).
     unsigned long (*typeFromName)(const char*) = nullptr;
     // Types.
     unsigned long (*dialogType)() = nullptr;
     unsigned long (*menuType)() = nullptr;
     unsigned long (*windowType)() = nullptr;
+    unsigned long (*entryType)() = nullptr;
     // Windows.
     ListNode* (*listToplevels)() = nullptr;
     void* (*grabCurrent)() = nullptr;
-    void (*grabRemove)(void*) = nullptr;
     int (*windowKind)(void*) = nullptr;
+    // The widget a pop-up window belongs to.
+    void* (*windowAttachedTo)(void*) = nullptr;
     void* (*binChild)(void*) = nullptr;
     int (*widgetVisible)(void*) = nullptr;
     int (*widgetMapped)(void*) = nullptr;
-    void (*widgetHide)(void*) = nullptr;
-    void* (*widgetDisplay)(void*) = nullptr;
     void* (*widgetWindow)(void*) = nullptr;
     void (*dialogResponse)(void*, int) = nullptr;
     void (*menuShellCancel)(void*) = nullptr;
     int (*windowOrigin)(void*, int*, int*) = nullptr;
     int (*windowWidth)(void*) = nullptr;
     int (*windowHeight)(void*) = nullptr;
-    // The display's seat: its pointer and keyboard, and their grabs.
-    void* (*displaySeat)(void*) = nullptr;
-    void (*seatUngrab)(void*) = nullptr;
+    // An entry's name completion, and the list it completes from.
+    void* (*entryCompletion)(void*) = nullptr;
+    void* (*completionModel)(void*) = nullptr;
+    void (*completionSetModel)(void*, void*) = nullptr;
     // The desktop's file and folder choosers (texts to free).
     char* (*chooserFolder)(void*) = nullptr;
     char* (*chooserFileName)(void*) = nullptr;
