@@ -1,6 +1,9 @@
 #include "batchconfig.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -35,10 +38,53 @@ int MemoryFileOf(const std::string& utf8)
     return fd;
 }
 
+// A write past the process's file-size limit raises SIGXFSZ, which ends the
+// process unless the process handles or ignores it. While one lives, the
+// signal is blocked in the calling thread, and one that became pending
+// meanwhile (the kernel sends it to the thread that wrote) is taken before
+// the thread's mask is restored: the write fails with EFBIG like any other
+// error, whatever the process does with the signal. One that was pending
+// before is left for whoever it was meant for.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&m_signal);
+        sigaddset(&m_signal, SIGXFSZ);
+        ::pthread_sigmask(SIG_BLOCK, &m_signal, &m_previousMask);
+        m_pendingBefore = IsPending();
+    }
+    ~FileSizeSignalHeld()
+    {
+        const int error = errno;
+        if (!m_pendingBefore && IsPending()) {
+            const timespec now{};
+            while (::sigtimedwait(&m_signal, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+        errno = error;
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    static bool IsPending()
+    {
+        sigset_t pending;
+        return ::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+    }
+
+    sigset_t m_signal;
+    sigset_t m_previousMask;
+    bool m_pendingBefore = false;
+};
+
 }  // namespace
 
 bool WriteAll(int fd, const char* data, size_t size)
 {
+    const FileSizeSignalHeld held;
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR)

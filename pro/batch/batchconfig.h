@@ -19,5 +19,7 @@ std::unique_ptr<wxFileConfig> ParsedConfig(const std::string& utf8);
 // The configuration's text (UTF-8); false when it could not be made.
 bool SavedText(wxFileConfig& config, std::string& utf8);
 
-// All of the bytes, written on through interruptions; false on an error.
+// All of the bytes, written on through interruptions; false on an error,
+// left in errno. A write past the process's file-size limit fails with
+// EFBIG; its signal never ends the process.
 bool WriteAll(int fd, const char* data, size_t size);
