@@ -12,8 +12,9 @@
 
 class wxFileConfig;
 
-// The configuration a text (UTF-8) holds. What the reader says about lines
-// it cannot use goes to the toolkit's log, as from any configuration.
+// The configuration a text (UTF-8) holds, the same whatever limits the
+// process runs under. What the reader says about lines it cannot use goes
+// to the toolkit's log, as from any configuration.
 std::unique_ptr<wxFileConfig> ParsedConfig(const std::string& utf8);
 
 // The configuration's text (UTF-8); false when it could not be made.

@@ -1,10 +1,11 @@
 // A batch under the limits a process may be started with: a file-size
-// limit. A batch that is only read reads whole under it, the same as
-// without it; a save it stops fails with its reason and leaves the old
-// file; no signal ends the program.
+// limit and few free file descriptors. A batch that is only read reads
+// whole under them, the same as without them; a save they stop fails
+// with its reason and leaves the old file; no signal ends the program.
 // Each limit is set in a child process, so the test program keeps its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include <wx/fileconf.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "batchconfig.h"
 #include "batchfile.h"
@@ -80,6 +85,33 @@ void LimitFileSize(rlim_t bytes)
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = bytes;
     ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Takes every free file descriptor of a lowered limit but `free`.
+void LeaveFreeDescriptors(int free)
+{
+    struct rlimit limit;
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        taken.push_back(fd);
+    for (int i = 0; i < free && !taken.empty(); ++i) {
+        ::close(taken.back());
+        taken.pop_back();
+    }
+}
+
+// The undefined-behaviour sanitizer checks an object's dynamic type through
+// a pipe the first time it meets the type; with no descriptor to spare, it
+// would take a sound object for a wrong one. The types of a configuration
+// read from a stream are met here, before the descriptors are taken.
+void MeetTheTypesOfAReadingFromAStream()
+{
+    wxLogNull quiet;
+    wxMemoryInputStream stream("", 0);
+    wxFileConfig config(stream, wxConvUTF8);
 }
 
 // A batch of about half a megabyte, with letters of UTF-8 and values the
@@ -150,6 +182,28 @@ TEST_F(BatchLimits, ABatchLargerThanTheFileSizeLimitReadsWhole)
     });
     EXPECT_EQ(end.how, "exited 0");
     EXPECT_TRUE(end.output == expected) << Difference(end.output, expected);
+}
+
+// With one descriptor free, the file in memory takes it and nothing is
+// left to open it again by its name.
+TEST_F(BatchLimits, ABatchReadsWithFewFreeFileDescriptors)
+{
+    const std::string path = dir.Path("b.txb");
+    BatchFileFormat written = LargeBatch();
+    written.items.resize(3);
+    ASSERT_TRUE(written.Write(path));
+    const std::string expected = ReadingOf(path);
+    ASSERT_EQ(expected.substr(0, expected.find('\n')), "status 0, 3 items");
+
+    for (int free : {1, 2}) {
+        const ChildEnd end = InChild([&] {
+            MeetTheTypesOfAReadingFromAStream();
+            LeaveFreeDescriptors(free);
+            return ReadingOf(path);
+        });
+        EXPECT_EQ(end.how, "exited 0") << free << " free";
+        EXPECT_TRUE(end.output == expected) << free << " free\n" << Difference(end.output, expected);
+    }
 }
 
 TEST_F(BatchLimits, ASaveLargerThanTheFileSizeLimitFailsAndKeepsTheOldFile)
