@@ -1,10 +1,15 @@
 #include "batchconfig.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/fileconf.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 namespace {
@@ -35,10 +40,121 @@ int MemoryFileOf(const std::string& utf8)
     return fd;
 }
 
+// What is logged while one lives is held back, to be passed on or dropped.
+class HeldLog : public wxLog {
+public:
+    HeldLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~HeldLog() override { Restore(); }
+
+    void PassOn()
+    {
+        Restore();
+        wxLog* const target = m_records.empty() ? nullptr : wxLog::GetActiveTarget();
+        for (const Record& record : m_records)
+            if (target)
+                target->LogRecord(record.level, record.message, record.info);
+        m_records.clear();
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
+    {
+        m_records.push_back({level, message, info});
+    }
+
+private:
+    struct Record {
+        wxLogLevel level;
+        wxString message;
+        wxLogRecordInfo info;
+    };
+
+    void Restore()
+    {
+        if (m_restored)
+            return;
+        wxLog::SetActiveTarget(m_previous);
+        m_restored = true;
+    }
+
+    wxLog* m_previous;
+    bool m_restored = false;
+    std::vector<Record> m_records;
+};
+
+// The configuration read whole from a file in memory; null when that could
+// not be done. Whether it was done is told by the result, not by the
+// reader's words: the reader takes its file whole or not at all, and a file
+// it could not open or read (no descriptor left to open it by its name, no
+// /proc) leaves the configuration empty. A text that makes an empty
+// configuration makes it by any route, so reading such a text again costs
+// only time. What the reader logged on the way is passed on only from the
+// route taken: a file it failed to open is no damaged line.
+std::unique_ptr<wxFileConfig> ConfigInMemoryFile(const std::string& utf8)
+{
+    const int fd = MemoryFileOf(utf8);
+    if (fd < 0)
+        return nullptr;
+    HeldLog held;
+    auto config = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::Format("/proc/self/fd/%d", fd),
+                                                 wxString(), wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH,
+                                                 wxConvUTF8);
+    ::close(fd);
+    // The text is read, never written back.
+    config->DisableAutoSave();
+    if (config->GetNumberOfEntries() == 0 && config->GetNumberOfGroups() == 0)
+        return nullptr;
+    held.PassOn();
+    return config;
+}
+
+// A write past the process's file-size limit raises SIGXFSZ, which ends the
+// process unless the process handles or ignores it. While one lives, the
+// signal is blocked in the calling thread, and one that became pending
+// meanwhile (the kernel sends it to the thread that wrote) is taken before
+// the thread's mask is restored: the write fails with EFBIG like any other
+// error, whatever the process does with the signal. One that was pending
+// before is left for whoever it was meant for.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld()
+    {
+        sigemptyset(&m_signal);
+        sigaddset(&m_signal, SIGXFSZ);
+        ::pthread_sigmask(SIG_BLOCK, &m_signal, &m_previousMask);
+        m_pendingBefore = IsPending();
+    }
+    ~FileSizeSignalHeld()
+    {
+        const int error = errno;
+        if (!m_pendingBefore && IsPending()) {
+            const timespec now{};
+            while (::sigtimedwait(&m_signal, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+        errno = error;
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    static bool IsPending()
+    {
+        sigset_t pending;
+        return ::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+    }
+
+    sigset_t m_signal;
+    sigset_t m_previousMask;
+    bool m_pendingBefore = false;
+};
+
 }  // namespace
 
 bool WriteAll(int fd, const char* data, size_t size)
 {
+    const FileSizeSignalHeld held;
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR)
@@ -52,25 +168,15 @@ bool WriteAll(int fd, const char* data, size_t size)
 }
 
 // The configuration reader takes a file whole, in one buffer of the file's
-// size; it opens the file by name only.
+// size; it opens the file by name only. Where that fails, the same text is
+// read from a stream: the same reading, only slower where a reallocation
+// copies.
 std::unique_ptr<wxFileConfig> ParsedConfig(const std::string& utf8)
 {
-    const int fd = MemoryFileOf(utf8);
-    const wxString path = wxString::Format("/proc/self/fd/%d", fd);
-    if (fd < 0 || ::access(path.fn_str(), R_OK) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        // Without /proc: the same reading, only slower
-        // where a reallocation copies.
-        wxMemoryInputStream stream(utf8.data(), utf8.size());
-        return std::make_unique<wxFileConfig>(stream, wxConvUTF8);
-    }
-    auto config = std::make_unique<wxFileConfig>(wxString(), wxString(), path, wxString(),
-                                                 wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH, wxConvUTF8);
-    ::close(fd);
-    // The text is read, never written back.
-    config->DisableAutoSave();
-    return config;
+    if (auto config = ConfigInMemoryFile(utf8))
+        return config;
+    wxMemoryInputStream stream(utf8.data(), utf8.size());
+    return std::make_unique<wxFileConfig>(stream, wxConvUTF8);
 }
 
 bool SavedText(wxFileConfig& config, std::string& utf8)

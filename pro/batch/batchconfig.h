@@ -12,12 +12,15 @@
 
 class wxFileConfig;
 
-// The configuration a text (UTF-8) holds. What the reader says about lines
-// it cannot use goes to the toolkit's log, as from any configuration.
+// The configuration a text (UTF-8) holds, the same whatever limits the
+// process runs under. What the reader says about lines it cannot use goes
+// to the toolkit's log, as from any configuration.
 std::unique_ptr<wxFileConfig> ParsedConfig(const std::string& utf8);
 
 // The configuration's text (UTF-8); false when it could not be made.
 bool SavedText(wxFileConfig& config, std::string& utf8);
 
-// All of the bytes, written on through interruptions; false on an error.
+// All of the bytes, written on through interruptions; false on an error,
+// left in errno. A write past the process's file-size limit fails with
+// EFBIG; its signal never ends the process.
 bool WriteAll(int fd, const char* data, size_t size);

@@ -62,39 +62,57 @@ size_t Utf8CharacterLength(const std::string& bytes, size_t at)
     return length;
 }
 
-// Whether a text that is not UTF-8 throughout is UTF-8 with damage rather
-// than text of the legacy encoding. Latin-1 makes a character of UTF-8 only
-// by chance ("\xC9\xA0" is an accented capital and a no-break space), and
-// each of its other accented letters is a stray byte, on every line that
-// has one; damage puts its stray bytes on a line or two, however many it
-// puts there. So stray bytes count by line: the text is UTF-8 when its
-// characters of more than one byte are at least as many as its lines with
-// stray bytes (in doubt, the encoding this system writes).
-bool IsDamagedUtf8(const std::string& bytes, size_t offset)
+// Latin-1 text holds no C1 control codes (0x80-0x9F): the only bytes it
+// has for a continuation byte of UTF-8 are its symbols, from the no-break
+// space to "¿".
+bool IsLatin1Symbol(char byte)
 {
-    size_t characters = 0, strayLines = 0;
-    bool strayOnLine = false;
-    for (size_t at = offset; at < bytes.size();) {
-        if (bytes[at] == '\n' || bytes[at] == '\r') {
-            strayLines += strayOnLine;
-            strayOnLine = false;
-        }
-        const size_t length = Utf8CharacterLength(bytes, at);
-        strayOnLine = strayOnLine || length == 0;
-        characters += length > 1;
-        at += std::max<size_t>(length, 1);
-    }
-    strayLines += strayOnLine;
-    return characters >= strayLines;
+    const unsigned char value = static_cast<unsigned char>(byte);
+    return value >= 0xA0 && value <= 0xBF;
 }
 
-// UTF-8 with its stray bytes replaced, each by U+FFFD: a byte that damage
-// put into a UTF-8 file changes its own line only.
-std::string RepairedUtf8(const std::string& bytes, size_t offset)
+// Whether the UTF-8 character of `length` bytes at bytes[at] tells a UTF-8
+// text from Latin-1 text. Latin-1 text makes a character of UTF-8 only by
+// chance, from an accented letter followed by symbols, and such a character
+// is none a path holds: "É" and a no-break space make U+0260, "é\xA0»"
+// makes U+983B. A real UTF-8 text holds the letters of its writer's
+// language. So a character is evidence when Latin-1 cannot have made it (a
+// continuation byte that is no symbol), or when it is a letter of the
+// living languages such text writes, in two bytes: U+00A0-U+017F (Latin-1
+// Supplement, Latin Extended-A) and U+0380-U+04FF (Greek, Cyrillic). Greek
+// starts past U+037F: those few signs are what "Í" before "°" or "»" makes
+// (as in "«SÍ»"), and no Greek word needs them.
+bool IsEvidenceOfUtf8(const std::string& bytes, size_t at, size_t length)
 {
-    std::string text;
-    text.reserve(bytes.size() - offset);
-    for (size_t at = offset; at < bytes.size();) {
+    for (size_t i = 1; i < length; ++i)
+        if (!IsLatin1Symbol(bytes[at + i]))
+            return true;
+    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    return length == 2 && ((lead >= 0xC2 && lead <= 0xC5) || (lead >= 0xCE && lead <= 0xD3));
+}
+
+struct Scan {
+    bool stray = false;     // a byte that starts no character of UTF-8
+    bool evidence = false;  // a character that tells UTF-8 from Latin-1
+};
+
+Scan Scanned(const std::string& bytes, size_t from, size_t to)
+{
+    Scan scan;
+    for (size_t at = from; at < to;) {
+        const size_t length = Utf8CharacterLength(bytes, at);
+        scan.stray = scan.stray || length == 0;
+        scan.evidence = scan.evidence || (length > 1 && IsEvidenceOfUtf8(bytes, at, length));
+        at += std::max<size_t>(length, 1);
+    }
+    return scan;
+}
+
+// Its stray bytes replaced, each by U+FFFD: a byte that damage put into a
+// UTF-8 file changes its own line only.
+void AppendRepairedUtf8(const std::string& bytes, size_t from, size_t to, std::string& text)
+{
+    for (size_t at = from; at < to;) {
         const size_t length = Utf8CharacterLength(bytes, at);
         if (length == 0) {
             text += "\xEF\xBF\xBD";
@@ -103,6 +121,57 @@ std::string RepairedUtf8(const std::string& bytes, size_t offset)
         }
         text.append(bytes, at, length);
         at += length;
+    }
+}
+
+void AppendLatin1(const std::string& bytes, size_t from, size_t to, std::string& text)
+{
+    for (size_t at = from; at < to; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x80) {
+            text += char(byte);
+        } else {
+            text += char(0xC0 | (byte >> 6));
+            text += char(0x80 | (byte & 0x3F));
+        }
+    }
+}
+
+// A text that is not UTF-8 throughout: an older batch in Latin-1, or a
+// UTF-8 batch with damage, possibly lines of an older batch pasted in. A
+// text without evidence of UTF-8 (IsEvidenceOfUtf8) is Latin-1 throughout,
+// undamaged. A text with evidence is UTF-8 with damage, told: each line
+// that is UTF-8 keeps its text; a line with stray bytes is repaired UTF-8
+// when it holds evidence itself, else Latin-1.
+//
+// Known limits. An accented capital Â Ã Ä Å Î Ï Ð Ñ Ò Ó before a symbol
+// makes evidence by chance ("«IRMÃ»" holds "û"): that Latin-1 text reads
+// as damaged UTF-8, and its lines that are UTF-8 by chance, or hold that
+// character, are misread; its other lines read right. A damaged UTF-8 text
+// whose characters of more than one byte are all no evidence (some CJK
+// characters have only symbols for continuation bytes) reads as Latin-1.
+// And a Latin-1 text all of whose accented letters make UTF-8 by chance is
+// UTF-8 throughout, read as such like every text the writer writes.
+std::string DecodedLatin1OrDamagedUtf8(const std::string& bytes, size_t offset, bool& damaged)
+{
+    std::string text;
+    text.reserve(bytes.size() - offset);
+    if (!Scanned(bytes, offset, bytes.size()).evidence) {
+        AppendLatin1(bytes, offset, bytes.size(), text);
+        return text;
+    }
+    damaged = true;
+    for (size_t start = offset; start < bytes.size();) {
+        const size_t end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        const Scan line = Scanned(bytes, start, end);
+        if (!line.stray)
+            text.append(bytes, start, end - start);
+        else if (line.evidence)
+            AppendRepairedUtf8(bytes, start, end, text);
+        else
+            AppendLatin1(bytes, start, end, text);
+        text.append(bytes, end, std::min<size_t>(1, bytes.size() - end));
+        start = end + 1;
     }
     return text;
 }
@@ -163,13 +232,8 @@ std::string DecodeBatchText(std::string& bytes, bool& damaged)
             bytes.resize(length);
             bytes.erase(0, offset);
             text = std::move(bytes);
-        } else if (IsDamagedUtf8(bytes, offset)) {
-            // Its stray bytes are damage; every other character stays what
-            // it is.
-            damaged = true;
-            text = RepairedUtf8(bytes, offset);
         } else {
-            text = wxString(bytes.data() + offset, wxConvISO8859_1, bytes.size() - offset).utf8_string();
+            text = DecodedLatin1OrDamagedUtf8(bytes, offset, damaged);
         }
     }
     std::string().swap(bytes);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -14,6 +16,7 @@
 
 #include "batchfile.h"
 #include "batchlines.h"
+#include "batchtext.h"
 #include "support/batchenv.h"
 
 namespace fs = std::filesystem;
@@ -228,28 +231,63 @@ TEST_F(BatchFile, TextEncodings)
         return paths;
     };
     const std::string stray = "\xFF", replaced = "\xEF\xBF\xBD";
+    // French typography in Latin-1: no-break spaces inside the guillemets,
+    // where "\xE0\xA0\xBB" makes a character of UTF-8 by chance.
+    const std::string soiree = "Soir\xE9" "e \xAB\xA0" "D\xE9j\xE0\xA0\xBB";
+    const std::string soireeUtf8 = "Soir\xC3\xA9" "e \xC2\xAB\xC2\xA0" "D\xC3\xA9j\xC3\xA0\xC2\xA0\xC2\xBB";
+    // A batch the program wrote, with two items of an older batch pasted in.
+    const std::string malmo = [this] {
+        BatchFileFormat written;
+        written.items.push_back({"", wxString::FromUTF8("-i \"/photos/Malm\xC3\xB6/IMG_0000.png\""), true});
+        written.outputFolder = "/out";
+        EXPECT_TRUE(written.Write(dir.Path("malmo.txb")));
+        std::string bytes = ReadFile(dir.Path("malmo.txb"));
+        bytes.insert(bytes.find("[Settings]"), "[Items/Item1]\nCmd=-i \"/photos/K\xF6ln/IMG_0001.png\"\n"
+                                               "[Items/Item2]\nCmd=-i \"/photos/G\xF6teborg/IMG_0002.png\"\n");
+        return bytes;
+    }();
     const struct {
         const char* what;
         std::string bytes;
         std::vector<std::string> commands;  // UTF-8
+        std::optional<bool> damaged;        // none: not told either way
+        std::optional<std::string> folder = std::nullopt;  // UTF-8; none: not in the file
     } cases[] = {
-        {"UTF-8", "Version=1.1\n" + item, {command}},
-        {"UTF-8 with a byte-order mark", "\xef\xbb\xbfVersion=1.1\n" + item, {command}},
-        {"Latin-1 of an older system", "Version=1.0\n[Items/Item0]\nCmd=-i \"/p/\xe9t\xe9.jpg\"\n", {command}},
+        {"UTF-8", "Version=1.1\n" + item, {command}, false},
+        {"UTF-8 with a byte-order mark", "\xef\xbb\xbfVersion=1.1\n" + item, {command}, false},
+        {"Latin-1 of an older system", "Version=1.0\n[Items/Item0]\nCmd=-i \"/p/\xe9t\xe9.jpg\"\n", {command}, false},
         // Two Latin-1 letters that make a character of UTF-8 by chance do not
         // make the file UTF-8: every other accented letter would be lost.
-        {"Latin-1 with a character of UTF-8 by chance", "Version=1.0\n" + items(latin1), commands(utf8)},
+        {"Latin-1 with a character of UTF-8 by chance", "Version=1.0\n" + items(latin1), commands(utf8), false},
+        {"Latin-1 with a no-break space after a capital, in a file of two items",
+         "Version=1.0\n[Items/Item0]\nCmd=-i \"/photos/CAF\xC9\xA0" "2019/a.png\"\n"
+         "[Items/Item1]\nCmd=-i \"/photos/\xE9t\xE9/b.png\"\n",
+         {"-i \"/photos/CAF\xC3\x89\xC2\xA0" "2019/a.png\"", "-i \"/photos/\xC3\xA9t\xC3\xA9/b.png\""}, false},
+        {"Latin-1 with a no-break space after a capital, in a file of one item",
+         "Version=1.0\n[Items/Item0]\nCmd=-i \"/photos/R\xC9SUM\xC9\xA0!/\xE9t\xE9.png\"\n",
+         {"-i \"/photos/R\xC3\x89SUM\xC3\x89\xC2\xA0!/\xC3\xA9t\xC3\xA9.png\""}, false},
+        {"Latin-1 with guillemets and no-break spaces",
+         "Version=1.0\n[Items/Item0]\nCmd=-i \"/photos/" + soiree + "/a.png\"\n[Settings]\nOutput Folder=/out/" +
+             soiree + "\n",
+         {"-i \"/photos/" + soireeUtf8 + "/a.png\""}, false, "/out/" + soireeUtf8},
         // A byte that is no UTF-8 in a UTF-8 file is damage to its own line:
         // the other lines' characters stay what they are.
         {"UTF-8 with a stray byte in another line", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/o\xff\n",
-         {command}},
+         {command}, true, "/o\xC3\xBF"},
         {"UTF-8 with a stray byte among many accented letters", "Version=1.1\n" + items(withStray(1, stray)),
-         commands(withStray(1, replaced))},
+         commands(withStray(1, replaced)), true},
         // However many bytes damage put into one line.
         {"UTF-8 with a run of stray bytes in one line", "Version=1.1\n" + items(withStray(8, stray)),
-         commands(withStray(8, replaced))},
+         commands(withStray(8, replaced)), true},
+        // Lines of an older batch pasted into one the program wrote keep
+        // their letters, and so do the program's own.
+        {"UTF-8 with Latin-1 items pasted in", malmo,
+         {"-i \"/photos/Malm\xC3\xB6/IMG_0000.png\"", "-i \"/photos/K\xC3\xB6ln/IMG_0001.png\"",
+          "-i \"/photos/G\xC3\xB6teborg/IMG_0002.png\""},
+         true, "/out"},
         // Cut inside the last character: what comes before it stays UTF-8.
-        {"UTF-8 cut inside a character", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/\xc3", {command}},
+        {"UTF-8 cut inside a character", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/\xc3", {command},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
@@ -257,7 +295,173 @@ TEST_F(BatchFile, TextEncodings)
         for (const BatchFileItem& each : file.items)
             read.push_back(each.command.utf8_string());
         EXPECT_EQ(read, c.commands) << c.what;
+        if (c.damaged) {
+            EXPECT_EQ(file.damagedLines, *c.damaged) << c.what;
+        }
+        if (c.folder) {
+            EXPECT_EQ(file.outputFolder.value_or("(none)").utf8_string(), *c.folder) << c.what;
+        }
     }
+}
+
+// A known limit: a Latin-1 capital before a symbol can make a letter of
+// UTF-8 ("Ã»" of «IRMÃ» makes "û"), and the file is taken for damaged
+// UTF-8. Only the line with that letter is misread; the damage is told, and
+// every other line keeps its accented letters.
+TEST_F(BatchFile, ALatin1LetterOfUtf8ByChanceCostsOnlyItsOwnLine)
+{
+    ASSERT_EQ(ReadText("Version=1.0\n[Items/Item0]\nCmd=-i \"/photos/\xABIRM\xC3\xBB/a.png\"\n"
+                       "[Items/Item1]\nCmd=-i \"/photos/\xE9t\xE9/b.png\"\n[Settings]\nOutput Folder=/out/No\xEBl\n"),
+              BatchFileFormat::ReadStatus::kRead);
+    ASSERT_EQ(file.items.size(), 2u);
+    EXPECT_TRUE(file.items[0].hasCommand);
+    EXPECT_EQ(file.items[1].command.utf8_string(), "-i \"/photos/\xC3\xA9t\xC3\xA9/b.png\"");
+    EXPECT_EQ(file.outputFolder.value_or("(none)").utf8_string(), "/out/No\xC3\xABl");
+    EXPECT_TRUE(file.damagedLines);
+}
+
+// Text as the decoder gives it, from bytes it may use up.
+std::string Decoded(std::string bytes, bool& damaged)
+{
+    return DecodeBatchText(bytes, damaged);
+}
+
+std::string Latin1AsUtf8(const std::string& bytes)
+{
+    std::string text;
+    for (unsigned char byte : bytes) {
+        if (byte < 0x80) {
+            text += char(byte);
+        } else {
+            text += char(0xC0 | (byte >> 6));
+            text += char(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::string Shown(const std::string& bytes)
+{
+    std::string shown;
+    for (unsigned char c : bytes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, c < 0x20 || c >= 0x7F ? "\\x%02X" : "%c", c);
+        shown += hex;
+    }
+    return shown;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
+}
+
+// Latin-1 makes a character of UTF-8 only where an accented letter stands
+// before symbols (0xA0-0xBF: the no-break space, the guillemets, the degree
+// sign...). Whichever letter stands before whichever symbols, the text
+// reads as written, without a word of damage: save the capitals that a
+// known limit names (before a symbol, Â Ã Ä Å Î Ï Ð Ñ Ò Ó make letters that
+// paths written in UTF-8 hold).
+TEST(BatchText, EveryLatin1LetterBeforeSymbolsReadsAsWritten)
+{
+    const auto namedByTheLimit = [](int letter) {
+        return (letter >= 0xC2 && letter <= 0xC5) || (letter >= 0xCE && letter <= 0xD3);
+    };
+    std::vector<std::string> wrong;
+    size_t tried = 0;
+    for (int letter = 0xC0; letter <= 0xFF; ++letter) {
+        if (namedByTheLimit(letter))
+            continue;
+        for (int first = 0xA0; first <= 0xBF; ++first) {
+            for (int second = 0xA0; second <= 0xBF; ++second, ++tried) {
+                // Enough symbols for a character of two, three or four bytes,
+                // after a name whose letters are no UTF-8.
+                const int third = 0xA0 + (second - 0xA0 + 11) % 32;
+                const std::string name = {'x', char(letter), char(first), char(second), char(third), 'y'};
+                const std::string bytes =
+                    "Version=1.0\n[Items/Item0]\nCmd=-i \"/photos/\xE9t\xE9/" + name + ".png\"\n";
+                bool damaged = true;
+                const std::string text = Decoded(bytes, damaged);
+                if ((text != Latin1AsUtf8(bytes) || damaged) && wrong.size() < 8)
+                    wrong.push_back(Shown(name) + (damaged ? ", damaged," : "") + " read as " +
+                                    Shown(text.substr(text.rfind('/') + 1)));
+            }
+        }
+    }
+    EXPECT_GT(tried, 50000u);
+    EXPECT_TRUE(wrong.empty()) << Joined(wrong);
+}
+
+// Damage to a UTF-8 batch stays in the line it struck: a run of stray bytes
+// anywhere in one line leaves every other line as written, whatever
+// languages the paths are in and whatever ends the lines, and the damage is
+// told.
+TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
+{
+    const char* const names[] = {
+        "Malm\xC3\xB6",                                  // Swedish
+        "Stra\xC3\x9F" "e f\xC3\xBCr Oma",               // German
+        "\xC5\x81\xC3\xB3" "d\xC5\xBA",                  // Polish
+        "Soir\xC3\xA9" "e \xC2\xAB\xC2\xA0" "D\xC3\xA9j\xC3\xA0\xC2\xA0\xC2\xBB",  // French
+        "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1",      // Greek
+        "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // Russian
+        "\xE5\x86\x99\xE7\x9C\x9F",                      // Japanese
+        "Praha \xE2\x80\x93 \xC5\xBD" "i\xC5\xBE" "kov",  // Czech, with a dash
+    };
+    // A character whose bytes Latin-1 could have made: its line is UTF-8
+    // all the same, in a text that the others tell for UTF-8.
+    const char* const inn = "\xE5\xAE\xBF";
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::mt19937 random(20270314u);
+    const auto below = [&random](size_t n) { return size_t(random() % n); };
+    std::vector<std::string> faults;
+    for (int n = 0; n < 600; ++n) {
+        std::vector<std::string> lines = {"Version=1.1", "PathFormat=unix", "[Items]"};
+        for (size_t item = 0, items = 1 + below(4); item < items; ++item) {
+            lines.push_back("[Items/Item" + std::to_string(item) + "]");
+            const std::string folder = below(3) == 0 ? inn : names[below(std::size(names))];
+            lines.push_back("Cmd=-i \"/photos/" + folder + "/" + (below(3) == 0 ? inn : folder) + ".png\"");
+        }
+        lines.push_back("[Settings]");
+        lines.push_back(std::string("Output Folder=/out/") + names[below(std::size(names))]);
+        // Bytes that start no character of UTF-8, then any.
+        std::string run(1, char(0x80 + below(0x40)));
+        for (size_t more = below(8); more > 0; --more)
+            run += char(0x80 + below(0x80));
+        const size_t struck = below(lines.size());
+        std::string& line = lines[struck];
+        size_t at = below(line.size() + 1);
+        while (at > 0 && at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+            --at;
+        const std::string written = line;
+        line.insert(at, run);
+        const std::string end = ends[below(std::size(ends))];
+        std::string bytes;
+        for (const std::string& each : lines)
+            bytes += each + end;
+        if (below(2) == 0)
+            bytes.resize(bytes.size() - end.size());  // no end after the last line
+
+        bool damaged = false;
+        const std::string text = Decoded(bytes, damaged);
+        std::vector<std::string> read;
+        for (size_t from = 0; from <= text.size();) {
+            const size_t to = std::min(text.find(end, from), text.size());
+            read.push_back(text.substr(from, to - from));
+            from = to + end.size();
+        }
+        if (read.size() == lines.size() + 1 && read.back().empty())
+            read.pop_back();
+        bool kept = read.size() == lines.size() && damaged;
+        for (size_t i = 0; kept && i < lines.size(); ++i)
+            kept = i == struck || read[i] == lines[i];
+        if (!kept && faults.size() < 6)
+            faults.push_back(Shown(run) + " put into " + Shown(written) + " read as\n" + Shown(text));
+    }
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 
 namespace {
