@@ -106,13 +106,7 @@ protected:
         return file.Read(dir.Path("b.txb"));
     }
     // No file besides the expected ones is left in the folder.
-    size_t FileCount() const
-    {
-        size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Root()))
-            ++n;
-        return n;
-    }
+    size_t FileCount() const { return protest::EntryCount(dir.Root()); }
     protest::TempDir dir;
     BatchFileFormat file;
 };

@@ -157,13 +157,7 @@ std::string Difference(const std::string& read, const std::string& expected)
 class BatchLimits : public ::testing::Test {
 protected:
     void SetUp() override { protest::EnsureEngine(); }
-    size_t FileCount() const
-    {
-        size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Root()))
-            ++n;
-        return n;
-    }
+    size_t FileCount() const { return protest::EntryCount(dir.Root()); }
     protest::TempDir dir;
 };
 

@@ -175,4 +175,12 @@ std::vector<std::string> MakeSmallPhotos(const std::string& folder, size_t count
     return files;
 }
 
+size_t EntryCount(const std::filesystem::path& folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
 }  // namespace protest

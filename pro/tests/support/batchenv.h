@@ -4,6 +4,7 @@
 // asks of the application, a batch whose dialogs answer from a script and a
 // log recorder. Private folders, the private settings folder and the
 // stand-in interface are the engine tests' own.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ private:
 
 inline std::string ReadFile(const std::string& path) { return commontest::ReadWholeFile(path); }
 void WriteFile(const std::string& path, const std::string& bytes);
+// How many files and folders the folder holds (at its top).
+size_t EntryCount(const std::filesystem::path& folder);
 
 // Small copies (width x height) of real photographs from Debian packages,
 // written into folder as name0.ext, name1.ext, ... cycling through the given
