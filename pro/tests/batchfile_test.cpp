@@ -320,18 +320,10 @@ std::string Decoded(std::string bytes, bool& damaged)
     return DecodeBatchText(bytes, damaged);
 }
 
+// The toolkit's own reading of Latin-1, as UTF-8.
 std::string Latin1AsUtf8(const std::string& bytes)
 {
-    std::string text;
-    for (unsigned char byte : bytes) {
-        if (byte < 0x80) {
-            text += char(byte);
-        } else {
-            text += char(0xC0 | (byte >> 6));
-            text += char(0x80 | (byte & 0x3F));
-        }
-    }
-    return text;
+    return wxString(bytes.data(), wxConvISO8859_1, bytes.size()).utf8_string();
 }
 
 std::string Shown(const std::string& bytes)
