@@ -82,8 +82,18 @@ bool IsLatin1Symbol(char byte)
 // Supplement, Latin Extended-A) and U+0380-U+04FF (Greek, Cyrillic). Greek
 // starts past U+037F: those few signs are what "Í" before "°" or "»" makes
 // (as in "«SÍ»"), and no Greek word needs them.
-bool IsEvidenceOfUtf8(const std::string& bytes, size_t at, size_t length)
+//
+// Many letters of other scripts have only symbols for continuation bytes
+// (most of the Hebrew alphabet, much of Arabic, about a quarter of CJK and
+// Hangul): a word of them is no evidence letter by letter. But its letters
+// stand side by side, and Latin-1 makes two characters of UTF-8 in a row
+// only from accented letters and symbols alternating ("Ç°É·"), which no
+// word writes: so a character right after another of more than one byte
+// (`afterAnother`) is evidence too.
+bool IsEvidenceOfUtf8(const std::string& bytes, size_t at, size_t length, bool afterAnother)
 {
+    if (afterAnother)
+        return true;
     for (size_t i = 1; i < length; ++i)
         if (!IsLatin1Symbol(bytes[at + i]))
             return true;
@@ -99,10 +109,12 @@ struct Scan {
 Scan Scanned(const std::string& bytes, size_t from, size_t to)
 {
     Scan scan;
+    size_t previous = 0;  // the length of the character before; 0 for a stray byte
     for (size_t at = from; at < to;) {
         const size_t length = Utf8CharacterLength(bytes, at);
         scan.stray = scan.stray || length == 0;
-        scan.evidence = scan.evidence || (length > 1 && IsEvidenceOfUtf8(bytes, at, length));
+        scan.evidence = scan.evidence || (length > 1 && IsEvidenceOfUtf8(bytes, at, length, previous > 1));
+        previous = length;
         at += std::max<size_t>(length, 1);
     }
     return scan;
@@ -145,13 +157,16 @@ void AppendLatin1(const std::string& bytes, size_t from, size_t to, std::string&
 // when it holds evidence itself, else Latin-1.
 //
 // Known limits. An accented capital Â Ã Ä Å Î Ï Ð Ñ Ò Ó before a symbol
-// makes evidence by chance ("«IRMÃ»" holds "û"): that Latin-1 text reads
-// as damaged UTF-8, and its lines that are UTF-8 by chance, or hold that
-// character, are misread; its other lines read right. A damaged UTF-8 text
-// whose characters of more than one byte are all no evidence (some CJK
-// characters have only symbols for continuation bytes) reads as Latin-1.
-// And a Latin-1 text all of whose accented letters make UTF-8 by chance is
-// UTF-8 throughout, read as such like every text the writer writes.
+// makes evidence by chance ("«IRMÃ»" holds "û"), and so, far less likely,
+// do accented letters and symbols alternating ("Ç°É·"): that Latin-1 text
+// reads as damaged UTF-8, and its lines that are UTF-8 by chance, or hold
+// that character, are misread; its other lines read right. A damaged UTF-8
+// text whose characters of more than one byte are all no evidence reads as
+// Latin-1: one whose only such characters stand alone between ASCII, each
+// with only symbols for continuation bytes (a folder named with one CJK
+// character such as "宿"), cannot be told from Latin-1. And a Latin-1 text
+// all of whose accented letters make UTF-8 by chance is UTF-8 throughout,
+// read as such like every text the writer writes.
 std::string DecodedLatin1OrDamagedUtf8(const std::string& bytes, size_t offset, bool& damaged)
 {
     std::string text;

@@ -229,24 +229,33 @@ TEST_F(BatchFile, TextEncodings)
     // where "\xE0\xA0\xBB" makes a character of UTF-8 by chance.
     const std::string soiree = "Soir\xE9" "e \xAB\xA0" "D\xE9j\xE0\xA0\xBB";
     const std::string soireeUtf8 = "Soir\xC3\xA9" "e \xC2\xAB\xC2\xA0" "D\xC3\xA9j\xC3\xA0\xC2\xA0\xC2\xBB";
-    // A batch the program wrote, with two items of an older batch pasted in.
-    const std::string malmo = [this] {
+    // A batch the program wrote, of the one item of a photo in the folder
+    // /photos/`folder` (UTF-8), with the output folder /out.
+    const auto programWritten = [this](const std::string& folder) {
         BatchFileFormat written;
-        written.items.push_back({"", wxString::FromUTF8("-i \"/photos/Malm\xC3\xB6/IMG_0000.png\""), true});
+        written.items.push_back({"", wxString::FromUTF8("-i \"/photos/" + folder + "/IMG_0000.png\""), true});
         written.outputFolder = "/out";
-        EXPECT_TRUE(written.Write(dir.Path("malmo.txb")));
-        std::string bytes = ReadFile(dir.Path("malmo.txb"));
-        bytes.insert(bytes.find("[Settings]"), "[Items/Item1]\nCmd=-i \"/photos/K\xF6ln/IMG_0001.png\"\n"
-                                               "[Items/Item2]\nCmd=-i \"/photos/G\xF6teborg/IMG_0002.png\"\n");
+        EXPECT_TRUE(written.Write(dir.Path("written.txb")));
+        return ReadFile(dir.Path("written.txb"));
+    };
+    // Items of an older batch, pasted in before the settings.
+    const auto pasted = [](std::string bytes, const std::string& items) {
+        bytes.insert(bytes.find("[Settings]"), items);
         return bytes;
-    }();
-    const struct {
-        const char* what;
+    };
+    const std::string koln = "[Items/Item1]\nCmd=-i \"/photos/K\xF6ln/IMG_0001.png\"\n";
+    const std::string kolnRead = "-i \"/photos/K\xC3\xB6ln/IMG_0001.png\"";
+    // A batch the program wrote, with two items of an older batch pasted in.
+    const std::string malmo =
+        pasted(programWritten("Malm\xC3\xB6"), koln + "[Items/Item2]\nCmd=-i \"/photos/G\xF6teborg/IMG_0002.png\"\n");
+    struct Case {
+        std::string what;
         std::string bytes;
         std::vector<std::string> commands;  // UTF-8
         std::optional<bool> damaged;        // none: not told either way
         std::optional<std::string> folder = std::nullopt;  // UTF-8; none: not in the file
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"UTF-8", "Version=1.1\n" + item, {command}, false},
         {"UTF-8 with a byte-order mark", "\xef\xbb\xbfVersion=1.1\n" + item, {command}, false},
         {"Latin-1 of an older system", "Version=1.0\n[Items/Item0]\nCmd=-i \"/p/\xe9t\xe9.jpg\"\n", {command}, false},
@@ -276,13 +285,36 @@ TEST_F(BatchFile, TextEncodings)
         // Lines of an older batch pasted into one the program wrote keep
         // their letters, and so do the program's own.
         {"UTF-8 with Latin-1 items pasted in", malmo,
-         {"-i \"/photos/Malm\xC3\xB6/IMG_0000.png\"", "-i \"/photos/K\xC3\xB6ln/IMG_0001.png\"",
-          "-i \"/photos/G\xC3\xB6teborg/IMG_0002.png\""},
+         {"-i \"/photos/Malm\xC3\xB6/IMG_0000.png\"", kolnRead, "-i \"/photos/G\xC3\xB6teborg/IMG_0002.png\""},
          true, "/out"},
         // Cut inside the last character: what comes before it stays UTF-8.
         {"UTF-8 cut inside a character", "Version=1.1\n" + item + "[Settings]\nOutput Folder=/\xc3", {command},
          std::nullopt},
     };
+    // Folders named in scripts where each of these letters has only symbols
+    // for continuation bytes, so that no one of them tells UTF-8 from
+    // Latin-1: a light damage leaves the batch UTF-8 all the same.
+    const struct {
+        const char* language;
+        const char* folder;  // UTF-8
+    } scripts[] = {
+        {"Hebrew", "\xD7\xA9\xD7\xA8\xD7\xAA"},
+        {"Arabic", "\xD8\xAF\xD8\xB1\xD8\xB3"},
+        {"Chinese", "\xE6\xB5\xB7\xE8\xBE\xB9"},
+        {"Korean", "\xEA\xB2\xBD\xEC\xA3\xBC"},
+    };
+    for (const auto& script : scripts) {
+        const std::string bytes = programWritten(script.folder);
+        const std::string photo = "-i \"/photos/" + std::string(script.folder) + "/IMG_0000.png\"";
+        const size_t folderEnd = bytes.find("Folder=/out\n");
+        ASSERT_NE(folderEnd, std::string::npos) << bytes;
+        std::string stray = bytes;
+        stray.insert(folderEnd + std::string("Folder=/out").size(), "\xFF");
+        cases.push_back({std::string(script.language) + " UTF-8 with a stray byte in the output folder", stray,
+                         {photo}, true, "/out\xC3\xBF"});
+        cases.push_back({std::string(script.language) + " UTF-8 with a Latin-1 item pasted in", pasted(bytes, koln),
+                         {photo, kolnRead}, true, "/out"});
+    }
     for (const auto& c : cases) {
         ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
         std::vector<std::string> read;
@@ -384,10 +416,11 @@ TEST(BatchText, EveryLatin1LetterBeforeSymbolsReadsAsWritten)
 // Damage to a UTF-8 batch stays in the line it struck: a run of stray bytes
 // anywhere in one line leaves every other line as written, whatever
 // languages the paths are in and whatever ends the lines, and the damage is
-// told.
+// told. So it does in a batch without a Latin letter, all of whose
+// characters have only symbols for continuation bytes.
 TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
 {
-    const char* const names[] = {
+    const std::vector<const char*> lettered = {
         "Malm\xC3\xB6",                                  // Swedish
         "Stra\xC3\x9F" "e f\xC3\xBCr Oma",               // German
         "\xC5\x81\xC3\xB3" "d\xC5\xBA",                  // Polish
@@ -397,6 +430,18 @@ TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
         "\xE5\x86\x99\xE7\x9C\x9F",                      // Japanese
         "Praha \xE2\x80\x93 \xC5\xBD" "i\xC5\xBE" "kov",  // Czech, with a dash
     };
+    // Names without a Latin letter, none of whose characters tells UTF-8
+    // from Latin-1 on its own (each has only symbols for continuation
+    // bytes); each of three letters, so that a run put inside one leaves
+    // two side by side.
+    const std::vector<const char*> unlettered = {
+        "\xD7\xA1\xD7\xA4\xD7\xA8",              // Hebrew
+        "\xD8\xAE\xD8\xA8\xD8\xB1",              // Arabic
+        "\xE5\xA4\xA7\xE6\xB5\xB7\xE8\xBE\xB9",  // Chinese
+        "\xEA\xB3\xA0\xEA\xB5\xAC\xEB\xA0\xA4",  // Korean
+        "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xA2",  // Thai
+        "\xE0\xA4\xB8\xE0\xA4\xAB\xE0\xA4\xB0",  // Hindi
+    };
     // A character whose bytes Latin-1 could have made: its line is UTF-8
     // all the same, in a text that the others tell for UTF-8.
     const char* const inn = "\xE5\xAE\xBF";
@@ -404,15 +449,16 @@ TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
     std::mt19937 random(20270314u);
     const auto below = [&random](size_t n) { return size_t(random() % n); };
     std::vector<std::string> faults;
-    for (int n = 0; n < 600; ++n) {
+    for (int n = 0; n < 1200; ++n) {
+        const std::vector<const char*>& names = n < 600 ? lettered : unlettered;
         std::vector<std::string> lines = {"Version=1.1", "PathFormat=unix", "[Items]"};
         for (size_t item = 0, items = 1 + below(4); item < items; ++item) {
             lines.push_back("[Items/Item" + std::to_string(item) + "]");
-            const std::string folder = below(3) == 0 ? inn : names[below(std::size(names))];
+            const std::string folder = below(3) == 0 ? inn : names[below(names.size())];
             lines.push_back("Cmd=-i \"/photos/" + folder + "/" + (below(3) == 0 ? inn : folder) + ".png\"");
         }
         lines.push_back("[Settings]");
-        lines.push_back(std::string("Output Folder=/out/") + names[below(std::size(names))]);
+        lines.push_back(std::string("Output Folder=/out/") + names[below(names.size())]);
         // Bytes that start no character of UTF-8, then any.
         std::string run(1, char(0x80 + below(0x40)));
         for (size_t more = below(8); more > 0; --more)
