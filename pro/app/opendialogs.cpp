@@ -1,5 +1,7 @@
 #include "app/opendialogs.h"
 
+#include <chrono>
+
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/popupwin.h>
@@ -78,23 +80,151 @@ wxPopupTransientWindow* ToolkitPopupOf(wxWindow* window, void* widget)
     return nullptr;
 }
 
-// A pop-up that is no menu holds the grab over its dialog while it is up:
-// GTK's completion list under a chooser's name field, or a pop-up of the
-// toolkit's. Each is closed by its own owner's calls, never hidden behind
-// its back; the grab then returns to the dialog. Whether one was closed.
-bool CloseGrabbingPopup()
+bool IsPopupWindow(void* widget)
 {
     const gtk::Calls& calls = gtk::Get();
-    void* grab = calls.grabCurrent ? calls.grabCurrent() : nullptr;
-    if (!gtk::IsA(grab, calls.windowType) || !calls.windowKind || calls.windowKind(grab) != gtk::kPopupWindow)
-        return false;
+    return gtk::IsA(widget, calls.windowType) && calls.windowKind && calls.windowKind(widget) == gtk::kPopupWindow;
+}
+
+// A pop-up holds the grab over its dialog while it is up: a popover (the
+// chooser's menus, its new folder's name, the emoji chooser), or a pop-up
+// window (a completion list, a combo box's list, a pop-up of the
+// toolkit's, or one the program knows nothing of).
+bool IsPopUp(void* widget)
+{
+    return gtk::IsA(widget, gtk::Get().popoverType) || IsPopupWindow(widget);
+}
+
+// The combo box inside the widget whose list is up, or null.
+void* ComboBoxShowingItsList(void* widget)
+{
+    const gtk::Calls& calls = gtk::Get();
+    if (gtk::IsA(widget, calls.comboBoxType)) {
+        int shown = 0;
+        calls.objectGet(widget, "popup-shown", &shown, nullptr);
+        return shown ? widget : nullptr;
+    }
+    if (!gtk::IsA(widget, calls.containerType))
+        return nullptr;
+    struct Search {
+        void* found = nullptr;
+        static void Visit(void* child, void* data)
+        {
+            auto* search = static_cast<Search*>(data);
+            if (!search->found)
+                search->found = ComboBoxShowingItsList(child);
+        }
+    } search;
+    calls.containerForall(widget, &Search::Visit, &search);
+    return search.found;
+}
+
+// A combo box's list is a pop-up window of its own that names the window of
+// the combo box, not the box: the box is the one of that window whose list
+// is up.
+void* ComboBoxOfList(void* popUp)
+{
+    const gtk::Calls& calls = gtk::Get();
+    if (!calls.objectGet || !calls.containerForall || !calls.windowTransientFor)
+        return nullptr;
+    void* owner = calls.windowAttachedTo ? calls.windowAttachedTo(popUp) : nullptr;
+    if (gtk::IsA(owner, calls.comboBoxType))
+        return owner;
+    void* window = calls.windowTransientFor(popUp);
+    return window ? ComboBoxShowingItsList(window) : nullptr;
+}
+
+// Closes the pop-up by its owner's own call, never behind its back: the
+// grab then returns to the dialog. Whether it is of a kind that has one.
+bool CloseByItsOwnCall(void* popUp)
+{
+    const gtk::Calls& calls = gtk::Get();
+    if (gtk::IsA(popUp, calls.popoverType) && calls.popoverPopdown) {
+        calls.popoverPopdown(popUp);
+        return true;
+    }
     for (wxWindow* window : wxTopLevelWindows) {
-        if (wxPopupTransientWindow* popup = ToolkitPopupOf(window, grab)) {
+        if (wxPopupTransientWindow* popup = ToolkitPopupOf(window, popUp)) {
             popup->Dismiss();
             return true;
         }
     }
-    return PopDownCompletion(grab);
+    if (PopDownCompletion(popUp))
+        return true;
+    void* comboBox = calls.comboBoxPopdown ? ComboBoxOfList(popUp) : nullptr;
+    if (comboBox)
+        calls.comboBoxPopdown(comboBox);
+    return comboBox != nullptr;
+}
+
+// How long a pop-up closed by its own call may keep the grab (a popover
+// pops down through a transition) before the end stops waiting on it.
+constexpr auto kPopUpCloseBound = std::chrono::milliseconds(1000);
+// The end asks again every few tens of milliseconds: a longer pause means
+// the pop-up came up anew since (GTK shows the same pop-up again).
+constexpr auto kNewAttemptAfter = std::chrono::seconds(5);
+
+// Closes the pop-up that holds the grab by its own call, again while it
+// pops down, within the bound. Whether the end should wait for it: false
+// when none is up, when it has no such call, or when it outlived the bound.
+bool PopUpClosing(void* grab)
+{
+    static void* closing = nullptr;
+    static std::chrono::steady_clock::time_point since, lastAsked;
+    const auto now = std::chrono::steady_clock::now();
+    const bool again = grab == closing && now - lastAsked < kNewAttemptAfter;
+    lastAsked = now;
+    if (!IsPopUp(grab)) {
+        closing = nullptr;
+        return false;
+    }
+    if (!again) {
+        closing = grab;
+        since = now;
+    }
+    return now - since < kPopUpCloseBound && CloseByItsOwnCall(grab);
+}
+
+// The modal window shown last, for a pop-up that names no window of its
+// own: GTK lists its windows from the first made, and the dialogs nested
+// over another are made after it.
+void* LastModalWindow()
+{
+    const gtk::Calls& calls = gtk::Get();
+    if (!calls.listToplevels || !calls.listFree || !calls.widgetVisible || !calls.windowModal)
+        return nullptr;
+    void* last = nullptr;
+    gtk::ListNode* windows = calls.listToplevels();
+    for (gtk::ListNode* node = windows; node; node = node->next)
+        if (calls.widgetVisible(node->data) && calls.windowModal(node->data))
+            last = node->data;
+    calls.listFree(windows);
+    return last;
+}
+
+// The window a pop-up belongs to: the top-level window of the widget it
+// is attached to (a popover lives in its window), or the window it stands
+// over; through pop-ups that belong to pop-ups. What holds the grab and is
+// no pop-up (a slider being dragged) belongs to its own top-level window.
+void* WindowOf(void* grab)
+{
+    const gtk::Calls& calls = gtk::Get();
+    if (!calls.widgetToplevel)
+        return nullptr;
+    void* widget = grab;
+    // A few levels of pop-ups at the most; a cycle ends here too.
+    for (int level = 0; widget && level < 8; ++level) {
+        if (!IsPopupWindow(widget)) {
+            void* top = calls.widgetToplevel(widget);
+            if (!IsPopupWindow(top))
+                return gtk::IsA(top, calls.windowType) ? top : nullptr;
+            widget = top;
+            continue;
+        }
+        void* attached = calls.windowAttachedTo ? calls.windowAttachedTo(widget) : nullptr;
+        widget = attached ? attached : calls.windowTransientFor ? calls.windowTransientFor(widget) : nullptr;
+    }
+    return widget ? nullptr : LastModalWindow();
 }
 
 wxDialog* ToolkitDialogOf(void* widget)
@@ -176,17 +306,19 @@ constexpr int kAssertionContinue = 1;
 
 bool IsAssertionBox(void* widget) { return gtk::IsA(widget, "GtkAssertDialog"); }
 
-// The modal window shown last holds GTK's grab: it is the one whose loop
+// Cancels the dialog that holds GTK's grab, or that the pop-up holding it
+// belongs to: the modal window shown last holds it, the one whose loop
 // runs innermost among the dialogs.
 void CancelGrabbingDialog()
 {
     const gtk::Calls& calls = gtk::Get();
     void* grab = calls.grabCurrent ? calls.grabCurrent() : nullptr;
+    void* window = grab ? WindowOf(grab) : nullptr;
     // The toolkit makes its own dialogs of plain GTK windows; a GTK dialog
     // is the desktop's: a message box, a chooser, the assertion box.
-    if (gtk::IsA(grab, calls.dialogType) && calls.dialogResponse)
-        calls.dialogResponse(grab, IsAssertionBox(grab) ? kAssertionContinue : gtk::kCancel);
-    else if (wxDialog* dialog = grab ? ToolkitDialogOf(grab) : nullptr)
+    if (gtk::IsA(window, calls.dialogType) && calls.dialogResponse)
+        calls.dialogResponse(window, IsAssertionBox(window) ? kAssertionContinue : gtk::kCancel);
+    else if (wxDialog* dialog = window ? ToolkitDialogOf(window) : nullptr)
         CloseAsItsCloseBox(*dialog);
 }
 
@@ -226,7 +358,8 @@ void EndInnermostLoop()
     // dialog. Ending an outer dialog's loop while an inner one runs would
     // end the inner loop in its place, so only the innermost is asked; the
     // next call takes the one under it.
-    if (CancelPopupMenus() > 0 || CloseGrabbingPopup())
+    const gtk::Calls& calls = gtk::Get();
+    if (CancelPopupMenus() > 0 || PopUpClosing(calls.grabCurrent ? calls.grabCurrent() : nullptr))
         return;
     CancelProgress();
     CancelGrabbingDialog();

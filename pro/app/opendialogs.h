@@ -16,10 +16,13 @@ class wxEventLoopBase;
 bool IsInNestedLoop(const wxEventLoopBase* topLoop);
 
 // Ends the innermost nested loop that can be ended from outside: pop-up
-// menus are cancelled, and another pop-up of GTK's that holds the grab
-// over a dialog (an entry's completion list) is closed as Escape closes
-// it; else the modal window that holds the grab (the one shown last) gets
-// its Cancel: the desktop's dialogs GTK's Cancel answer (the toolkit's
+// menus are cancelled, and another pop-up of GTK's that holds the grab over
+// a dialog is closed by its own call (a popover's pop-down, a combo box's
+// pop-down, a completion list's pop-down, the toolkit's dismissal of its
+// own pop-ups); a pop-up without such a call, or one that keeps the grab a
+// moment after it, is left, and the dialog it belongs to is ended instead.
+// Else the modal window that holds the grab (the one shown last) gets its
+// Cancel: the desktop's dialogs GTK's Cancel answer (the toolkit's
 // assertion box its own Continue), the toolkit's dialogs what their close
 // box does, but never their yes, so a dialog whose work is running stops
 // it at its next report; one that keeps refusing returns its own Escape

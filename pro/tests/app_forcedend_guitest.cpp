@@ -1,8 +1,14 @@
 // The program's end meeting dialogs of every kind, driven in-process: what
 // each dialog it ends returns, what a caller then stores, the toolkit's own
-// assertion box, and the completion list over a desktop chooser.
+// assertion box, and the pop-ups of GTK's over a dialog: the completion list
+// over a desktop chooser, popovers, a list drop-down, and a pop-up the
+// program knows nothing of.
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
 #include <string>
 
 #include <dlfcn.h>
@@ -11,19 +17,25 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
+#include <wx/choice.h>
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/memconf.h>
 #include <wx/popupwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "basalt/gtkcalls.h"
+#include "dialogs/batchsettings.h"
 #include "guicontrols/pmessagebox.h"
 #include "guitest/guitest.h"
+#include "support/guijobs.h"
 #include "support/programend.h"
 #include "support/xfocus.h"
 #include "testhome/tempfolder.h"
@@ -169,17 +181,25 @@ void* GrabbingCompletionList()
     return basalt::gtk::IsA(entry, gtk.entryType) && gtk.entryCompletion(entry) ? grab : nullptr;
 }
 
+// Gives the dialog the keyboard as a window manager gives it to the window
+// it activates: on bare Xvfb a pop-up's hold on the pointer would take the
+// keys away, and GTK would close the pop-up at once.
+void FocusDialog(wxDialog& dialog)
+{
+    using XidOf = unsigned long (*)(void*);
+    static const auto xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    void* window = basalt::gtk::Get().widgetWindow(dialog.GetHandle());
+    if (xidOf && window)
+        outside::GiveInputFocus(xidOf(window));
+}
+
 // Types the text over what the chooser's field holds ("/" opens the field
 // of a folder chooser), the chooser holding the keyboard as a window
 // manager gives it: on bare Xvfb the list's hold on the pointer would take
 // the keys away, and GTK would close the list at once.
 void TypeInto(wxDialog& chooser, const std::string& text)
 {
-    using XidOf = unsigned long (*)(void*);
-    static const auto xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    void* window = basalt::gtk::Get().widgetWindow(chooser.GetHandle());
-    if (xidOf && window)
-        outside::GiveInputFocus(xidOf(window));
+    FocusDialog(chooser);
     wxUIActionSimulator keys;
     keys.Char('A', wxMOD_CONTROL);
     keys.Text(text.c_str());
@@ -243,6 +263,326 @@ TEST(ForcedEnd, AToolkitPopUpHoldingTheGrabIsDismissedThroughTheToolkit)
     EXPECT_FALSE(popup->IsShown());
     EXPECT_NE(gtk.grabCurrent(), popup->GetHandle());
     popup->Destroy();
+    frame->Destroy();
+    guitest::Pump(20);
+}
+
+// ---- Pop-ups over a dialog that are no completion list ----
+
+// GTK's calls the tests use to make what the program never makes itself: a
+// pop-up window of its own that holds the grab, and a style sheet.
+struct TestGtk {
+    void* (*windowNew)(int) = nullptr;
+    void (*setAttachedTo)(void*, void*) = nullptr;
+    void (*setTransientFor)(void*, void*) = nullptr;
+    void (*setDefaultSize)(void*, int, int) = nullptr;
+    void (*move)(void*, int, int) = nullptr;
+    void (*show)(void*) = nullptr;
+    void (*destroy)(void*) = nullptr;
+    void (*grabAdd)(void*) = nullptr;
+    void (*grabRemove)(void*) = nullptr;
+    void* (*cssProviderNew)() = nullptr;
+    int (*cssLoad)(void*, const char*, long, void**) = nullptr;
+    void* (*defaultScreen)() = nullptr;
+    void (*addProvider)(void*, void*, unsigned) = nullptr;
+    void (*removeProvider)(void*, void*) = nullptr;
+    void (*forall)(void*, void (*)(void*, void*), void*) = nullptr;
+    unsigned long (*containerType)() = nullptr;
+    int (*translate)(void*, void*, int, int, int*, int*) = nullptr;
+    int (*width)(void*) = nullptr;
+    int (*height)(void*) = nullptr;
+
+    static const TestGtk& Get()
+    {
+        static const TestGtk calls = [] {
+            TestGtk c;
+            const auto load = [](auto& function, const char* name) {
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(RTLD_DEFAULT, name));
+            };
+            load(c.windowNew, "gtk_window_new");
+            load(c.setAttachedTo, "gtk_window_set_attached_to");
+            load(c.setTransientFor, "gtk_window_set_transient_for");
+            load(c.setDefaultSize, "gtk_window_set_default_size");
+            load(c.move, "gtk_window_move");
+            load(c.show, "gtk_widget_show");
+            load(c.destroy, "gtk_widget_destroy");
+            load(c.grabAdd, "gtk_grab_add");
+            load(c.grabRemove, "gtk_grab_remove");
+            load(c.cssProviderNew, "gtk_css_provider_new");
+            load(c.cssLoad, "gtk_css_provider_load_from_data");
+            load(c.defaultScreen, "gdk_screen_get_default");
+            load(c.addProvider, "gtk_style_context_add_provider_for_screen");
+            load(c.removeProvider, "gtk_style_context_remove_provider_for_screen");
+            load(c.forall, "gtk_container_forall");
+            load(c.containerType, "gtk_container_get_type");
+            load(c.translate, "gtk_widget_translate_coordinates");
+            load(c.width, "gtk_widget_get_allocated_width");
+            load(c.height, "gtk_widget_get_allocated_height");
+            return c;
+        }();
+        return calls;
+    }
+    bool Complete() const
+    {
+        return windowNew && setAttachedTo && setTransientFor && setDefaultSize && move && show && destroy &&
+               grabAdd && grabRemove && cssProviderNew && cssLoad && defaultScreen && addProvider && removeProvider &&
+               forall && containerType && translate && width && height;
+    }
+};
+
+// The theme of some desktops, which draws every drop-down as a list in a
+// pop-up window of its own instead of a menu; while it lives.
+class DropDownsAsLists {
+public:
+    DropDownsAsLists()
+    {
+        const TestGtk& gtk = TestGtk::Get();
+        m_provider = gtk.cssProviderNew();
+        gtk.cssLoad(m_provider, "combobox { -GtkComboBox-appears-as-list: 1; }", -1, nullptr);
+        gtk.addProvider(gtk.defaultScreen(), m_provider, 800);
+    }
+    ~DropDownsAsLists()
+    {
+        const TestGtk& gtk = TestGtk::Get();
+        gtk.removeProvider(gtk.defaultScreen(), m_provider);
+        basalt::gtk::Get().objectUnref(m_provider);
+    }
+    DropDownsAsLists(const DropDownsAsLists&) = delete;
+    DropDownsAsLists& operator=(const DropDownsAsLists&) = delete;
+
+private:
+    void* m_provider = nullptr;
+};
+
+// A pop-up window of GTK's that holds the grab over the dialog and of which
+// the program knows nothing: no kind of its own, no pop-down of its own.
+// Attached to the dialog, or naming no window at all. The test closes it.
+class StrangePopUp {
+public:
+    enum Owner { kAttached, kNoWindow };
+    StrangePopUp(wxDialog& dialog, Owner owner)
+    {
+        const TestGtk& gtk = TestGtk::Get();
+        m_window = gtk.windowNew(1 /* GTK_WINDOW_POPUP */);
+        if (owner == kAttached)
+            gtk.setAttachedTo(m_window, dialog.GetHandle());
+        const wxPoint at = dialog.GetScreenPosition() + wxPoint(30, 30);
+        gtk.setDefaultSize(m_window, 120, 80);
+        gtk.move(m_window, at.x, at.y);
+        gtk.show(m_window);
+        gtk.grabAdd(m_window);
+    }
+    ~StrangePopUp()
+    {
+        TestGtk::Get().grabRemove(m_window);
+        TestGtk::Get().destroy(m_window);
+    }
+    StrangePopUp(const StrangePopUp&) = delete;
+    StrangePopUp& operator=(const StrangePopUp&) = delete;
+    void* Window() const { return m_window; }
+
+private:
+    void* m_window = nullptr;
+};
+
+void* Grab()
+{
+    const basalt::gtk::Calls& gtk = basalt::gtk::Get();
+    return gtk.grabCurrent ? gtk.grabCurrent() : nullptr;
+}
+
+bool PopoverHoldsTheGrab(const char* typeName)
+{
+    void* grab = Grab();
+    return basalt::gtk::IsA(grab, typeName) && basalt::gtk::Get().widgetVisible(grab);
+}
+
+// A drop-down's list, up in a pop-up window of its own over the dialog.
+bool ListHoldsTheGrab(wxDialog& dialog)
+{
+    const basalt::gtk::Calls& gtk = basalt::gtk::Get();
+    void* grab = Grab();
+    return basalt::gtk::IsA(grab, gtk.windowType) && gtk.windowKind(grab) == basalt::gtk::kPopupWindow &&
+           gtk.widgetVisible(grab) && gtk.windowTransientFor(grab) == dialog.GetHandle();
+}
+
+GlobalBatchSettingsDialog& BatchSettingsOf(wxDialog& dialog) { return static_cast<GlobalBatchSettingsDialog&>(dialog); }
+
+// Clicks the batch settings' output-folder field until it has the keys,
+// then asks for the emoji chooser as its user does (Ctrl+.).
+void AskForEmojis(wxDialog& dialog)
+{
+    wxTextCtrl* field = BatchSettingsOf(dialog).GetFolderText();
+    FocusDialog(dialog);
+    if (!field->HasFocus()) {
+        guitest::SendClick(field);
+        return;
+    }
+    wxUIActionSimulator().Char('.', wxMOD_CONTROL);
+}
+
+// Opens the file list's menu, a popover, with the menu key of the list,
+// which holds the keys when an Open chooser shows.
+void AskForFileListMenu(wxDialog& chooser)
+{
+    FocusDialog(chooser);
+    wxUIActionSimulator().Char(WXK_F10, wxMOD_SHIFT);
+}
+
+// The first widget of the type inside the dialog's window, GTK's own
+// children included (a chooser's controls); null when none is.
+void* WidgetOfType(void* root, unsigned long (*type)())
+{
+    struct Search {
+        unsigned long (*type)();
+        void* found = nullptr;
+        static void Visit(void* widget, void* data)
+        {
+            auto* search = static_cast<Search*>(data);
+            if (search->found)
+                return;
+            if (basalt::gtk::IsA(widget, search->type) && basalt::gtk::Get().widgetMapped(widget)) {
+                search->found = widget;
+                return;
+            }
+            if (basalt::gtk::IsA(widget, TestGtk::Get().containerType))
+                TestGtk::Get().forall(widget, &Visit, data);
+        }
+    } search{type};
+    TestGtk::Get().forall(root, &Search::Visit, &search);
+    return search.found;
+}
+
+// Clicks the middle of a widget of GTK's inside the dialog.
+void ClickGtkWidget(wxDialog& dialog, void* widget)
+{
+    const TestGtk& gtk = TestGtk::Get();
+    int x = 0, y = 0;
+    if (!widget || !gtk.translate(widget, dialog.GetHandle(), gtk.width(widget) / 2, gtk.height(widget) / 2, &x, &y))
+        return;
+    int originX = 0, originY = 0;
+    basalt::gtk::Get().windowOrigin(basalt::gtk::Get().widgetWindow(dialog.GetHandle()), &originX, &originY);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(originX + x, originY + y);
+    mouse.MouseClick();
+}
+
+void OpenFormatList(wxDialog& dialog)
+{
+    FocusDialog(dialog);
+    guitest::SendClick(BatchSettingsOf(dialog).GetFormatChoice());
+}
+
+struct PopUpCase {
+    const char* what;
+    std::function<wxDialog*(const std::string& folder)> make;
+    std::function<void(wxDialog&)> raise;
+    std::function<bool(wxDialog&)> up;
+    // GTK gives the pop-up a call of its own that closes it: the end closes
+    // it so, and the dialog holds the grab again. Otherwise the end leaves
+    // it up and ends the dialog it belongs to.
+    bool ownCall = true;
+    bool listsAsDropDowns = false;
+    std::optional<StrangePopUp::Owner> strange = std::nullopt;
+};
+
+wxDialog* OpenChooser(const std::string& folder)
+{
+    return new wxFileDialog(nullptr, "Open Image", folder, "", "Pictures (*.png)|*.png|All files|*",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+}
+
+wxDialog* BatchSettingsDialog(const std::string& folder)
+{
+    return new GlobalBatchSettingsDialog(folder, "png", 0);
+}
+
+const std::vector<PopUpCase>& PopUpCases()
+{
+    static const std::vector<PopUpCase> cases = {
+        {"the file list's popover over an Open chooser", OpenChooser, AskForFileListMenu,
+         [](wxDialog&) { return PopoverHoldsTheGrab("GtkPopover"); }},
+        {"the emoji chooser over the batch settings' folder field", BatchSettingsDialog, AskForEmojis,
+         [](wxDialog&) { return PopoverHoldsTheGrab("GtkEmojiChooser"); }},
+        {"a drop-down drawn as a list over the batch settings", BatchSettingsDialog, OpenFormatList,
+         ListHoldsTheGrab, true, true},
+        {"a drop-down drawn as a list over an Open chooser (its file-type filter)", OpenChooser,
+         [](wxDialog& d) {
+             FocusDialog(d);
+             ClickGtkWidget(d, WidgetOfType(d.GetHandle(), basalt::gtk::Get().comboBoxType));
+         },
+         ListHoldsTheGrab, true, true},
+        {"a pop-up the program knows nothing of, attached to the chooser", OpenChooser, nullptr, nullptr, false,
+         false, StrangePopUp::kAttached},
+        {"a pop-up the program knows nothing of, naming no window, over the batch settings",
+         BatchSettingsDialog, nullptr, nullptr, false, false, StrangePopUp::kNoWindow},
+    };
+    return cases;
+}
+
+// The end meets a dialog with a pop-up of GTK's up over it. What GTK gives
+// a call to close, the end closes so (the pop-up goes down and the dialog
+// holds the grab again); what it gives none, the end leaves to its owner
+// and ends the dialog the pop-up belongs to. Either way the dialog returns
+// its cancel, within the driver's bound.
+TEST(ForcedEnd, EveryPopUpOverADialogGivesWayToTheEnd)
+{
+    guijobs::RegisterEngineOnce();
+    ASSERT_TRUE(TestGtk::Get().Complete());
+    const testhome::TempDir folder("popups");
+    ASSERT_TRUE(wxFileName::Mkdir(folder / "inside"));
+    wxFFile(folder / "a.png", "w").Write("not read");
+    // The main window under the dialogs: simulated input finds its screen
+    // through the application's top window.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "under the dialogs", wxPoint(0, 0), wxSize(200, 100));
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    for (const PopUpCase& c : PopUpCases()) {
+        SCOPED_TRACE(c.what);
+        std::optional<DropDownsAsLists> lists;
+        if (c.listsAsDropDowns)
+            lists.emplace();
+        wxDialog* dialog = c.make(folder.Path());
+        std::unique_ptr<ProgramEnd> end;
+        std::unique_ptr<StrangePopUp> strange;
+        void* popUp = nullptr;
+        std::vector<guitest::DialogStep> steps{guitest::WaitShown()};
+        if (c.strange) {
+            steps.push_back(guitest::Do("the test's pop-up takes the grab", [&](wxDialog& d) {
+                strange = std::make_unique<StrangePopUp>(d, *c.strange);
+                popUp = strange->Window();
+            }));
+        } else {
+            steps.push_back(guitest::Repeat("bring the pop-up up", c.raise, c.up));
+            steps.push_back(guitest::Do("note the pop-up", [&](wxDialog&) { popUp = Grab(); }));
+        }
+        if (c.ownCall) {
+            steps.push_back(guitest::Do("the end closes the pop-up", [](wxDialog&) { EndInnermostLoop(); }));
+            steps.push_back(guitest::WaitUntil("the pop-up is down and the dialog holds the grab again",
+                                               [&](wxDialog& d) {
+                                                   return !basalt::gtk::Get().widgetVisible(popUp) &&
+                                                          Grab() == d.GetHandle();
+                                               }));
+        }
+        steps.push_back(
+            guitest::Do("the program starts ending", [&end](wxDialog&) { end = std::make_unique<ProgramEnd>(); }));
+        steps.push_back(protest::WaitUntilEnded("wait for the end to end the dialog"));
+        int answer = wxID_NONE;
+        {
+            guitest::DialogDriver driver(std::move(steps));
+            answer = dialog->ShowModal();
+            end.reset();
+            EXPECT_TRUE(driver.Finished());
+        }
+        EXPECT_EQ(answer, wxID_CANCEL);
+        // Never hidden behind its owner's back.
+        if (strange) {
+            EXPECT_TRUE(basalt::gtk::Get().widgetVisible(strange->Window()));
+        }
+        strange.reset();
+        dialog->Destroy();
+        guitest::Pump(20);
+    }
     frame->Destroy();
     guitest::Pump(20);
 }

@@ -229,6 +229,42 @@ std::function<bool(const Place&)> Completing(Reach chooser, std::string title)
     };
 }
 
+// A popover of GTK's over the chooser (the file list's menu, the emoji
+// chooser over its name field), by the key that asks for it, until the
+// chooser shows another picture: a popover is drawn inside its window.
+std::function<bool(const Place&)> Popover(Reach chooser, std::string title, int key, int modifiers,
+                                          std::string shot)
+{
+    return [chooser, title, key, modifiers, shot](const Place&) {
+        if (!chooser())
+            return false;
+        const WindowFound window = FindWindow({title});
+        return PressForNewPicture("bring up the popover over " + title, title,
+                                  [&] {
+                                      GiveInputFocus(window.id);
+                                      Press(key, modifiers);
+                                  }) &&
+               Shot(shot);
+    };
+}
+
+// The batch settings' format drop-down clicked until its list, a pop-up
+// window of its own, is up over the dialog.
+bool FormatList(const Place&)
+{
+    if (!kBatchSettings())
+        return false;
+    const wxRect dialog = FindWindow({"Batch Settings"}).rect;
+    const wxPoint choice = dialog.GetTopLeft() + Places().formatChoice;
+    return RepeatUntil("open the format list", [&] { ClickAt(choice); },
+                       [&] {
+                           return IsPopupShown([&](const wxRect& list) {
+                               return list.height >= kCompletionMinHeight && list.Contains(choice.x, list.y);
+                           });
+                       }) &&
+           Shot("format_list_over_Batch_Settings");
+}
+
 struct EndCase {
     const char* name;
     std::string what;
@@ -247,6 +283,9 @@ struct EndCase {
     // outputs: on a fast idle machine the work would be done before the
     // end came.
     enum { kMachineDisk, kSlowLargePhoto, kSlowOutputs } disk = kMachineDisk;
+    // The desktop's theme draws every drop-down as a list in a pop-up
+    // window of its own, as some themes do.
+    bool dropDownsAsLists = false;
 };
 
 // Opening reads the large photo twice: for the navigator's picture, which
@@ -340,6 +379,17 @@ const std::vector<EndCase>& Cases()
          WithBatchOpen, NoArgs,
          Completing(DialogKey(kBatchSettings, "Batch Settings", 'B', {"Choose Folder"}), "Choose Folder"),
          EndCase::kAnswered},
+        // Popovers over a chooser: the end pops them down as GTK does.
+        {"OpenImageFileListMenu", "the Open Image chooser's file list menu", Fixed(Settings(false)), NoArgs,
+         Popover(Shortcut('O', wxMOD_CONTROL, "Open Image"), "Open Image", WXK_F10, wxMOD_SHIFT,
+                 "file_list_menu_in_Open_Image"),
+         EndCase::kAnswered},
+        {"SaveAsEmojiChooser", "the emoji chooser over the Save As chooser's name field", Fixed(Settings(false)),
+         NoArgs, Popover(Shortcut('S', wxMOD_CONTROL, "Save As"), "Save As", '.', wxMOD_CONTROL, "emoji_in_Save_As"),
+         EndCase::kAnswered},
+        // A drop-down drawn as a list, in a pop-up window of its own.
+        {"FormatListOverBatchSettings", "the format drop-down drawn as a list over Batch Settings", WithBatchOpen,
+         NoArgs, FormatList, EndCase::kAnswered, EndCase::kMachine, EndCase::kMachineDisk, true},
         {"OptionsOverBatchSettings", "Options over Batch Settings", WithBatchOpen, NoArgs,
          Just(DialogKey(kBatchSettings, "Batch Settings", 'P', {"PNG Options", "JPEG Options", "TIFF Options"})),
          EndCase::kAnswered},
@@ -383,11 +433,12 @@ const std::vector<EndCase>& Cases()
 }
 
 // Ended by SIGTERM wherever it is (start-up tasks and their boxes, a photo
-// opening, the desktop's choosers, dialogs over dialogs, pop-up menus, a
-// save, a batch or the GPU optimisation running), the program exits with
-// status 0 within seconds, reports no fault, stores its settings, leaves no
-// temporary or half-written file, records no question as asked that never
-// came, and keeps the record of a finished GPU optimisation as it was.
+// opening, the desktop's choosers, dialogs over dialogs, pop-up menus,
+// popovers and drop-down lists over a dialog, a save, a batch or the GPU
+// optimisation running), the program exits with status 0 within seconds,
+// reports no fault or warning, stores its settings, leaves no temporary or
+// half-written file, records no question as asked that never came, and
+// keeps the record of a finished GPU optimisation as it was.
 // Each case is a program run in a home of its own, on a time of its own.
 struct SigtermEndsCleanlyWhereverItComes : ProgramTest, testing::WithParamInterface<size_t> {
     Place place;
@@ -437,6 +488,10 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
         ASSERT_FALSE(record.empty()) << stored;
     }
     wxFFile(settingsFile, "w").Write(c.settings(place));
+    if (c.dropDownsAsLists) {
+        ASSERT_TRUE(wxFileName::Mkdir(home + "/.config/gtk-3.0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        wxFFile(home + "/.config/gtk-3.0/gtk.css", "w").Write("combobox { -GtkComboBox-appears-as-list: 1; }\n");
+    }
     const std::string errors = home + "/errors.txt";
     {
         Program run(home, c.args(place), errors, environment);
@@ -464,6 +519,7 @@ TEST_P(SigtermEndsCleanlyWhereverItComes, AndKeepsWhatItMust)
     EXPECT_EQ(reported.find("runtime error"), std::string::npos) << reported;
     EXPECT_EQ(reported.find("ssert"), std::string::npos) << reported;
     EXPECT_EQ(reported.find("CRITICAL"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("-WARNING"), std::string::npos) << reported;
     const std::string stored = Read(settingsFile);
     EXPECT_NE(stored.find("[WindowSettings]\nMain="), std::string::npos) << stored;
     EXPECT_EQ(Leftovers(home), std::vector<std::string>());

@@ -4,12 +4,14 @@
 // process at the size a first start gives: the program started on the same
 // display lays them out alike. Header only (see realframe.h).
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
 
 #include "guitest/guitest.h"
 #include "mainframe/mainframe.h"
 #include "basalt/utils.h"
+#include "dialogs/batchsettings.h"
 #include "panels/destsizeview.h"
 #include "panels/gpubenchmarkdialog.h"
 #include "panels/gpubenchmarkpages.h"
@@ -32,6 +34,8 @@ struct MeasuredPlaces {
     // The progress gauge on the running page of the optimisation's wizard
     // as start-up shows it.
     wxRect gauge;
+    // The format drop-down in the batch settings.
+    wxPoint formatChoice;
 };
 
 inline wxPoint Centre(const wxRect& rect) { return rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2); }
@@ -110,6 +114,17 @@ inline bool MeasureWizardGauge(MainFrame* frame, MeasuredPlaces& at)
     return !at.gauge.IsEmpty();
 }
 
+inline bool MeasureBatchSettings(MeasuredPlaces& at)
+{
+    GlobalBatchSettingsDialog dialog("/tmp", "png", 0);
+    dialog.Show();
+    if (!guitest::WaitFor([&] { return dialog.GetFormatChoice()->IsShownOnScreen(); }, 20000))
+        return false;
+    at.formatChoice = Centre(dialog.GetFormatChoice()->GetScreenRect()) - dialog.GetScreenPosition();
+    dialog.Hide();
+    return true;
+}
+
 // Measured once per test program.
 inline const MeasuredPlaces& Places()
 {
@@ -122,7 +137,7 @@ inline const MeasuredPlaces& Places()
         guitest::WaitFor([&] { return run.App()->GetSingleSelectedJob() != nullptr; }, 20000);
         guitest::Pump(300);
         at.ok = MeasureMenuButtons(run.Frame(), at) && MeasurePreferences(run.Frame(), at) &&
-                MeasureWizardGauge(run.Frame(), at);
+                MeasureWizardGauge(run.Frame(), at) && MeasureBatchSettings(at);
         return at;
     }();
     return places;

@@ -21,6 +21,8 @@ struct Calls {
     void (*listFree)(ListNode*) = nullptr;
     int (*isInstanceOf)(void*, unsigned long) = nullptr;
     void* (*objectRef)(void*) = nullptr;
+    // A property's value, through the pointer after its name (null ends).
+    void (*objectGet)(void*, const char*, ...) = nullptr;
     void (*objectUnref)(void*) = nullptr;
     // 0 until a type of that name was made (a widget of it first made).
     unsigned long (*typeFromName)(const char*) = nullptr;
@@ -29,13 +31,21 @@ struct Calls {
     unsigned long (*menuType)() = nullptr;
     unsigned long (*windowType)() = nullptr;
     unsigned long (*entryType)() = nullptr;
+    unsigned long (*popoverType)() = nullptr;
+    unsigned long (*comboBoxType)() = nullptr;
+    unsigned long (*containerType)() = nullptr;
     // Windows.
     ListNode* (*listToplevels)() = nullptr;
     void* (*grabCurrent)() = nullptr;
     int (*windowKind)(void*) = nullptr;
     // The widget a pop-up window belongs to.
     void* (*windowAttachedTo)(void*) = nullptr;
+    void* (*windowTransientFor)(void*) = nullptr;
+    int (*windowModal)(void*) = nullptr;
+    void* (*widgetToplevel)(void*) = nullptr;
     void* (*binChild)(void*) = nullptr;
+    // Every child of a container, GTK's own inner ones included.
+    void (*containerForall)(void*, void (*)(void*, void*), void*) = nullptr;
     int (*widgetVisible)(void*) = nullptr;
     int (*widgetMapped)(void*) = nullptr;
     void* (*widgetWindow)(void*) = nullptr;
@@ -44,6 +54,10 @@ struct Calls {
     int (*windowOrigin)(void*, int*, int*) = nullptr;
     int (*windowWidth)(void*) = nullptr;
     int (*windowHeight)(void*) = nullptr;
+    // The pop-downs of a popover (the emoji chooser is one) and of a combo
+    // box's list or menu.
+    void (*popoverPopdown)(void*) = nullptr;
+    void (*comboBoxPopdown)(void*) = nullptr;
     // An entry's name completion, and the list it completes from.
     void* (*entryCompletion)(void*) = nullptr;
     void* (*completionModel)(void*) = nullptr;
@@ -57,7 +71,8 @@ struct Calls {
 const Calls& Get();
 
 // What windowKind tells of a pop-up of GTK's own, which no window manager
-// handles: a menu's window, a tooltip, an entry's completion list.
+// handles: a menu's window, a tooltip, an entry's completion list, a combo
+// box's list.
 constexpr int kPopupWindow = 1;
 
 // GTK's answers of a dialog's buttons.
