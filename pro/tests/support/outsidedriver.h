@@ -133,9 +133,14 @@ public:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The desktop's settings (where GTK's choosers keep their size and
+        // columns) live in memory for each start: the test's run has no
+        // desktop session whose settings service could store them, and no
+        // case sees what another left.
         std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                                         "DISPLAY=" + std::string(getenv("DISPLAY")), "GDK_BACKEND=x11",
-                                        "NO_AT_BRIDGE=1", "LANG=C.UTF-8", "ASAN_OPTIONS=detect_leaks=0"};
+                                        "NO_AT_BRIDGE=1", "LANG=C.UTF-8", "ASAN_OPTIONS=detect_leaks=0",
+                                        "GSETTINGS_BACKEND=memory"};
         env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
         std::vector<char*> envp;
         for (std::string& e : env)
