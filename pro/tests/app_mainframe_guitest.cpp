@@ -62,8 +62,12 @@ TEST_F(MainFrameTest, SplitterHoldsSideColumnAndPreviewAboveTheBatchPanel)
 
     // A taller frame gives its height to the upper pane.
     const int batchHeight = frame->m_batchPanel->GetSize().y;
+    const int splitterHeight = frame->m_splitter->GetSize().y;
     frame->SetSize(frame->GetSize() + wxSize(0, 100));
-    guitest::Pump(150);
+    // Judged once the splitter has the new height.
+    EXPECT_TRUE(guitest::WaitFor([&] { return frame->m_splitter->GetSize().y > splitterHeight; }, 30000))
+        << "the frame did not grow";
+    guitest::Pump(30);
     EXPECT_EQ(frame->m_batchPanel->GetSize().y, batchHeight);
     EXPECT_TRUE(frame->m_splitter->IsSplit());
     const wxImage shot = guitest::Screenshot(frame, false);
@@ -79,7 +83,7 @@ TEST_F(MainFrameTest, FoldingTheOriginalImageSectionLaysTheColumnOutAgain)
     const int before = below->GetPosition().y;
     ASSERT_TRUE(guitest::ClickUntil(pane->GetTriangle(), [&] { return pane->IsCollapsed(); }, "click Triangle"));
     EXPECT_TRUE(guitest::WaitFor([&] { return below->GetPosition().y < before; }));
-    guitest::ClickOn(pane->GetTriangle());
+    ASSERT_TRUE(guitest::ClickUntil(pane->GetTriangle(), [&] { return !pane->IsCollapsed(); }, "click Triangle"));
     EXPECT_TRUE(guitest::WaitFor([&] { return below->GetPosition().y == before; }));
 }
 
@@ -88,11 +92,13 @@ TEST_F(MainFrameTest, DoubleClickOnTheSashKeepsTheBatchPanel)
     const int sash = frame->m_splitter->GetSashPosition();
     const wxPoint onSash =
         frame->m_splitter->ClientToScreen(wxPoint(frame->m_splitter->GetClientSize().x / 2, sash + 2));
+    const guitest::EventCount doubleClicks(frame->m_splitter, wxEVT_LEFT_DCLICK);
     wxUIActionSimulator sim;
     sim.MouseMove(onSash);
     guitest::Pump(50);
     sim.MouseDblClick();
-    guitest::Pump(200);
+    ASSERT_TRUE(guitest::WaitFor([&] { return doubleClicks.Get() > 0; }, 30000)) << "the double click did not arrive";
+    guitest::Pump(30);
     EXPECT_TRUE(frame->m_splitter->IsSplit());
     EXPECT_TRUE(frame->m_batchPanel->IsShown());
 }

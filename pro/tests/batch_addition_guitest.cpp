@@ -188,15 +188,17 @@ struct FolderAddition : BatchAddition {
         ASSERT_TRUE(wxRenameFile(wxString::FromUTF8(photos[4]), folder + "/sub/deep.jpg"));
         ASSERT_EQ(::symlink(folder.fn_str(), (folder + "/sub/loop").fn_str()), 0);
     }
-    // Answers the folder dialog with the folder.
-    guitest::DialogDriver::Planner ChooseFolder(const wxString& chosen, wxString* startedIn = nullptr)
+    // Answers the folder dialog, once it shows the folder it opens in, with
+    // the chosen folder (none: cancelled); startedIn gets the folder it
+    // showed.
+    guitest::DialogDriver::Planner ChooseFolder(const wxString& chosen, const wxString& opensIn, wxString* startedIn)
     {
-        return [chosen, startedIn](wxDialog& dialog) {
+        return [chosen, opensIn, startedIn](wxDialog& dialog) {
             if (!dynamic_cast<wxDirDialog*>(&dialog))
                 return guitest::DialogPlan(wxID_OK);
             if (chosen.empty())
-                return apprun::CancelFolderDialog(startedIn);
-            return apprun::AnswerFolderDialog(chosen, startedIn);
+                return apprun::CancelFolderDialog(opensIn, startedIn);
+            return apprun::AnswerFolderDialog(chosen, opensIn, startedIn);
         };
     }
 };
@@ -227,7 +229,7 @@ TEST_F(FolderAddition, AddFolderRemembersTheFolderAcrossUsesAndRuns)
     ASSERT_TRUE(wxMkdir(empty));
     wxString startedIn = "unset";
     {
-        guitest::DialogDriver answerer(ChooseFolder(empty, &startedIn));
+        guitest::DialogDriver answerer(ChooseFolder(empty, wxGetCwd(), &startedIn));
         run.BatchView()->AddFolder();
         // No folder remembered yet: the working folder, as the file
         // dialogs; the desktop dialog left to itself would open on its
@@ -237,7 +239,7 @@ TEST_F(FolderAddition, AddFolderRemembersTheFolderAcrossUsesAndRuns)
         EXPECT_EQ(answerer.Records().size(), 1u);
     }
     {
-        guitest::DialogDriver answerer(ChooseFolder(folder, &startedIn));
+        guitest::DialogDriver answerer(ChooseFolder(folder, empty, &startedIn));
         run.BatchView()->AddFolder();
         EXPECT_EQ(startedIn, empty);
         // Without sub-folders: the four photos; the text file is no image
@@ -253,14 +255,14 @@ TEST_F(FolderAddition, AddFolderRemembersTheFolderAcrossUsesAndRuns)
     ASSERT_TRUE(run.Start());
     run.App().NewBatch();
     const wxString sub = folder + "/sub";
-    guitest::DialogDriver answerer(ChooseFolder(sub, &startedIn));
+    guitest::DialogDriver answerer(ChooseFolder(sub, folder, &startedIn));
     run.BatchView()->AddFolder();
     EXPECT_EQ(startedIn, folder);
     EXPECT_EQ(run.List()->GetItemCount(), 1);
 
     // A remembered folder that is gone: its nearest parent that is left.
     std::filesystem::remove_all(sub.utf8_string());
-    guitest::DialogDriver again(ChooseFolder(wxString(), &startedIn));
+    guitest::DialogDriver again(ChooseFolder(wxString(), folder, &startedIn));
     startedIn = "unset";
     run.BatchView()->AddFolder();
     EXPECT_EQ(startedIn.utf8_string(), folder.utf8_string());

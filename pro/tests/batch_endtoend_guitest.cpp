@@ -36,6 +36,7 @@
 #include "resizers/savedialog.h"
 #include "support/apprun.h"
 #include "support/batchenv.h"
+#include "support/choicekeys.h"
 #include "support/tempdir.h"
 #include "support/testenv.h"
 #include "basalt/sizeunits.h"
@@ -69,7 +70,7 @@ public:
                                               guitest::ClickId(wxID_OK)});
         if (dynamic_cast<GlobalBatchSettingsDialog*>(&dialog)) {
             batchSettingsShown = true;
-            return guitest::DialogPlan::Show({guitest::WaitShown(), TypeFolder(), ChooseFormat(),
+            return guitest::DialogPlan::Show({guitest::WaitShown(), TypeFolder(), ChooseFormat(dialog),
                                               guitest::Screenshot("batch_settings"),
                                               guitest::ClickWindow("click Start", [](wxDialog& d) {
                                                   return static_cast<GlobalBatchSettingsDialog&>(d).GetStartButton();
@@ -132,25 +133,10 @@ private:
             [this](wxDialog& d) { return Settings(d).GetFolderText()->GetValue() == outputFolder; });
     }
 
-    // Opens the choice's list with a click and picks the entry with the keys.
-    guitest::DialogStep ChooseFormat()
+    guitest::DialogStep ChooseFormat(wxDialog& dialog)
     {
-        return guitest::Repeat(
-            "choose the format",
-            [this](wxDialog& d) {
-                wxChoice* choice = Settings(d).GetFormatChoice();
-                const int wanted = choice->FindString(formatName);
-                guitest::ClickOn(choice);
-                guitest::Pump(300);
-                wxUIActionSimulator keys;
-                for (int i = choice->GetSelection(); i < wanted; ++i)
-                    keys.Char(WXK_DOWN);
-                keys.Char(WXK_RETURN);
-            },
-            [this](wxDialog& d) {
-                wxChoice* choice = Settings(d).GetFormatChoice();
-                return choice->GetSelection() == choice->FindString(formatName);
-            });
+        wxChoice* choice = Settings(dialog).GetFormatChoice();
+        return protest::PickWithKeysStep("choose the format", choice, choice->FindString(formatName));
     }
 };
 
@@ -194,7 +180,9 @@ TEST(BatchEndToEnd, AFolderOfPhotosBecomesResultsInTheChosenFormatAndTheSourcesS
 
     txBatchPanel* panel = run.BatchView()->GetPanel();
     ASSERT_TRUE(guitest::ClickUntil(panel->GetIncludeSubfolders(), [&] { return panel->GetIncludeSubfolders()->GetValue(); }, "click IncludeSubfolders"));
-    guitest::ClickOn(panel->GetButton(kBatchAddFolder));
+    // The click's handling runs the folder dialog and the summary.
+    ASSERT_TRUE(guitest::ClickUntil(panel->GetButton(kBatchAddFolder), [&] { return answerer.Shown() > 0; },
+                                    "click Add Folder"));
     ASSERT_TRUE(guitest::WaitFor([&] { return run.List()->GetItemCount() == 4 && !user.notAdded.empty(); }, 20000))
         << run.List()->GetItemCount();
     EXPECT_EQ(user.added, wxArrayString(4, sources));

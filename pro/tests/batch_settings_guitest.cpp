@@ -27,12 +27,17 @@
 #include "resizers/savedialog.h"
 #include "support/apprun.h"
 #include "support/batchenv.h"
+#include "support/choicekeys.h"
 #include "support/guijobs.h"
 #include "support/tempdir.h"
 #include "support/testenv.h"
 #include "support/testphoto.h"
 
 namespace {
+
+// How long a step of the test may wait for its state (the dialog driver's
+// bound).
+constexpr int kBoundMs = 30000;
 
 // The codecs' display names, as the choice lists them.
 const char* const kTiff = "TIFF - Tagged Image File Format";
@@ -59,19 +64,6 @@ protected:
 private:
     wxLog* m_previous;
 };
-
-// Opens the choice's list with a click and picks the entry with the keys.
-void PickWithKeys(wxChoice* choice, int wanted)
-{
-    guitest::ClickOn(choice);
-    guitest::Pump(300);
-    wxUIActionSimulator keys;
-    for (int i = choice->GetSelection(); i < wanted; ++i)
-        keys.Char(WXK_DOWN);
-    for (int i = choice->GetSelection(); i > wanted; --i)
-        keys.Char(WXK_UP);
-    keys.Char(WXK_RETURN);
-}
 
 struct BatchSettings : testing::Test {
     commontest::ScopedConfigHome home;
@@ -111,17 +103,18 @@ struct BatchSettings : testing::Test {
         wxChoice* choice = dialog->GetFormatChoice();
         const int wanted = choice->FindString(name);
         ASSERT_NE(wanted, wxNOT_FOUND) << name;
-        PickWithKeys(choice, wanted);
-        ASSERT_TRUE(guitest::WaitFor([&] { return choice->GetSelection() == wanted; })) << name;
-        guitest::Pump(50);
+        ASSERT_TRUE(guitest::WaitFor(protest::PickWithKeys(choice, wanted), kBoundMs))
+            << "step \"choose " << name << "\" did not reach its state within " << kBoundMs / 1000 << " s";
     }
 
-    // Presses "Start Batch"; true when the dialog accepted and went away.
+    // Presses "Start Batch" until the dialog has handled the press (asked
+    // its questions, told its errors); true when it accepted and went away.
     bool Start()
     {
-        guitest::ClickOn(dialog->GetStartButton());
-        guitest::Pump(200);
-        return !dialog->IsShown();
+        wxButton* start = dialog->GetStartButton();
+        const guitest::EventCount presses(start, wxEVT_BUTTON);
+        return guitest::ClickUntil(start, [&] { return presses.Get() > 0; }, "click Start Batch") &&
+               !dialog->IsShown();
     }
 };
 
@@ -213,9 +206,7 @@ TEST(BatchSettingsStart, ABatchWithAnOverSizeItemWritesItsOtherItemsInEveryForma
                 const int wanted = choice->FindString(format.name);
                 return guitest::DialogPlan::Show(
                     {guitest::WaitShown(),
-                     guitest::Repeat(std::string("choose ") + format.name,
-                                     [choice, wanted](wxDialog&) { PickWithKeys(choice, wanted); },
-                                     [choice, wanted](wxDialog&) { return choice->GetSelection() == wanted; }),
+                     protest::PickWithKeysStep(std::string("choose ") + format.name, choice, wanted),
                      guitest::ClickWindow("click Start",
                                           [settings](wxDialog&) { return settings->GetStartButton(); })});
             }
@@ -240,7 +231,10 @@ TEST(BatchSettingsStart, ABatchWithAnOverSizeItemWritesItsOtherItemsInEveryForma
         ASSERT_TRUE(guitest::WaitFor([&] { return saveFinished || !answerer.Failures().empty(); }, 180000))
             << format.extension;
         ASSERT_TRUE(saveFinished) << format.extension << ": " << answerer.Failures().front();
-        guitest::Pump(200);
+        // Judged once every step has run, Done clicked last (the driver
+        // bounds each step).
+        ASSERT_TRUE(guitest::WaitFor([&] { return answerer.Finished() || !answerer.Failures().empty(); }, 2 * kBoundMs))
+            << format.extension;
         EXPECT_TRUE(answerer.Failures().empty()) << answerer.Failures().front();
 
         EXPECT_EQ(failed, std::vector<size_t>{1}) << format.extension << ":\n" << log;
@@ -361,8 +355,8 @@ TEST_F(BatchSettings, ChooseFolderOpensInAFolderThatExists)
     for (const auto& c : cases) {
         Show(c.typed, "", 0);
         wxString startedIn = "unset";
-        guitest::DialogDriver driver([&startedIn](wxDialog& d) {
-            return dynamic_cast<wxDirDialog*>(&d) ? apprun::CancelFolderDialog(&startedIn)
+        guitest::DialogDriver driver([&startedIn, &c](wxDialog& d) {
+            return dynamic_cast<wxDirDialog*>(&d) ? apprun::CancelFolderDialog(c.expected, &startedIn)
                                                   : guitest::DialogPlan(wxID_CANCEL);
         });
         ASSERT_TRUE(guitest::ClickUntil(

@@ -210,7 +210,7 @@ struct FlowFixture : testing::Test {
         dialog->SetSizerAndFit(sizer);
         dialog->SetSize(wxSize(std::max(dialog->GetSize().x, 560), dialog->GetSize().y));
         dialog->Show();
-        guitest::WaitFor([&] { return page->IsShownOnScreen(); });
+        ASSERT_TRUE(guitest::WaitFor([&] { return page->IsShownOnScreen(); }, 30000)) << "show the page";
         guitest::Pump(50);
     }
     bool BadgeShown() const { return page->GetBadge()->IsShownOnScreen(); }

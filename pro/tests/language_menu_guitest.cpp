@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
@@ -20,19 +22,36 @@
 
 namespace {
 
+// Presses the key that opens another menu (the next one of the menu bar, a
+// submenu) and waits until that menu has the keys.
+void PressForNextMenu(int key, const std::string& step)
+{
+    void* before = guitest::OpenMenu();
+    wxUIActionSimulator().Char(key);
+    EXPECT_TRUE(guitest::WaitFor([&] { return guitest::MenuIsOpen() && guitest::OpenMenu() != before; }, 30000))
+        << step;
+}
+
 // With the Options menu open: into "Languages" and down to "Deutsch", the
 // eighth language, with the keys.
 void WalkToGerman()
 {
     wxUIActionSimulator sim;
     sim.Char(WXK_DOWN);
-    guitest::Pump(100);
-    sim.Char(WXK_RIGHT);
-    guitest::Pump(300);
-    for (int i = 0; i < 7; ++i) {
+    PressForNextMenu(WXK_RIGHT, "open the Languages submenu");
+    for (int i = 0; i < 7; ++i)
         sim.Char(WXK_DOWN);
-        guitest::Pump(30);
-    }
+}
+
+// Clicks the screen point (on a menu bar) and waits until the menu it opens
+// has the keys.
+void ClickForMenu(const wxPoint& point, const std::string& step)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(point);
+    guitest::Pump(50);
+    sim.MouseClick();
+    EXPECT_TRUE(guitest::WaitFor(guitest::MenuIsOpen, 30000)) << step;
 }
 
 // A frame whose menu bar holds the Options menu as the main frame builds
@@ -51,7 +70,7 @@ struct OptionsFrame {
         bar->Append(options, basalt::Translate("Options"));
         frame->SetMenuBar(bar);
         frame->Show();
-        guitest::WaitFor([&] { return frame->IsShownOnScreen(); });
+        EXPECT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }, 30000)) << "show the frame";
         guitest::Pump(100);
     }
     ~OptionsFrame()
@@ -66,11 +85,7 @@ struct OptionsFrame {
     {
         const wxPoint client = frame->GetClientAreaOrigin() + frame->ClientToScreen(wxPoint(0, 0));
         const wxPoint bar = frame->GetScreenPosition();
-        wxUIActionSimulator sim;
-        sim.MouseMove(wxPoint(bar.x + 30, (bar.y + client.y) / 2));
-        guitest::Pump(50);
-        sim.MouseClick();
-        guitest::Pump(400);
+        ClickForMenu(wxPoint(bar.x + 30, (bar.y + client.y) / 2), "open the Options menu");
     }
 };
 
@@ -195,18 +210,12 @@ void OpenOptionsOfTheProgram(MainFrame* frame)
 {
     // The menu bar's own place: the toolbar lies between it and the client area.
     const wxRect bar = frame->GetMenuBar()->GetScreenRect();
-    wxUIActionSimulator sim;
     frame->Raise();
     guitest::Pump(100);
     // "File" first, then along the bar to "Options".
-    sim.MouseMove(wxPoint(bar.x + 20, bar.y + bar.height / 2));
-    guitest::Pump(50);
-    sim.MouseClick();
-    guitest::Pump(400);
-    for (int i = 0; i < 3; ++i) {
-        sim.Char(WXK_RIGHT);
-        guitest::Pump(150);
-    }
+    ClickForMenu(wxPoint(bar.x + 20, bar.y + bar.height / 2), "open the File menu");
+    for (int i = 0; i < 3; ++i)
+        PressForNextMenu(WXK_RIGHT, "move along the menu bar");
 }
 
 TEST_F(LanguageMenuTest, TheProgramsOptionsMenuChoosesGermanAndItsNextRunIsInGerman)

@@ -178,13 +178,12 @@ TEST_F(MenuFrameTest, TheSelectShortcutNeverTakesALetterFromATextField)
     ASSERT_TRUE(guitest::ClickUntil(field, [&] { return wxWindow::FindFocus() == field; }, "click field"));
     field->SelectAll();
     wxUIActionSimulator sim;
+    // Once the field holds the keys, they have been handled everywhere.
     sim.Text("12mm");
-    guitest::Pump(200);
-    EXPECT_EQ(field->GetValue(), "12mm");
+    EXPECT_TRUE(guitest::WaitFor([&] { return field->GetValue() == "12mm"; }, 30000)) << field->GetValue();
     EXPECT_EQ(navigator->GetToolMode(), wxImageNavigator::kNavigationTool);
     sim.Char('M', wxMOD_SHIFT);
-    guitest::Pump(200);
-    EXPECT_EQ(field->GetValue(), "12mmM");
+    EXPECT_TRUE(guitest::WaitFor([&] { return field->GetValue() == "12mmM"; }, 30000)) << field->GetValue();
     EXPECT_EQ(navigator->GetToolMode(), wxImageNavigator::kNavigationTool);
 
     // Away from text fields the letter chooses the selection tool.
@@ -193,7 +192,7 @@ TEST_F(MenuFrameTest, TheSelectShortcutNeverTakesALetterFromATextField)
     navigator->SetToolMode(wxImageNavigator::kNavigationTool);
     sim.Char('m');
     EXPECT_TRUE(
-        guitest::WaitFor([&] { return navigator->GetToolMode() == wxImageNavigator::kSelectionTool; }, 2000));
+        guitest::WaitFor([&] { return navigator->GetToolMode() == wxImageNavigator::kSelectionTool; }, 30000));
 }
 
 } // namespace

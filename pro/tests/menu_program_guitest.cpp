@@ -219,8 +219,9 @@ TEST_F(ProgramMenus, SaveAsRefusesALargeOutputItsFormatCannotHold)
         protest::FileDialogAnswers answers({{tooLarge, FilterOf("jpg")}}, LetSavesRun);
         PressSave();
         ASSERT_TRUE(guitest::WaitFor([&] { return answers.AnsweredCount() == 1; }, 10000));
-        guitest::Pump(200);
-        EXPECT_TRUE(log.Contains("The selected output format does not support large images.")) << log.Joined();
+        EXPECT_TRUE(guitest::WaitFor(
+            [&] { return log.Contains("The selected output format does not support large images."); }, 30000))
+            << log.Joined();
     }
     EXPECT_FALSE(wxFileName::Exists(tooLarge));
     EXPECT_EQ(Frame()->m_outputFormat, "jpg");
@@ -296,8 +297,7 @@ TEST_F(ProgramMenus, APhotoFromTheCommandLineEnlargedWithLattixMaxIsSavedAsTiff)
         ASSERT_EQ(answers.shown.size(), 1u);
         EXPECT_EQ(answers.shown[0].file, "camera.tif") << "the current format proposed";
     }
-    guitest::Pump(300);
-    EXPECT_EQ(Frame()->m_outputFormat, "tif");
+    EXPECT_TRUE(guitest::WaitFor([&] { return Frame()->m_outputFormat == "tif"; }, 30000)) << Frame()->m_outputFormat;
 
     wxImage written;
     ASSERT_TRUE(written.LoadFile(saved, wxBITMAP_TYPE_TIFF));

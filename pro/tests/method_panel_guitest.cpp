@@ -206,7 +206,7 @@ TEST_F(MethodPanelFixture, SliderPositionGivesTheValueOverTheRowsRange)
     Layout();
     CommonValue* radius = Number(kRadiusRow);  // 0 .. 10
     wxSlider* slider = radius->GetSlider();
-    guitest::ClickOn(slider);
+    ASSERT_TRUE(guitest::ClickUntil(slider, [&] { return wxWindow::FindFocus() == slider; }, "click the slider"));
     wxUIActionSimulator sim;
     sim.Char(WXK_HOME);
     ASSERT_TRUE(guitest::WaitFor([&] { return slider->GetValue() == 0; }));

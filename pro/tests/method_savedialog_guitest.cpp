@@ -514,8 +514,8 @@ TEST_F(SaveFixture, BrowseHandsTheFileOrItsFolderToTheOpenerAsOneArgument)
             [&](wxDialog&) { return fs::exists(record); }));
         ClickDoneWhenFinished();
         EXPECT_TRUE(c.batch ? RunBatchSaveDialog(frame, &jobs.Batch()) : RunSaveDialog(frame, &jobs.Batch(), false));
-        guitest::WaitFor([&] { return !ReadBytes(record).empty(); });
-        EXPECT_EQ(ReadBytes(record), c.opened);
+        // Written by the opener, a program of its own, in its own time.
+        EXPECT_TRUE(guitest::WaitFor([&] { return ReadBytes(record) == c.opened; }, 30000)) << ReadBytes(record);
     }
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_FALSE(fs::exists(jobs.Path("pwned")));

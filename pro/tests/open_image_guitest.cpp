@@ -107,19 +107,21 @@ TEST_F(OpenRun, APhotoBecomesTheCurrentJobAndEveryViewShowsIt)
     EXPECT_EQ(nav->GetSourceSize(), basalt::Point(1600, 1200));
 
     // On the screen: the preview holds the photo's sky and meadow, not one
-    // background colour.
-    guitest::Pump(300);
-    const wxImage overview = guitest::Screenshot(nav->GetPreviewWindow());
-    guitest::SaveShot(guitest::Screenshot(Frame(), false), "frame_with_opened_photo");
+    // background colour, once it has been drawn.
     int blueSky = 0, greenMeadow = 0;
-    for (int y = 0; y < overview.GetHeight(); ++y)
-        for (int x = 0; x < overview.GetWidth(); ++x) {
-            const int r = overview.GetRed(x, y), g = overview.GetGreen(x, y), b = overview.GetBlue(x, y);
-            blueSky += b > r + 40 && b > g;
-            greenMeadow += g > b + 20 && g >= r;
-        }
-    EXPECT_GT(blueSky, 100);
-    EXPECT_GT(greenMeadow, 100);
+    const auto drawn = [&] {
+        const wxImage overview = guitest::Screenshot(nav->GetPreviewWindow());
+        blueSky = greenMeadow = 0;
+        for (int y = 0; y < overview.GetHeight(); ++y)
+            for (int x = 0; x < overview.GetWidth(); ++x) {
+                const int r = overview.GetRed(x, y), g = overview.GetGreen(x, y), b = overview.GetBlue(x, y);
+                blueSky += b > r + 40 && b > g;
+                greenMeadow += g > b + 20 && g >= r;
+            }
+        return blueSky > 100 && greenMeadow > 100;
+    };
+    EXPECT_TRUE(guitest::WaitFor(drawn, 30000)) << blueSky << " pixels of sky, " << greenMeadow << " of meadow";
+    guitest::SaveShot(guitest::Screenshot(Frame(), false), "frame_with_opened_photo");
 
     // Only the opened file is in the recent images.
     EXPECT_EQ(RecentImages(), wxArrayString(1, &photo));

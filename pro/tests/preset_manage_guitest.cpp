@@ -98,7 +98,7 @@ TEST_F(ManagePresetsTest, RenamedAndDeletedPresetsStaySoAfterARestart)
 
     // Deleting the last entry selects the new last one.
     SelectEntry(2);
-    guitest::ClickOn(dialog->GetDeleteButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetDeleteButton(), "click Delete"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Alpha", "Bravo"}));
     EXPECT_EQ(dialog->GetSelectedPosition(), 1);
     EXPECT_EQ(dialog->GetList()->GetItemState(1, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
@@ -142,7 +142,7 @@ TEST_F(ManagePresetsTest, DeletingTheOnlyEntryLeavesEveryActionDisabled)
     Open();
     EXPECT_FALSE(dialog->GetMoveUpButton()->IsShown());
     EXPECT_TRUE(dialog->GetRenameButton()->IsEnabled());
-    guitest::ClickOn(dialog->GetDeleteButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetDeleteButton(), "click Delete"));
     EXPECT_EQ(dialog->GetList()->GetItemCount(), 0);
     EXPECT_FALSE(dialog->GetRenameButton()->IsEnabled());
     EXPECT_FALSE(dialog->GetDeleteButton()->IsEnabled());

@@ -139,7 +139,7 @@ TEST_F(PresetPrefsTest, TickingEveryPresetAgainDeletesTheEntry)
     OpenPage();
     EXPECT_FALSE(page->GetPresetList()->IsChecked(static_cast<unsigned>(
         page->GetPresetList()->FindString("Text", true))));
-    guitest::ClickOn(page->GetEnableAllButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(page->GetEnableAllButton(), "click Enable All"));
     for (unsigned i = 0; i < page->GetPresetList()->GetCount(); ++i)
         EXPECT_TRUE(page->GetPresetList()->IsChecked(i));
     Ok();
@@ -151,7 +151,7 @@ TEST_F(PresetPrefsTest, TickingEveryPresetAgainDeletesTheEntry)
 TEST_F(PresetPrefsTest, TicksSurviveACancelAndOnlyALaterOkWritesThem)
 {
     OpenPage();
-    guitest::ClickOn(page->GetDisableAllButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(page->GetDisableAllButton(), "click Disable All"));
     ClosePage();  // Cancel
     EXPECT_EQ(ui->Settings().find("DisabledPresets"), std::string::npos);
     EXPECT_TRUE(InChooser("Generic"));

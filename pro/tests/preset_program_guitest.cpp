@@ -74,7 +74,7 @@ TEST_F(ProgramPresetsTest, SavedRenamedAndDeletedPresetsAreWhatTheNextRunOffers)
         ASSERT_TRUE(presettest::SelectEntry(dialog, 1));
         ASSERT_TRUE(presettest::RenameTo(dialog, "Renamed"));
         ASSERT_TRUE(presettest::SelectEntry(dialog, 2));
-        guitest::ClickOn(dialog->GetDeleteButton());
+        ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetDeleteButton(), "click Delete"));
         EXPECT_EQ(presettest::ListedNames(dialog), (std::vector<std::string>{"Keep me", "Renamed"}));
         dialog->Destroy();
         guitest::Pump(50);

@@ -74,11 +74,11 @@ TEST_F(ManageProfilesTest, ARenameSurvivesALaterMove)
     SelectEntry(1);
     RenameTo("Huge");
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Small", "Huge", "Print"}));
-    guitest::ClickOn(dialog->GetMoveUpButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetMoveUpButton(), "click Move Up"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Huge", "Small", "Print"}));
     EXPECT_EQ(dialog->GetSelectedPosition(), 0);
-    guitest::ClickOn(dialog->GetMoveDownButton());
-    guitest::ClickOn(dialog->GetMoveDownButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetMoveDownButton(), "click Move Down"));
+    ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetMoveDownButton(), "click Move Down"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"Small", "Print", "Huge"}));
     EXPECT_EQ(Reloaded(), (std::vector<std::string>{"Small", "Print", "Huge"}));
 }
@@ -90,7 +90,7 @@ TEST_F(ManageProfilesTest, AMoveExchangesEveryStoredFieldOfBothProfiles)
     const std::vector<std::string> large = GroupEntries("1");
     Open();
     SelectEntry(1);
-    guitest::ClickOn(dialog->GetMoveUpButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetMoveUpButton(), "click Move Up"));
     EXPECT_EQ(GroupEntries("0"), large);
     EXPECT_EQ(GroupEntries("1"), small);
     // The first entry cannot go up, the last cannot go down.
@@ -112,7 +112,7 @@ TEST_F(ManageProfilesTest, ADeletionKeepsTheOtherNumbersAndTheNextIsAboveTheHigh
     Store(text);
     Open();
     SelectEntry(3);
-    guitest::ClickOn(dialog->GetDeleteButton());
+    ASSERT_TRUE(guitest::ClickUntilReleased(dialog->GetDeleteButton(), "click Delete"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"P0", "P1", "P2", "P4", "P5"}));
     EXPECT_EQ(dialog->GetSelectedPosition(), 3);
     EXPECT_TRUE(GroupEntries("3").empty());

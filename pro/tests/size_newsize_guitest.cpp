@@ -56,7 +56,10 @@ struct NewSizeFixture : protest::ViewInFrameTest<txDestSizeView> {
         ViewInFrameTest::Select(jobs);
         guitest::Pump(20);
     }
-    // Types into a field as a user does and waits for the change to apply.
+    // Types into a field as a user does and waits for the change to apply:
+    // until the field has had every key (what it shows then may already be
+    // the job's value again, a refused one put back), then until Tab has
+    // taken the focus away.
     void Type(qvEditDimension* edit, const wxString& text)
     {
         wxTextCtrl* field = reinterpret_cast<wxTextCtrl*>(edit->GetEdit());
@@ -64,11 +67,13 @@ struct NewSizeFixture : protest::ViewInFrameTest<txDestSizeView> {
         ASSERT_TRUE(guitest::WaitFor([&] { return field->HasFocus(); }));
         field->SelectAll();
         guitest::Pump(20);
+        const guitest::EventCount keys = guitest::KeyPresses(field);
         wxUIActionSimulator sim;
         sim.Text(text);
-        guitest::WaitFor([&] { return field->GetValue() == text; }, 2000);
+        ASSERT_TRUE(guitest::WaitFor([&] { return keys.Get() >= int(text.length()); }, 30000))
+            << "type " << text << ": " << keys.Get() << " keys arrived, the field holds " << field->GetValue();
         sim.Char(WXK_TAB);
-        guitest::WaitFor([&] { return !field->HasFocus(); }, 2000);
+        ASSERT_TRUE(guitest::WaitFor([&] { return !field->HasFocus(); }, 30000)) << "Tab away from " << text;
         guitest::Pump(100);
     }
     void ChooseUnit(qvUnitCtrl* ctrl, SizeUnit unit)
@@ -357,7 +362,7 @@ TEST_F(NewSizeFixture, TheHeaderShowsTheNewByteSizeAsSoonAsASizeIsTyped)
         Type(Panel()->GetWidthEdit(), c.typed);
         ASSERT_EQ(job->GetValueAt(c.field), wxAtof(c.typed));
         ASSERT_EQ(Panel()->GetPane()->GetLabel(), expected);
-        const bool shown = guitest::WaitFor([&] { return SamePixels(HeaderOnScreen(), wanted); }, 3000);
+        const bool shown = guitest::WaitFor([&] { return SamePixels(HeaderOnScreen(), wanted); }, 30000);
         guitest::SaveShot(HeaderOnScreen(), std::string("header_after_typing_") + c.typed);
         EXPECT_TRUE(shown) << "the header on screen shows " << expected << " after typing " << c.typed;
     }

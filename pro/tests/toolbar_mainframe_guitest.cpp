@@ -57,8 +57,7 @@ struct ToolbarFrame : testing::Test {
     qvToolWindow* Palette() const { return frame->m_navigator->GetToolWindow(); }
     void Click(wxWindow* window)
     {
-        guitest::ClickOn(window);
-        guitest::Pump(150);
+        EXPECT_TRUE(guitest::ClickUntilReleased(window, "click " + window->GetName().utf8_string()));
     }
 };
 

@@ -46,7 +46,7 @@ struct StartupReminder : testing::Test {
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(30, 30), wxSize(400, 300));
         frame->Bind(wxEVT_MENU, [this](wxCommandEvent&) { ++checks; }, 6300);
         frame->Show();
-        guitest::WaitFor([&] { return frame->IsShownOnScreen(); });
+        ASSERT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }, 30000)) << "show the frame";
     }
     void TearDown() override
     {

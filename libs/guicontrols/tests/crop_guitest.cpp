@@ -41,22 +41,6 @@ private:
     int m_w, m_h;
 };
 
-void Drag(wxWindow* window, wxPoint from, wxPoint to)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(window->ClientToScreen(from));
-    guitest::Pump(30);
-    sim.MouseDown();
-    guitest::Pump(30);
-    const int steps = 5;
-    for (int i = 1; i <= steps; ++i) {
-        sim.MouseMove(window->ClientToScreen(from + (to - from) * i / steps));
-        guitest::Pump(20);
-    }
-    sim.MouseUp();
-    guitest::Pump(50);
-}
-
 struct CropFixture : testing::Test {
     wxFrame* frame = nullptr;
     CropControl* control = nullptr;
@@ -127,14 +111,14 @@ TEST_F(CropFixture, OutsideTheSelectionThePictureIsDimmed)
 TEST_F(CropFixture, DraggingAHandleWithTheMouseKeepsTheRatio)
 {
     Make(RectD(0.25, 0.25, 0.5, 0.5));  // pixels (150, 150) to (350, 250)
-    Drag(control, wxPoint(350, 250), wxPoint(430, 290));
+    guitest::Drag(control, wxPoint(350, 250), wxPoint(430, 290));
     const RectD r = control->GetSelection();
     EXPECT_GT(r.width, 0.5);
     EXPECT_NEAR(r.width / r.height, 1.0, 1e-9);
     EXPECT_NEAR(r.x, 0.25, 1e-9);
     EXPECT_NEAR(r.y, 0.25, 1e-9);
 
-    Drag(control, wxPoint(250, 210), wxPoint(150, 150));  // move by (-0.25, -0.3)
+    guitest::Drag(control, wxPoint(250, 210), wxPoint(150, 150));  // move by (-0.25, -0.3)
     const RectD moved = control->GetSelection();
     EXPECT_NEAR(moved.width, r.width, 1e-9);
     EXPECT_NEAR(moved.x, 0, 1e-9);
@@ -171,7 +155,7 @@ TEST_F(CropFixture, ZeroAndOnePixelImagesDrawAndDrag)
         control->SetImageProvider(&tiny);
         control->SetSelection(RectD(0, 0, 1, 1));
         guitest::Screenshot(control);
-        Drag(control, wxPoint(250, 200), wxPoint(260, 210));
+        guitest::Drag(control, wxPoint(250, 200), wxPoint(260, 210));
         const RectD r = control->GetSelection();
         EXPECT_TRUE(r.width > 0 && r.height > 0) << side;
         Close();
@@ -182,7 +166,7 @@ TEST_F(CropFixture, ZeroAndOnePixelImagesDrawAndDrag)
 int RunDialog(CropWindow& dialog, const std::function<void()>& act)
 {
     wxTheApp->CallAfter([&] {
-        guitest::WaitFor([&] { return dialog.IsShownOnScreen(); });
+        EXPECT_TRUE(guitest::WaitFor([&] { return dialog.IsShownOnScreen(); }, 30000)) << "show the dialog";
         guitest::Pump(100);
         act();
     });
@@ -214,7 +198,7 @@ TEST(CropWindowTest, CancelAfterDraggingLeavesTheSelection)
     const int result = RunDialog(dialog, [&] {
         CropControl* c = dialog.GetCropControl();
         const RectD p = c->GetSelectionRect().GetPixelRect();
-        Drag(c, wxPoint(int(p.x + p.width / 2), int(p.y + p.height / 2)), wxPoint(int(p.x), int(p.y)));
+        guitest::Drag(c, wxPoint(int(p.x + p.width / 2), int(p.y + p.height / 2)), wxPoint(int(p.x), int(p.y)));
         EXPECT_NE(c->GetSelection(), selection);
         Press(wxDynamicCast(dialog.FindWindow(wxID_CANCEL), wxButton));
     });
@@ -264,9 +248,9 @@ TEST(CropWindowTest, TypingProportionsChangesNothing)
     const int result = RunDialog(dialog, [&] {
         auto* text = wxDynamicCast(dialog.FindWindow("text"), wxTextCtrl);
         ASSERT_TRUE(text);
-        guitest::ClickOn(text);
+        ASSERT_TRUE(guitest::ClickUntil(text, [&] { return text->HasFocus(); }, "click the proportion"));
         wxUIActionSimulator().Text("3");
-        guitest::WaitFor([&] { return text->GetValue() == "3"; });
+        ASSERT_TRUE(guitest::WaitFor([&] { return text->GetValue() == "3"; }, 30000)) << text->GetValue();
         EXPECT_EQ(dialog.GetCropControl()->GetSelection(), RectD(0.1, 0.2, 0.5, 0.4));
         Press(wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton));
     });

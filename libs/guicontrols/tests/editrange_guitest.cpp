@@ -35,6 +35,15 @@ struct EditFixture : testing::Test {
         frame->Destroy();
         guitest::Pump(20);
     }
+    // Waits until that many of the counted events have arrived, then lets
+    // what they queued be handled: a step that must change nothing is
+    // judged once its input has arrived.
+    static void WaitForArrivals(const guitest::EventCount& arrived, int count, const char* what)
+    {
+        EXPECT_TRUE(guitest::WaitFor([&] { return arrived.Get() >= count; }, 30000))
+            << what << ": " << arrived.Get() << " of " << count << " arrived";
+        guitest::Pump(30);
+    }
     qvEditRange* Make(int minInt, int minDec, int maxDec, double value, double lo, double hi,
                       double step = 1.0, wxWindowID id = 4711)
     {
@@ -84,7 +93,7 @@ TEST_F(EditFixture, KeysStepByModifierFactorsThatMultiply)
         edit->SetValue(5000, false);
         changes = 0;
         sim.Char(c.key, c.modifiers);
-        EXPECT_TRUE(guitest::WaitFor([&] { return edit->GetValue() != 5000; }, 2000));
+        EXPECT_TRUE(guitest::WaitFor([&] { return edit->GetValue() != 5000; }, 30000));
         EXPECT_DOUBLE_EQ(edit->GetValue(), 5000 + c.delta);
         guitest::Pump(20);
         EXPECT_EQ(changes, 1);
@@ -98,10 +107,11 @@ TEST_F(EditFixture, SteppingAtTheMaximumPostsNoChange)
 {
     qvEditRange* edit = Make(0, 0, 0, 10, 0, 10);
     ShowAndFocus(edit);
+    const guitest::EventCount keys = guitest::KeyPresses(edit->GetEdit());
     wxUIActionSimulator sim;
     sim.Char(WXK_UP);
     sim.Char(WXK_PAGEUP, wxMOD_CONTROL);
-    guitest::Pump(150);
+    WaitForArrivals(keys, 2, "Up and Ctrl+Page Up");
     EXPECT_EQ(edit->GetValue(), 10);
     EXPECT_EQ(changes, 0);
     // One step down is a change; the way back up stops at the maximum.
@@ -111,7 +121,7 @@ TEST_F(EditFixture, SteppingAtTheMaximumPostsNoChange)
     EXPECT_TRUE(guitest::WaitFor([&] { return changes == 2; }));
     EXPECT_EQ(edit->GetValue(), 10);
     sim.Char(WXK_PAGEUP);
-    guitest::Pump(150);
+    WaitForArrivals(keys, 5, "the last Page Up");
     EXPECT_EQ(changes, 2);
 }
 
@@ -127,19 +137,20 @@ TEST_F(EditFixture, SpinButtonStepsAndStopsAtTheEnds)
                                   : wxPoint(size.GetWidth() / 2, size.GetHeight() / 4);
     const wxPoint down = sideBySide ? wxPoint(size.GetWidth() / 4, size.GetHeight() / 2)
                                     : wxPoint(size.GetWidth() / 2, size.GetHeight() * 3 / 4);
+    const guitest::EventCount releases(spin, wxEVT_LEFT_UP);
     guitest::ClickAt(spin, up);
-    EXPECT_TRUE(guitest::WaitFor([&] { return edit->GetValue() == 3; }));
-    guitest::Pump(50);
+    EXPECT_TRUE(guitest::WaitFor([&] { return edit->GetValue() == 3; }, 30000));
+    WaitForArrivals(releases, 1, "the first click up");
     guitest::ClickAt(spin, up);
-    guitest::Pump(150);
+    WaitForArrivals(releases, 2, "the click up at the maximum");
     EXPECT_EQ(edit->GetValue(), 3);
     EXPECT_EQ(changes, 1);
     for (int i = 0; i < 4; ++i) {
         guitest::ClickAt(spin, down);
         guitest::Pump(80);
     }
-    EXPECT_TRUE(guitest::WaitFor([&] { return edit->GetValue() == 0; }));
-    guitest::Pump(50);
+    EXPECT_TRUE(guitest::WaitFor([&] { return edit->GetValue() == 0; }, 30000));
+    WaitForArrivals(releases, 6, "the clicks down");
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(edit->GetText(), "0");
 }

@@ -41,7 +41,7 @@ TEST_F(FrameFixture, SimulatedClickAndTypingReachControls)
     guitest::ClickOn(button);
     EXPECT_TRUE(guitest::WaitFor([&] { return clicks == 1; }));
 
-    guitest::ClickOn(text);
+    ASSERT_TRUE(guitest::ClickUntil(text, [&] { return text->HasFocus(); }, "click the text"));
     wxUIActionSimulator().Text("abc");
     EXPECT_TRUE(guitest::WaitFor([&] { return text->GetValue() == "abc"; }));
 }

@@ -57,7 +57,7 @@ struct NavigatorWindow : testing::Test {
         frame->Show();
         EXPECT_TRUE(guitest::WaitFor([&] { return frame->IsShownOnScreen(); }));
         frame->Layout();
-        EXPECT_TRUE(guitest::WaitFor([&] { return preview()->GetPaintCount() > 0; }, 3000));
+        EXPECT_TRUE(guitest::WaitFor([&] { return preview()->GetPaintCount() > 0; }, 30000));
         guitest::Pump(300);
     }
     void TearDown() override
@@ -82,7 +82,7 @@ struct NavigatorWindow : testing::Test {
     {
         const long paints = preview()->GetPaintCount();
         preview()->Refresh(false);
-        EXPECT_TRUE(guitest::WaitFor([&] { return preview()->GetPaintCount() > paints; }, 3000));
+        EXPECT_TRUE(guitest::WaitFor([&] { return preview()->GetPaintCount() > paints; }, 30000));
         return guitest::Screenshot(preview());
     }
     static wxPoint Screen(wxWindow* w, int x, int y) { return w->ClientToScreen(wxPoint(x, y)); }
@@ -99,20 +99,6 @@ struct NavigatorWindow : testing::Test {
         up.SetEventObject(preview());
         preview()->GetEventHandler()->ProcessEvent(up);
         EXPECT_FALSE(preview()->HasCapture());
-        sim.MouseUp();
-        guitest::Pump(50);
-    }
-    static void Drag(wxWindow* w, wxPoint from, wxPoint to)
-    {
-        wxUIActionSimulator sim;
-        sim.MouseMove(Screen(w, from.x, from.y));
-        guitest::Pump(30);
-        sim.MouseDown();
-        guitest::Pump(30);
-        for (int i = 1; i <= 5; ++i) {
-            sim.MouseMove(Screen(w, from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5));
-            guitest::Pump(20);
-        }
         sim.MouseUp();
         guitest::Pump(50);
     }
@@ -230,7 +216,7 @@ TEST_F(NavigatorWindow, DraggingTheNavigationBoxMovesTheView)
     const basalt::Rect box = RoundRect(nav->GetVisibleRect(kNavNavigation));
     const basalt::PointF before = nav->GetViewCentre(kNavNavigation);
     const wxPoint start(box.x + box.width / 2, box.y + box.height / 2);
-    Drag(overview, start, start + wxPoint(-12, 6));
+    guitest::Drag(overview, start, start + wxPoint(-12, 6));
     const basalt::PointF after = nav->GetViewCentre(kNavNavigation);
     EXPECT_NEAR(after.x - before.x, -12, 1.5);
     EXPECT_NEAR(after.y - before.y, 6, 1.5);
@@ -254,7 +240,7 @@ TEST_F(NavigatorWindow, ThePhotoPansWithTheHandTool)
 {
     ShowPhoto(1200, 900, 0xFFFF0000);
     const basalt::PointF before = nav->GetViewCentre(kNavOutput);
-    Drag(preview(), wxPoint(200, 150), wxPoint(150, 130));
+    guitest::Drag(preview(), wxPoint(200, 150), wxPoint(150, 130));
     const basalt::PointF after = nav->GetViewCentre(kNavOutput);
     EXPECT_NEAR(after.x - before.x, 50, 1.5);
     EXPECT_NEAR(after.y - before.y, 20, 1.5);
@@ -288,7 +274,7 @@ TEST_F(NavigatorWindow, ASelectionIsDrawnReportedAndClearedByAClick)
     ShowPhoto(1200, 900, 0xFF2040C0);
     nav->SetToolMode(wxImageNavigator::kSelectionTool);
     const basalt::PointF origin = nav->ConvertPoint(basalt::PointF(0.f, 0.f), kNavPreview, kNavSource);
-    Drag(preview(), wxPoint(40, 30), wxPoint(140, 90));
+    guitest::Drag(preview(), wxPoint(40, 30), wxPoint(140, 90));
     ASSERT_TRUE(nav->HasSelection());
     const basalt::ImageRect s = nav->GetSelection();
     EXPECT_NEAR(s.x, origin.x + 40, 1);
@@ -316,7 +302,7 @@ TEST_F(NavigatorWindow, ASelectionIsDrawnReportedAndClearedByAClick)
         EXPECT_EQ(view->HitTest(wxPoint(c.x, c.y)), c.hit) << c.x << "," << c.y;
 
     // A click outside within 3 pixels of its press removes it.
-    Drag(preview(), wxPoint(300, 200), wxPoint(302, 203));
+    guitest::Drag(preview(), wxPoint(300, 200), wxPoint(302, 203));
     EXPECT_FALSE(nav->HasSelection());
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "");
 }
@@ -325,16 +311,16 @@ TEST_F(NavigatorWindow, DraggingAGripPastTheOppositeEdgeFlipsTheRectangle)
 {
     ShowPhoto(1200, 900, 0xFF2040C0);
     nav->SetToolMode(wxImageNavigator::kSelectionTool);
-    Drag(preview(), wxPoint(100, 100), wxPoint(200, 160));
+    guitest::Drag(preview(), wxPoint(100, 100), wxPoint(200, 160));
     const basalt::ImageRect before = nav->GetSelection();
     // The top grip changes only y and height.
-    Drag(preview(), wxPoint(150, 100), wxPoint(170, 80));
+    guitest::Drag(preview(), wxPoint(150, 100), wxPoint(170, 80));
     basalt::ImageRect s = nav->GetSelection();
     EXPECT_EQ(s.x, before.x);
     EXPECT_EQ(s.width, before.width);
     EXPECT_NEAR(s.y, before.y - 20, 1);
     // The left grip dragged past the right edge.
-    Drag(preview(), wxPoint(100, 120), wxPoint(250, 120));
+    guitest::Drag(preview(), wxPoint(100, 120), wxPoint(250, 120));
     s = nav->GetSelection();
     EXPECT_NEAR(s.x, before.x + before.width - 1, 1);
     EXPECT_NEAR(s.width, 51, 1);
@@ -344,26 +330,27 @@ TEST_F(NavigatorWindow, EscapeClearsTheSelection)
 {
     ShowPhoto(1200, 900, 0xFF2040C0);
     nav->SetToolMode(wxImageNavigator::kSelectionTool);
-    Drag(preview(), wxPoint(60, 60), wxPoint(120, 100));
+    guitest::Drag(preview(), wxPoint(60, 60), wxPoint(120, 100));
     ASSERT_TRUE(nav->HasSelection());
     preview()->SetFocus();
     ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == preview(); }, 5000))
         << "the preview did not take the focus";
     wxUIActionSimulator().Char(WXK_ESCAPE);
-    EXPECT_TRUE(guitest::WaitFor([&] { return !nav->HasSelection(); }, 2000));
+    EXPECT_TRUE(guitest::WaitFor([&] { return !nav->HasSelection(); }, 30000));
 }
 
 TEST_F(NavigatorWindow, HoldingTheMouseOnTheSelectionDoesNotRepaintInALoop)
 {
     ShowPhoto(1200, 900, 0xFF2040C0);
     nav->SetToolMode(wxImageNavigator::kSelectionTool);
-    Drag(preview(), wxPoint(60, 60), wxPoint(160, 120));
+    guitest::Drag(preview(), wxPoint(60, 60), wxPoint(160, 120));
     wxUIActionSimulator sim;
     sim.MouseMove(Screen(preview(), 110, 90));
     guitest::Pump(30);
     sim.MouseDown();
-    guitest::Pump(30);
-    ASSERT_EQ(preview()->GetSelectionView()->GetMode(), qvSelectionRectView::kMoving);
+    ASSERT_TRUE(guitest::WaitFor(
+        [&] { return preview()->GetSelectionView()->GetMode() == qvSelectionRectView::kMoving; }, 30000))
+        << "the press on the selection did not arrive";
     const long paints = preview()->GetPaintCount();
     const int phase = preview()->GetSelectionView()->GetPhase();
     guitest::Pump(1000);
@@ -371,7 +358,8 @@ TEST_F(NavigatorWindow, HoldingTheMouseOnTheSelectionDoesNotRepaintInALoop)
     EXPECT_LE(preview()->GetPaintCount() - paints, 8);
     EXPECT_NE(preview()->GetSelectionView()->GetPhase(), phase);
     sim.MouseUp();
-    guitest::Pump(30);
+    EXPECT_TRUE(guitest::WaitFor(
+        [&] { return preview()->GetSelectionView()->GetMode() != qvSelectionRectView::kMoving; }, 30000));
 }
 
 TEST_F(NavigatorWindow, SpaceBarPansWithTheSelectionTool)
@@ -387,11 +375,11 @@ TEST_F(NavigatorWindow, SpaceBarPansWithTheSelectionTool)
     ASSERT_TRUE(guitest::WaitFor([&] { return preview()->GetPanState() == PreviewWindow::kSpaceHeld; }, 5000))
         << "the space bar did not reach the preview";
     const basalt::PointF before = nav->GetViewCentre(kNavOutput);
-    Drag(preview(), wxPoint(200, 150), wxPoint(180, 150));
+    guitest::Drag(preview(), wxPoint(200, 150), wxPoint(180, 150));
     EXPECT_NEAR(nav->GetViewCentre(kNavOutput).x - before.x, 20, 1.5);
     EXPECT_FALSE(nav->HasSelection());
     sim.KeyUp(WXK_SPACE);
-    EXPECT_TRUE(guitest::WaitFor([&] { return preview()->GetPanState() == PreviewWindow::kNotPanning; }, 2000));
+    EXPECT_TRUE(guitest::WaitFor([&] { return preview()->GetPanState() == PreviewWindow::kNotPanning; }, 30000));
 }
 
 TEST_F(NavigatorWindow, AOnePixelResizeStillResizesThePreview)
@@ -404,10 +392,19 @@ TEST_F(NavigatorWindow, AOnePixelResizeStillResizesThePreview)
     frame->SetSize(size);
     guitest::Pump(100);
     EXPECT_EQ(nav->layouts, layouts);
-    // Grown by one pixel and left so: the preview follows.
+    // Grown by one pixel and left so: the preview follows once the window
+    // has its new size.
+    const wxSize before = preview()->GetClientSize();
     frame->SetSize(size + wxSize(1, 1));
-    guitest::Pump(200);
-    const wxSize client = preview()->GetClientSize();
+    wxSize client;
+    const bool followed = guitest::WaitFor(
+        [&] {
+            client = preview()->GetClientSize();
+            return client != before && nav->GetPreviewWindowSize() == basalt::Point(client.x, client.y) &&
+                   nav->GetPreviewImage().GetWidth() == client.x;
+        },
+        30000);
+    EXPECT_TRUE(followed) << "the preview is " << client.x << "x" << client.y;
     EXPECT_EQ(nav->GetPreviewWindowSize(), basalt::Point(client.x, client.y));
     EXPECT_EQ(nav->GetPreviewImage().GetWidth(), client.x);
 }

@@ -96,8 +96,7 @@ struct Palette : FrameFixture {
     }
     void Click(wxWindow* button)
     {
-        guitest::ClickOn(button);
-        guitest::Pump(100);
+        EXPECT_TRUE(guitest::ClickUntilReleased(button, "click " + button->GetName().utf8_string()));
     }
     bool NavigationPressed() const { return palette->m_navigationButton->GetValue(); }
     bool SelectionPressed() const { return palette->m_selectionButton->GetValue(); }
@@ -231,10 +230,15 @@ TEST_F(Palette, ChoosingSelectionReleasesNavigationAndSwitchesTheNavigator)
 
 TEST_F(Palette, TheSpaceBarCannotReleaseTheChosenTool)
 {
-    palette->m_navigationButton->SetFocus();
-    guitest::Pump(50);
+    wxWindow* button = palette->m_navigationButton;
+    button->SetFocus();
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == button; }, 30000)) << "focus the button";
+    // A button acts on the key's release: judged once it has arrived.
+    const guitest::EventCount released(
+        button, wxEVT_KEY_UP, [](wxEvent& event) { return static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_SPACE; });
     wxUIActionSimulator().Char(WXK_SPACE);
-    guitest::Pump(150);
+    ASSERT_TRUE(guitest::WaitFor([&] { return released.Get() > 0; }, 30000)) << "the space bar did not reach the button";
+    guitest::Pump(30);
     EXPECT_TRUE(NavigationPressed());
     EXPECT_EQ(nav->GetToolMode(), wxImageNavigator::kNavigationTool);
 }

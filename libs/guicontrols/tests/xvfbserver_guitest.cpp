@@ -94,13 +94,15 @@ TEST(XvfbServerKeys, AKeyHeldDownIsTypedOnce)
     frame->Show();
     ASSERT_TRUE(guitest::WaitFor([&] { return field->IsShownOnScreen(); }));
     ASSERT_TRUE(guitest::ClickUntil(field, [&] { return field->HasFocus(); }, "click the field"));
+    const guitest::EventCount releases(field, wxEVT_KEY_UP);
     wxUIActionSimulator keys;
     keys.KeyDown('A');
     // Well past the delay after which a held key would repeat.
     guitest::Pump(2000);
     keys.KeyUp('A');
-    EXPECT_TRUE(guitest::WaitFor([&] { return !field->GetValue().empty(); }));
-    guitest::Pump(200);
+    // Whatever the held key typed came before its release.
+    EXPECT_TRUE(guitest::WaitFor([&] { return releases.Get() > 0; }, 30000)) << "the key's release did not arrive";
+    guitest::Pump(30);
     EXPECT_EQ(field->GetValue().utf8_string(), "a");
     frame->Destroy();
     guitest::Pump(20);

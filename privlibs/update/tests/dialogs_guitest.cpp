@@ -110,12 +110,29 @@ TEST_F(CheckDialogFixture, SilentServerEndsWithinTheTimeLimitAndTheBusyNoticeIsU
         return answer;
     });
     const wxImage before = ScreenImage();
+    // The points in the middle of the screen drawn otherwise than before.
+    const auto changedPoints = [&before](const wxImage& shot) {
+        int changed = 0;
+        if (!before.IsOk() || !shot.IsOk())
+            return changed;
+        for (int y = 412; y < 612; y += 4) {
+            for (int x = 440; x < 840; x += 4) {
+                changed += before.GetRed(x, y) != shot.GetRed(x, y) || before.GetGreen(x, y) != shot.GetGreen(x, y);
+            }
+        }
+        return changed;
+    };
     std::mutex mutex;
     wxImage during;
     server.OnRequest([&] {
-        // The main thread waits for the reply: the notice was drawn before.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const wxImage shot = ScreenImage();
+        // The main thread waits for the reply: the notice was drawn before,
+        // and reaches the screen in the server's time. Looked at until it
+        // shows, while the check still waits (it gives up after 2 s).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        wxImage shot;
+        do {
+            shot = ScreenImage();
+        } while (changedPoints(shot) <= 100 && std::chrono::steady_clock::now() < giveUp);
         std::lock_guard<std::mutex> lock(mutex);
         during = shot;
     });
@@ -131,13 +148,7 @@ TEST_F(CheckDialogFixture, SilentServerEndsWithinTheTimeLimitAndTheBusyNoticeIsU
     ASSERT_TRUE(during.IsOk());
     guitest::SaveShot(during, "busy-notice");
     // Something was drawn in the middle of the screen while waiting.
-    int changed = 0;
-    for (int y = 412; y < 612; y += 4) {
-        for (int x = 440; x < 840; x += 4) {
-            changed += before.GetRed(x, y) != during.GetRed(x, y) || before.GetGreen(x, y) != during.GetGreen(x, y);
-        }
-    }
-    EXPECT_GT(changed, 100);
+    EXPECT_GT(changedPoints(during), 100);
 }
 
 TEST_F(CheckDialogFixture, NewerVersionOffersTheDownloadPageWithDetails)

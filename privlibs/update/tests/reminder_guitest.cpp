@@ -351,7 +351,8 @@ TEST_F(PageFixture, ShowsTheStoredIntervalAndSavesWhatTheUserSets)
 
     ASSERT_TRUE(guitest::ClickUntil(page->GetRemindCheck(), [&] { return page->GetDaysSpin()->IsEnabled(); }, "click RemindCheck"));
     // Typed as a user does: select the number and type another.
-    guitest::ClickOn(page->GetDaysSpin());
+    ASSERT_TRUE(guitest::ClickUntil(
+        page->GetDaysSpin(), [&] { return wxWindow::FindFocus() == page->GetDaysSpin(); }, "click the days"));
     wxUIActionSimulator simulator;
     simulator.Char('a', wxMOD_CONTROL);
     simulator.Text("45");

@@ -2,7 +2,6 @@
 // The whole application in the batch window tests, and the desktop's folder
 // dialog answered as a user does. Kept in the header: only the window tests
 // of the application link it.
-#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,40 +42,40 @@ inline wxString FolderDialogStart(wxDialog& dialog)
     return FolderDialogText(dialog, basalt::gtk::Get().chooserFolder);
 }
 
-// The steps that wait for the desktop's folder dialog to show its first
-// folder and note it in startedIn (when given). The dialog turns to its
-// first folder after it shows, or shows none at all: a folder, or none once
-// it settled.
-inline std::vector<guitest::DialogStep> NoteFolderDialogStart(wxString* startedIn)
+// The steps that wait for the desktop's folder dialog to show the folder
+// it opens in: opensIn, or any folder when the test does not know which.
+// The program's choosers always open in a folder, but GTK turns the dialog
+// to it only after it shows, later still on a loaded machine. startedIn
+// (when given) follows what the dialog shows, so a test whose wait ran out
+// reads the folder it showed instead.
+inline std::vector<guitest::DialogStep> WaitForFolderDialogStart(const wxString& opensIn, wxString* startedIn)
 {
-    return {guitest::WaitShown(),
-            guitest::WaitUntil("wait for the first folder",
-                               [settled = std::make_shared<std::chrono::steady_clock::time_point>()](wxDialog& d) {
-                                   if (*settled == std::chrono::steady_clock::time_point())
-                                       *settled = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-                                   return !FolderDialogStart(d).empty() ||
-                                          std::chrono::steady_clock::now() >= *settled;
-                               }),
-            guitest::Do("note the first folder", [startedIn](wxDialog& d) {
+    std::string name = "wait for the first folder";
+    if (!opensIn.empty())
+        name += " (" + opensIn.utf8_string() + ")";
+    return {guitest::WaitShown(), guitest::WaitUntil(std::move(name), [opensIn, startedIn](wxDialog& d) {
+                const wxString shown = FolderDialogStart(d);
                 if (startedIn)
-                    *startedIn = FolderDialogStart(d);
+                    *startedIn = shown;
+                return opensIn.empty() ? !shown.empty() : shown == opensIn;
             })};
 }
 
-// The folder dialog shown, its first folder noted, then cancelled.
-inline guitest::DialogPlan CancelFolderDialog(wxString* startedIn)
+// The folder dialog shown in its first folder, then cancelled.
+inline guitest::DialogPlan CancelFolderDialog(const wxString& opensIn, wxString* startedIn = nullptr)
 {
-    std::vector<guitest::DialogStep> steps = NoteFolderDialogStart(startedIn);
+    std::vector<guitest::DialogStep> steps = WaitForFolderDialogStart(opensIn, startedIn);
     steps.push_back(guitest::EndWith(wxID_CANCEL));
     return guitest::DialogPlan::Show(std::move(steps));
 }
 
-// The folder dialog is the desktop's own: once shown it is turned to the
-// folder and accepted as the user's "Select" does. startedIn receives the
-// folder it first showed.
-inline guitest::DialogPlan AnswerFolderDialog(const wxString& folder, wxString* startedIn = nullptr)
+// The folder dialog is the desktop's own: once shown in its first folder
+// (opensIn, when given) it is turned to the folder and accepted as the
+// user's "Select" does.
+inline guitest::DialogPlan AnswerFolderDialog(const wxString& folder, const wxString& opensIn = wxString(),
+                                              wxString* startedIn = nullptr)
 {
-    std::vector<guitest::DialogStep> steps = NoteFolderDialogStart(startedIn);
+    std::vector<guitest::DialogStep> steps = WaitForFolderDialogStart(opensIn, startedIn);
     steps.push_back(guitest::Repeat(
         "turn to the folder", [folder](wxDialog& d) { static_cast<wxDirDialog&>(d).SetPath(folder); },
         [folder](wxDialog& d) {
@@ -102,8 +101,9 @@ public:
             return false;
         // The start-up tasks run once the loop runs; the example image opens
         // in normal mode.
-        if (!App().IsBatchMode() && !Frame()->GetExampleImagePath().empty())
-            guitest::WaitFor([&] { return Batch() && Batch()->GetCurrentImage(); }, 10000);
+        if (!App().IsBatchMode() && !Frame()->GetExampleImagePath().empty() &&
+            !guitest::WaitFor([&] { return Batch() && Batch()->GetCurrentImage(); }, 30000))
+            ADD_FAILURE() << "the start-up's photo did not open within 30 s";
         guitest::Pump(200);
         startDialogs = answerer.Records();
         return true;

@@ -134,7 +134,8 @@ inline const MeasuredPlaces& Places()
         if (!run.Start(true))
             return at;
         // Laid out for the example photo, as the program shows it.
-        guitest::WaitFor([&] { return run.App()->GetSingleSelectedJob() != nullptr; }, 20000);
+        if (!guitest::WaitFor([&] { return run.App()->GetSingleSelectedJob() != nullptr; }, 30000))
+            return at;
         guitest::Pump(300);
         at.ok = MeasureMenuButtons(run.Frame(), at) && MeasurePreferences(run.Frame(), at) &&
                 MeasureWizardGauge(run.Frame(), at) && MeasureBatchSettings(at);

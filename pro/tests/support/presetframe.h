@@ -208,20 +208,28 @@ inline bool RenameTo(txManageDialog* dialog, const char* text)
     return ended;
 }
 
-// Clicks a button whose popup menu runs a loop of its own: the keys come
-// from a timer inside that loop. The screen is taken just before them.
+// Clicks a button whose popup menu runs a loop of its own, until the keys
+// have been given to the menu: they come from a timer inside that loop,
+// once the menu is open, and again while it stays open. The screen is
+// taken just before them.
 inline wxImage ClickAndPickFromPopup(wxWindow* button, const std::vector<int>& keys)
 {
     wxTimer timer;
     wxImage shot;
+    bool given = false;
+    guitest::Repeater repeater;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        shot = guitest::ScreenshotRect(wxRect(0, 0, 700, 760));
+        if (!guitest::MenuIsOpen() || !repeater.Due())
+            return;
+        if (!given)
+            shot = guitest::ScreenshotRect(wxRect(0, 0, 700, 760));
+        given = true;
         wxUIActionSimulator sim;
         for (int key : keys)
             sim.Char(key);
     });
-    timer.StartOnce(700);
-    guitest::ClickOn(button);
+    timer.Start(guitest::DialogDriver::kPollMs);
+    EXPECT_TRUE(guitest::ClickUntil(button, [&] { return given; }, "open the popup menu"));
     return shot;
 }
 

@@ -1,6 +1,8 @@
 #include "guitest/guitest.h"
 #include "guitest/xscreen.h"
 
+#include "basalt/gtkcalls.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -99,6 +101,39 @@ bool ClickUntil(wxWindow* window, const std::function<bool()>& state, const std:
 {
     const wxSize size = window->GetClientSize();
     return ClickUntil(window, wxPoint(size.x / 2, size.y / 2), state, step, boundMs);
+}
+
+bool ClickUntilReleased(wxWindow* window, const std::string& step, int boundMs)
+{
+    const EventCount releases(window, wxEVT_LEFT_UP);
+    return ClickUntil(window, [&] { return releases.Get() > 0; }, step, boundMs);
+}
+
+void* OpenMenu()
+{
+    const basalt::gtk::Calls& gtk = basalt::gtk::Get();
+    void* grab = gtk.grabCurrent ? gtk.grabCurrent() : nullptr;
+    return basalt::gtk::IsA(grab, gtk.menuType) && gtk.widgetVisible && gtk.widgetVisible(grab) ? grab : nullptr;
+}
+
+bool Drag(wxWindow* window, const wxPoint& from, const wxPoint& to, int boundMs)
+{
+    const EventCount releases(window, wxEVT_LEFT_UP);
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(from));
+    Pump(30);
+    sim.MouseDown();
+    Pump(30);
+    const int steps = 5;
+    for (int i = 1; i <= steps; ++i) {
+        sim.MouseMove(window->ClientToScreen(from + (to - from) * i / steps));
+        Pump(20);
+    }
+    sim.MouseUp();
+    if (WaitFor([&] { return releases.Get() > 0; }, boundMs))
+        return true;
+    ADD_FAILURE() << "the release of a drag did not arrive within " << boundMs / 1000 << " s";
+    return false;
 }
 
 bool ClickUntil(wxWindow* window, const wxPoint& clientPoint, const std::function<bool()>& state,
