@@ -162,20 +162,17 @@ TEST_F(CropFixture, ZeroAndOnePixelImagesDrawAndDrag)
     }
 }
 
-// Runs the dialog modally; act drives it from inside the modal loop.
-int RunDialog(CropWindow& dialog, const std::function<void()>& act)
+// Runs the dialog modally through the dialog driver: once it is on the
+// screen, act drives it from inside its modal loop, then the button with
+// the id is clicked until the dialog has ended.
+int RunDialog(CropWindow& dialog, const std::function<void()>& act, int endId)
 {
-    wxTheApp->CallAfter([&] {
-        EXPECT_TRUE(guitest::WaitFor([&] { return dialog.IsShownOnScreen(); }, 30000)) << "show the dialog";
-        guitest::Pump(100);
-        act();
-    });
-    return dialog.ShowModal();
-}
-
-void Press(wxButton* button)
-{
-    guitest::ClickOn(button);
+    guitest::DialogDriver driver(std::vector<guitest::DialogStep>{
+        guitest::WaitShown(), guitest::Do("drive the dialog", [&act](wxDialog&) { act(); }),
+        guitest::ClickId(endId)});
+    const int result = dialog.ShowModal();
+    EXPECT_TRUE(driver.Finished());
+    return result;
 }
 
 TEST(CropWindowTest, OkWithoutDraggingWritesBackTheSameSelection)
@@ -184,7 +181,7 @@ TEST(CropWindowTest, OkWithoutDraggingWritesBackTheSameSelection)
     RectD selection(0.1, 0.2, 0.5, 0.4);
     CropWindow dialog(nullptr, "Adjust Crop", &image, &selection, false);
     dialog.SetSize(700, 600);
-    const int result = RunDialog(dialog, [&] { Press(wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton)); });
+    const int result = RunDialog(dialog, [] {}, wxID_OK);
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(selection, RectD(0.1, 0.2, 0.5, 0.4));
 }
@@ -200,8 +197,7 @@ TEST(CropWindowTest, CancelAfterDraggingLeavesTheSelection)
         const RectD p = c->GetSelectionRect().GetPixelRect();
         guitest::Drag(c, wxPoint(int(p.x + p.width / 2), int(p.y + p.height / 2)), wxPoint(int(p.x), int(p.y)));
         EXPECT_NE(c->GetSelection(), selection);
-        Press(wxDynamicCast(dialog.FindWindow(wxID_CANCEL), wxButton));
-    });
+    }, wxID_CANCEL);
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(selection, RectD(0.1, 0.2, 0.5, 0.4));
 }
@@ -213,11 +209,9 @@ TEST(CropWindowTest, MaximizeThenOkGivesTheLargestSelectionOfTheRatio)
     CropWindow dialog(nullptr, "Adjust Crop", &image, &selection, false);
     dialog.SetSize(700, 600);
     EXPECT_EQ(dialog.GetMaximizeButton()->GetLabel(), "Maximize");
-    const int result = RunDialog(dialog, [&] {
-        Press(dialog.GetMaximizeButton());
-        guitest::Pump(50);
-        Press(wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton));
-    });
+    const int result = RunDialog(
+        dialog, [&] { EXPECT_TRUE(guitest::ClickUntilReleased(dialog.GetMaximizeButton(), "press Maximize")); },
+        wxID_OK);
     EXPECT_EQ(result, wxID_OK);
     EXPECT_NEAR(selection.width, 1, 1e-9);
     EXPECT_NEAR(selection.height, 0.5, 1e-9);
@@ -252,8 +246,7 @@ TEST(CropWindowTest, TypingProportionsChangesNothing)
         wxUIActionSimulator().Text("3");
         ASSERT_TRUE(guitest::WaitFor([&] { return text->GetValue() == "3"; }, 30000)) << text->GetValue();
         EXPECT_EQ(dialog.GetCropControl()->GetSelection(), RectD(0.1, 0.2, 0.5, 0.4));
-        Press(wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton));
-    });
+    }, wxID_OK);
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(selection, RectD(0.1, 0.2, 0.5, 0.4));
 }
