@@ -95,28 +95,16 @@ bool IsPopUp(void* widget)
     return gtk::IsA(widget, gtk::Get().popoverType) || IsPopupWindow(widget);
 }
 
-// The combo box inside the widget whose list is up, or null.
-void* ComboBoxShowingItsList(void* widget)
+// The combo box inside the window whose list is up, or null.
+void* ComboBoxShowingItsList(void* window)
 {
     const gtk::Calls& calls = gtk::Get();
-    if (gtk::IsA(widget, calls.comboBoxType)) {
+    return gtk::FindWidget(window, [&calls](void* widget) {
         int shown = 0;
-        calls.objectGet(widget, "popup-shown", &shown, nullptr);
-        return shown ? widget : nullptr;
-    }
-    if (!gtk::IsA(widget, calls.containerType))
-        return nullptr;
-    struct Search {
-        void* found = nullptr;
-        static void Visit(void* child, void* data)
-        {
-            auto* search = static_cast<Search*>(data);
-            if (!search->found)
-                search->found = ComboBoxShowingItsList(child);
-        }
-    } search;
-    calls.containerForall(widget, &Search::Visit, &search);
-    return search.found;
+        if (gtk::IsA(widget, calls.comboBoxType))
+            calls.objectGet(widget, "popup-shown", &shown, nullptr);
+        return shown != 0;
+    });
 }
 
 // A combo box's list is a pop-up window of its own that names the window of

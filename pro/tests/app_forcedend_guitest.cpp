@@ -274,7 +274,6 @@ TEST(ForcedEnd, AToolkitPopUpHoldingTheGrabIsDismissedThroughTheToolkit)
 struct TestGtk {
     void* (*windowNew)(int) = nullptr;
     void (*setAttachedTo)(void*, void*) = nullptr;
-    void (*setTransientFor)(void*, void*) = nullptr;
     void (*setDefaultSize)(void*, int, int) = nullptr;
     void (*move)(void*, int, int) = nullptr;
     void (*show)(void*) = nullptr;
@@ -286,8 +285,6 @@ struct TestGtk {
     void* (*defaultScreen)() = nullptr;
     void (*addProvider)(void*, void*, unsigned) = nullptr;
     void (*removeProvider)(void*, void*) = nullptr;
-    void (*forall)(void*, void (*)(void*, void*), void*) = nullptr;
-    unsigned long (*containerType)() = nullptr;
     int (*translate)(void*, void*, int, int, int*, int*) = nullptr;
     int (*width)(void*) = nullptr;
     int (*height)(void*) = nullptr;
@@ -301,7 +298,6 @@ struct TestGtk {
             };
             load(c.windowNew, "gtk_window_new");
             load(c.setAttachedTo, "gtk_window_set_attached_to");
-            load(c.setTransientFor, "gtk_window_set_transient_for");
             load(c.setDefaultSize, "gtk_window_set_default_size");
             load(c.move, "gtk_window_move");
             load(c.show, "gtk_widget_show");
@@ -313,8 +309,6 @@ struct TestGtk {
             load(c.defaultScreen, "gdk_screen_get_default");
             load(c.addProvider, "gtk_style_context_add_provider_for_screen");
             load(c.removeProvider, "gtk_style_context_remove_provider_for_screen");
-            load(c.forall, "gtk_container_forall");
-            load(c.containerType, "gtk_container_get_type");
             load(c.translate, "gtk_widget_translate_coordinates");
             load(c.width, "gtk_widget_get_allocated_width");
             load(c.height, "gtk_widget_get_allocated_height");
@@ -324,9 +318,9 @@ struct TestGtk {
     }
     bool Complete() const
     {
-        return windowNew && setAttachedTo && setTransientFor && setDefaultSize && move && show && destroy &&
-               grabAdd && grabRemove && cssProviderNew && cssLoad && defaultScreen && addProvider && removeProvider &&
-               forall && containerType && translate && width && height;
+        return windowNew && setAttachedTo && setDefaultSize && move && show && destroy && grabAdd && grabRemove &&
+               cssProviderNew && cssLoad && defaultScreen && addProvider && removeProvider && translate && width &&
+               height;
     }
 };
 
@@ -429,28 +423,12 @@ void AskForFileListMenu(wxDialog& chooser)
     wxUIActionSimulator().Char(WXK_F10, wxMOD_SHIFT);
 }
 
-// The first widget of the type inside the dialog's window, GTK's own
+// The first widget of the type shown inside the dialog's window, GTK's own
 // children included (a chooser's controls); null when none is.
 void* WidgetOfType(void* root, unsigned long (*type)())
 {
-    struct Search {
-        unsigned long (*type)();
-        void* found = nullptr;
-        static void Visit(void* widget, void* data)
-        {
-            auto* search = static_cast<Search*>(data);
-            if (search->found)
-                return;
-            if (basalt::gtk::IsA(widget, search->type) && basalt::gtk::Get().widgetMapped(widget)) {
-                search->found = widget;
-                return;
-            }
-            if (basalt::gtk::IsA(widget, TestGtk::Get().containerType))
-                TestGtk::Get().forall(widget, &Visit, data);
-        }
-    } search{type};
-    TestGtk::Get().forall(root, &Search::Visit, &search);
-    return search.found;
+    return basalt::gtk::FindWidget(
+        root, [type](void* widget) { return basalt::gtk::IsA(widget, type) && basalt::gtk::Get().widgetMapped(widget); });
 }
 
 // Clicks the middle of a widget of GTK's inside the dialog.
@@ -478,11 +456,11 @@ struct PopUpCase {
     std::function<wxDialog*(const std::string& folder)> make;
     std::function<void(wxDialog&)> raise;
     std::function<bool(wxDialog&)> up;
-    // GTK gives the pop-up a call of its own that closes it: the end closes
-    // it so, and the dialog holds the grab again. Otherwise the end leaves
-    // it up and ends the dialog it belongs to.
-    bool ownCall = true;
     bool listsAsDropDowns = false;
+    // A pop-up of the test's, which GTK gives no call of its own to close:
+    // the end leaves it up and ends the dialog it belongs to. Every other
+    // pop-up the end closes by its own call, and the dialog holds the grab
+    // again.
     std::optional<StrangePopUp::Owner> strange = std::nullopt;
 };
 
@@ -505,17 +483,17 @@ const std::vector<PopUpCase>& PopUpCases()
         {"the emoji chooser over the batch settings' folder field", BatchSettingsDialog, AskForEmojis,
          [](wxDialog&) { return PopoverHoldsTheGrab("GtkEmojiChooser"); }},
         {"a drop-down drawn as a list over the batch settings", BatchSettingsDialog, OpenFormatList,
-         ListHoldsTheGrab, true, true},
+         ListHoldsTheGrab, true},
         {"a drop-down drawn as a list over an Open chooser (its file-type filter)", OpenChooser,
          [](wxDialog& d) {
              FocusDialog(d);
              ClickGtkWidget(d, WidgetOfType(d.GetHandle(), basalt::gtk::Get().comboBoxType));
          },
-         ListHoldsTheGrab, true, true},
+         ListHoldsTheGrab, true},
         {"a pop-up the program knows nothing of, attached to the chooser", OpenChooser, nullptr, nullptr, false,
-         false, StrangePopUp::kAttached},
+         StrangePopUp::kAttached},
         {"a pop-up the program knows nothing of, naming no window, over the batch settings",
-         BatchSettingsDialog, nullptr, nullptr, false, false, StrangePopUp::kNoWindow},
+         BatchSettingsDialog, nullptr, nullptr, false, StrangePopUp::kNoWindow},
     };
     return cases;
 }
@@ -555,8 +533,6 @@ TEST(ForcedEnd, EveryPopUpOverADialogGivesWayToTheEnd)
         } else {
             steps.push_back(guitest::Repeat("bring the pop-up up", c.raise, c.up));
             steps.push_back(guitest::Do("note the pop-up", [&](wxDialog&) { popUp = Grab(); }));
-        }
-        if (c.ownCall) {
             steps.push_back(guitest::Do("the end closes the pop-up", [](wxDialog&) { EndInnermostLoop(); }));
             steps.push_back(guitest::WaitUntil("the pop-up is down and the dialog holds the grab again",
                                                [&](wxDialog& d) {

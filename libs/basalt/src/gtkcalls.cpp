@@ -86,6 +86,27 @@ bool IsA(void* object, const char* typeName)
     return object && gtk.typeFromName && IsInstanceOf(object, gtk.typeFromName(typeName));
 }
 
+void* FindWidget(void* root, const std::function<bool(void*)>& wanted)
+{
+    struct Search {
+        const std::function<bool(void*)>& wanted;
+        void* found = nullptr;
+        static void Visit(void* widget, void* data)
+        {
+            auto* search = static_cast<Search*>(data);
+            if (search->found)
+                return;
+            if (search->wanted(widget))
+                search->found = widget;
+            else if (IsA(widget, Get().containerType))
+                Get().containerForall(widget, &Visit, data);
+        }
+    } search{wanted};
+    if (IsA(root, Get().containerType) && Get().containerForall)
+        Get().containerForall(root, &Search::Visit, &search);
+    return search.found;
+}
+
 std::string ChooserText(void* chooser, char* (*getter)(void*))
 {
     char* text = chooser && getter ? getter(chooser) : nullptr;

@@ -4,6 +4,7 @@
 // toolkit does not show: how deep the main loop runs, the desktop's dialogs
 // and pop-ups, which GTK runs itself, and what a desktop chooser holds.
 // Every call is null where the process has no such function.
+#include <functional>
 #include <string>
 
 namespace basalt::gtk {
@@ -90,6 +91,11 @@ bool IsA(void* object, unsigned long (*type)());
 // The same for a type known only by its name, which exists once the first
 // object of it was made.
 bool IsA(void* object, const char* typeName);
+
+// The first widget inside root (root itself left out, GTK's own inner
+// children of its widgets included) that wanted picks, depth first; null
+// when none does.
+void* FindWidget(void* root, const std::function<bool(void*)>& wanted);
 
 // A text a chooser gives (its getter's own, freed here); empty when the
 // call is missing or gives none.
