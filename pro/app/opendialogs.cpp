@@ -80,19 +80,13 @@ wxPopupTransientWindow* ToolkitPopupOf(wxWindow* window, void* widget)
     return nullptr;
 }
 
-bool IsPopupWindow(void* widget)
-{
-    const gtk::Calls& calls = gtk::Get();
-    return gtk::IsA(widget, calls.windowType) && calls.windowKind && calls.windowKind(widget) == gtk::kPopupWindow;
-}
-
 // A pop-up holds the grab over its dialog while it is up: a popover (the
 // chooser's menus, its new folder's name, the emoji chooser), or a pop-up
 // window (a completion list, a combo box's list, a pop-up of the
 // toolkit's, or one the program knows nothing of).
 bool IsPopUp(void* widget)
 {
-    return gtk::IsA(widget, gtk::Get().popoverType) || IsPopupWindow(widget);
+    return gtk::IsA(widget, gtk::Get().popoverType) || gtk::IsPopupWindow(widget);
 }
 
 // The combo box inside the window whose list is up, or null.
@@ -113,7 +107,7 @@ void* ComboBoxShowingItsList(void* window)
 void* ComboBoxOfList(void* popUp)
 {
     const gtk::Calls& calls = gtk::Get();
-    if (!calls.objectGet || !calls.containerForall || !calls.windowTransientFor)
+    if (!calls.objectGet || !calls.windowTransientFor)
         return nullptr;
     void* owner = calls.windowAttachedTo ? calls.windowAttachedTo(popUp) : nullptr;
     if (gtk::IsA(owner, calls.comboBoxType))
@@ -202,9 +196,9 @@ void* WindowOf(void* grab)
     void* widget = grab;
     // A few levels of pop-ups at the most; a cycle ends here too.
     for (int level = 0; widget && level < 8; ++level) {
-        if (!IsPopupWindow(widget)) {
+        if (!gtk::IsPopupWindow(widget)) {
             void* top = calls.widgetToplevel(widget);
-            if (!IsPopupWindow(top))
+            if (!gtk::IsPopupWindow(top))
                 return gtk::IsA(top, calls.windowType) ? top : nullptr;
             widget = top;
             continue;
@@ -300,7 +294,7 @@ bool IsAssertionBox(void* widget) { return gtk::IsA(widget, "GtkAssertDialog"); 
 void CancelGrabbingDialog()
 {
     const gtk::Calls& calls = gtk::Get();
-    void* grab = calls.grabCurrent ? calls.grabCurrent() : nullptr;
+    void* grab = gtk::GrabHolder();
     void* window = grab ? WindowOf(grab) : nullptr;
     // The toolkit makes its own dialogs of plain GTK windows; a GTK dialog
     // is the desktop's: a message box, a chooser, the assertion box.
@@ -346,8 +340,7 @@ void EndInnermostLoop()
     // dialog. Ending an outer dialog's loop while an inner one runs would
     // end the inner loop in its place, so only the innermost is asked; the
     // next call takes the one under it.
-    const gtk::Calls& calls = gtk::Get();
-    if (CancelPopupMenus() > 0 || PopUpClosing(calls.grabCurrent ? calls.grabCurrent() : nullptr))
+    if (CancelPopupMenus() > 0 || PopUpClosing(gtk::GrabHolder()))
         return;
     CancelProgress();
     CancelGrabbingDialog();

@@ -7,11 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 #include <string>
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -173,9 +171,8 @@ TEST(ForcedEnd, TheToolkitsAssertionBoxIsAnsweredWithItsOwnContinue)
 void* GrabbingCompletionList()
 {
     const basalt::gtk::Calls& gtk = basalt::gtk::Get();
-    void* grab = gtk.grabCurrent ? gtk.grabCurrent() : nullptr;
-    if (!basalt::gtk::IsA(grab, gtk.windowType) || gtk.windowKind(grab) != basalt::gtk::kPopupWindow ||
-        !gtk.widgetVisible(grab))
+    void* grab = basalt::gtk::GrabHolder();
+    if (!basalt::gtk::IsPopupWindow(grab) || !gtk.widgetVisible(grab))
         return nullptr;
     void* entry = gtk.windowAttachedTo(grab);
     return basalt::gtk::IsA(entry, gtk.entryType) && gtk.entryCompletion(entry) ? grab : nullptr;
@@ -187,7 +184,7 @@ void* GrabbingCompletionList()
 void FocusDialog(wxDialog& dialog)
 {
     using XidOf = unsigned long (*)(void*);
-    static const auto xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    static const auto xidOf = reinterpret_cast<XidOf>(basalt::gtk::Symbol("gdk_x11_window_get_xid"));
     void* window = basalt::gtk::Get().widgetWindow(dialog.GetHandle());
     if (xidOf && window)
         outside::GiveInputFocus(xidOf(window));
@@ -293,25 +290,23 @@ struct TestGtk {
     {
         static const TestGtk calls = [] {
             TestGtk c;
-            const auto load = [](auto& function, const char* name) {
-                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(RTLD_DEFAULT, name));
-            };
-            load(c.windowNew, "gtk_window_new");
-            load(c.setAttachedTo, "gtk_window_set_attached_to");
-            load(c.setDefaultSize, "gtk_window_set_default_size");
-            load(c.move, "gtk_window_move");
-            load(c.show, "gtk_widget_show");
-            load(c.destroy, "gtk_widget_destroy");
-            load(c.grabAdd, "gtk_grab_add");
-            load(c.grabRemove, "gtk_grab_remove");
-            load(c.cssProviderNew, "gtk_css_provider_new");
-            load(c.cssLoad, "gtk_css_provider_load_from_data");
-            load(c.defaultScreen, "gdk_screen_get_default");
-            load(c.addProvider, "gtk_style_context_add_provider_for_screen");
-            load(c.removeProvider, "gtk_style_context_remove_provider_for_screen");
-            load(c.translate, "gtk_widget_translate_coordinates");
-            load(c.width, "gtk_widget_get_allocated_width");
-            load(c.height, "gtk_widget_get_allocated_height");
+            using basalt::gtk::Load;
+            Load(c.windowNew, "gtk_window_new");
+            Load(c.setAttachedTo, "gtk_window_set_attached_to");
+            Load(c.setDefaultSize, "gtk_window_set_default_size");
+            Load(c.move, "gtk_window_move");
+            Load(c.show, "gtk_widget_show");
+            Load(c.destroy, "gtk_widget_destroy");
+            Load(c.grabAdd, "gtk_grab_add");
+            Load(c.grabRemove, "gtk_grab_remove");
+            Load(c.cssProviderNew, "gtk_css_provider_new");
+            Load(c.cssLoad, "gtk_css_provider_load_from_data");
+            Load(c.defaultScreen, "gdk_screen_get_default");
+            Load(c.addProvider, "gtk_style_context_add_provider_for_screen");
+            Load(c.removeProvider, "gtk_style_context_remove_provider_for_screen");
+            Load(c.translate, "gtk_widget_translate_coordinates");
+            Load(c.width, "gtk_widget_get_allocated_width");
+            Load(c.height, "gtk_widget_get_allocated_height");
             return c;
         }();
         return calls;
@@ -379,15 +374,9 @@ private:
     void* m_window = nullptr;
 };
 
-void* Grab()
-{
-    const basalt::gtk::Calls& gtk = basalt::gtk::Get();
-    return gtk.grabCurrent ? gtk.grabCurrent() : nullptr;
-}
-
 bool PopoverHoldsTheGrab(const char* typeName)
 {
-    void* grab = Grab();
+    void* grab = basalt::gtk::GrabHolder();
     return basalt::gtk::IsA(grab, typeName) && basalt::gtk::Get().widgetVisible(grab);
 }
 
@@ -395,9 +384,9 @@ bool PopoverHoldsTheGrab(const char* typeName)
 bool ListHoldsTheGrab(wxDialog& dialog)
 {
     const basalt::gtk::Calls& gtk = basalt::gtk::Get();
-    void* grab = Grab();
-    return basalt::gtk::IsA(grab, gtk.windowType) && gtk.windowKind(grab) == basalt::gtk::kPopupWindow &&
-           gtk.widgetVisible(grab) && gtk.windowTransientFor(grab) == dialog.GetHandle();
+    void* grab = basalt::gtk::GrabHolder();
+    return basalt::gtk::IsPopupWindow(grab) && gtk.widgetVisible(grab) &&
+           gtk.windowTransientFor(grab) == dialog.GetHandle();
 }
 
 GlobalBatchSettingsDialog& BatchSettingsOf(wxDialog& dialog) { return static_cast<GlobalBatchSettingsDialog&>(dialog); }
@@ -532,12 +521,12 @@ TEST(ForcedEnd, EveryPopUpOverADialogGivesWayToTheEnd)
             }));
         } else {
             steps.push_back(guitest::Repeat("bring the pop-up up", c.raise, c.up));
-            steps.push_back(guitest::Do("note the pop-up", [&](wxDialog&) { popUp = Grab(); }));
+            steps.push_back(guitest::Do("note the pop-up", [&](wxDialog&) { popUp = basalt::gtk::GrabHolder(); }));
             steps.push_back(guitest::Do("the end closes the pop-up", [](wxDialog&) { EndInnermostLoop(); }));
             steps.push_back(guitest::WaitUntil("the pop-up is down and the dialog holds the grab again",
                                                [&](wxDialog& d) {
                                                    return !basalt::gtk::Get().widgetVisible(popUp) &&
-                                                          Grab() == d.GetHandle();
+                                                          basalt::gtk::GrabHolder() == d.GetHandle();
                                                }));
         }
         steps.push_back(

@@ -4,13 +4,9 @@
 
 namespace basalt::gtk {
 
-namespace {
+void* Symbol(const char* name) { return dlsym(RTLD_DEFAULT, name); }
 
-template <class F>
-void Load(F& function, const char* name)
-{
-    function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
+namespace {
 
 Calls LookUp()
 {
@@ -84,6 +80,18 @@ bool IsA(void* object, const char* typeName)
 {
     const Calls& gtk = Get();
     return object && gtk.typeFromName && IsInstanceOf(object, gtk.typeFromName(typeName));
+}
+
+bool IsPopupWindow(void* widget)
+{
+    const Calls& gtk = Get();
+    return IsA(widget, gtk.windowType) && gtk.windowKind && gtk.windowKind(widget) == kPopupWindow;
+}
+
+void* GrabHolder()
+{
+    const Calls& gtk = Get();
+    return gtk.grabCurrent ? gtk.grabCurrent() : nullptr;
 }
 
 void* FindWidget(void* root, const std::function<bool(void*)>& wanted)

@@ -71,10 +71,26 @@ struct Calls {
 // Looked up once.
 const Calls& Get();
 
+// A function of GTK's (or of GLib's, GDK's) by its name, from what the
+// process has loaded; null when it has none.
+void* Symbol(const char* name);
+template <class F>
+void Load(F& function, const char* name)
+{
+    function = reinterpret_cast<F>(Symbol(name));
+}
+
 // What windowKind tells of a pop-up of GTK's own, which no window manager
 // handles: a menu's window, a tooltip, an entry's completion list, a combo
 // box's list.
 constexpr int kPopupWindow = 1;
+
+// Whether the widget is such a pop-up window.
+bool IsPopupWindow(void* widget);
+
+// The widget that holds GTK's grab (the modal window shown last, or a
+// pop-up over it); null when none does.
+void* GrabHolder();
 
 // GTK's answers of a dialog's buttons.
 enum Response {

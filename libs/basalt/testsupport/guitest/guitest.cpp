@@ -112,7 +112,7 @@ bool ClickUntilReleased(wxWindow* window, const std::string& step, int boundMs)
 void* OpenMenu()
 {
     const basalt::gtk::Calls& gtk = basalt::gtk::Get();
-    void* grab = gtk.grabCurrent ? gtk.grabCurrent() : nullptr;
+    void* grab = basalt::gtk::GrabHolder();
     return basalt::gtk::IsA(grab, gtk.menuType) && gtk.widgetVisible && gtk.widgetVisible(grab) ? grab : nullptr;
 }
 
