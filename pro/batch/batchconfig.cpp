@@ -1,8 +1,11 @@
 #include "batchconfig.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
+#include <cwchar>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,6 +30,28 @@ protected:
 
 private:
     std::string& m_text;
+};
+
+// UTF-8 that refuses, and remembers refusing, what the reader would not
+// take back: a surrogate or a value past U+10FFFF. The configuration
+// writer drops a line it cannot convert without a word; this tells.
+class StrictUtf8Output : public wxMBConvStrictUTF8 {
+public:
+    size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
+    {
+        static_assert(sizeof(wchar_t) == 4, "a wide character holds a whole code point");
+        const size_t count = srcLen == wxNO_LEN ? std::wcslen(src) + 1 : srcLen;
+        const bool encodable = std::all_of(src, src + count, [](wchar_t c) {
+            const auto value = static_cast<uint32_t>(c);
+            return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+        });
+        const size_t length = encodable ? wxMBConvStrictUTF8::FromWChar(dst, dstLen, src, srcLen) : wxCONV_FAILED;
+        refused = refused || length == wxCONV_FAILED;
+        return length;
+    }
+    wxMBConv* Clone() const override { return new StrictUtf8Output; }
+
+    mutable bool refused = false;
 };
 
 // An unnamed file in memory holding the text; -1 when none can be made.
@@ -183,5 +208,6 @@ bool SavedText(wxFileConfig& config, std::string& utf8)
 {
     utf8.clear();
     StringOutput stream(utf8);
-    return config.Save(stream, wxConvUTF8);
+    StrictUtf8Output conversion;
+    return config.Save(stream, conversion) && !conversion.refused;
 }

@@ -302,8 +302,10 @@ bool FileText(const BatchFileFormat& batch, std::string& bytes)
     config.Write("/Version", BatchFileFormat::kVersion);
     config.Write("/PathFormat", "unix");
     std::string saved;
-    if (!SavedText(config, saved))
+    if (!SavedText(config, saved)) {
+        wxLogError("%s", basalt::Translate("The batch holds a character that cannot be written."));
         return false;
+    }
     // The writer's quoting follows its locale; the file reads the same in all.
     bytes = QuoteUnicodeBlankValues(saved);
     return true;

@@ -5,39 +5,14 @@
 
 namespace {
 
-bool IsUtf8(const std::string& bytes, size_t offset, size_t size)
-{
-    return size == offset || wxConvUTF8.ToWChar(nullptr, 0, bytes.data() + offset, size - offset) != wxCONV_FAILED;
-}
-
 bool IsContinuation(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-// The length of a file cut inside its last character, without that
-// character: such a file is UTF-8 up to the cut, and reading it as another
-// encoding would garble every path in it.
-size_t LengthWithoutCutCharacter(const std::string& bytes, size_t offset)
-{
-    size_t lead = bytes.size();
-    size_t continuation = 0;
-    while (lead > offset && continuation < 3 && IsContinuation(bytes[lead - 1])) {
-        --lead;
-        ++continuation;
-    }
-    if (lead == offset || IsUtf8(bytes, offset, bytes.size()))
-        return bytes.size();
-    const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
-    const size_t needed = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-    if (first < 0xC0 || continuation >= needed || !IsUtf8(bytes, offset, lead - 1))
-        return bytes.size();
-    return lead - 1;
-}
-
 // The length of the UTF-8 character that starts at bytes[at]; 0 when no
 // character of UTF-8 starts there (a stray byte, a cut or overlong
-// sequence, a surrogate).
+// sequence, a surrogate, a value past U+10FFFF).
 size_t Utf8CharacterLength(const std::string& bytes, size_t at)
 {
     const unsigned char lead = static_cast<unsigned char>(bytes[at]);
@@ -60,6 +35,45 @@ size_t Utf8CharacterLength(const std::string& bytes, size_t at)
         (lead == 0xF4 && second >= 0x90))
         return 0;
     return length;
+}
+
+// Whether bytes[offset, size) are UTF-8 throughout, every character by
+// the strict rule above. The toolkit's converter is laxer: it takes
+// overlong forms (E0 80 AF for "/"), surrogates and values past U+10FFFF,
+// which would change a path or not be written back.
+bool IsUtf8(const std::string& bytes, size_t offset, size_t size)
+{
+    for (size_t at = offset; at < size;) {
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const size_t length = Utf8CharacterLength(bytes, at);
+        if (length == 0 || at + length > size)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// The length of a file cut inside its last character, without that
+// character: such a file is UTF-8 up to the cut, and reading it as another
+// encoding would garble every path in it.
+size_t LengthWithoutCutCharacter(const std::string& bytes, size_t offset)
+{
+    size_t lead = bytes.size();
+    size_t continuation = 0;
+    while (lead > offset && continuation < 3 && IsContinuation(bytes[lead - 1])) {
+        --lead;
+        ++continuation;
+    }
+    if (lead == offset || IsUtf8(bytes, offset, bytes.size()))
+        return bytes.size();
+    const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
+    const size_t needed = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (first < 0xC0 || continuation >= needed || !IsUtf8(bytes, offset, lead - 1))
+        return bytes.size();
+    return lead - 1;
 }
 
 // Latin-1 text holds no C1 control codes (0x80-0x9F): the only bytes it

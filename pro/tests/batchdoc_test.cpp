@@ -3,6 +3,7 @@
 // the current image and the selection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -474,6 +475,49 @@ TEST_F(Batch, NulBytesAndUtf16FilesOpenWithAllTheirItems)
         ASSERT_EQ(saved.items.size(), 2u) << c.what;
         EXPECT_NE(saved.items[1].command.find("-m bell"), wxString::npos) << c.what;
         EXPECT_FALSE(saved.damagedLines) << c.what;
+    }
+}
+
+// A sequence that only looks like a character of UTF-8 (an overlong form,
+// a surrogate, a value past U+10FFFF) in a UTF-8 batch is damage, told;
+// what follows it stays in its line, and a save writes that line whole.
+TEST_F(Batch, ASequenceThatOnlyLooksLikeUtf8IsDamageThatASaveKeeps)
+{
+    const fs::path folder = fs::path(Path("Malm\xC3\xB6"));
+    fs::create_directories(folder);
+    const fs::path photo = folder / fs::path(photos[0]).filename();
+    fs::copy_file(photos[0], photo);
+    const std::string damaged = "Some lines of the batch file '" + Path("d.txb") + "' could not be read.";
+    const struct {
+        const char* what;
+        const char* bytes;
+    } sequences[] = {
+        {"an overlong NUL", "\xE0\x80\x80"},
+        {"an overlong slash", "\xE0\x80\xAF"},
+        {"a surrogate", "\xED\xA0\x80"},
+        {"a value past U+10FFFF", "\xF4\x90\x80\x80"},
+    };
+    for (const auto& [what, sequence] : sequences) {
+        WriteFile(Path("d.txb"), "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"" + photo.string() +
+                                     "\"\n[Settings]\nOutput Folder=/out/" + sequence + "x\n");
+        protest::LogCapture log;
+        ScriptedBatch batch;
+        ASSERT_TRUE(batch.Open(Path("d.txb"))) << what;
+        ASSERT_EQ(batch.GetJobCount(), 1u) << what;
+        EXPECT_EQ(batch.GetJobs().Get(0)->GetFilename(), wxString::FromUTF8(photo.string())) << what;
+        EXPECT_EQ(log.errors, std::vector<std::string>{damaged}) << what;
+
+        ASSERT_TRUE(batch.OnSaveDocument(Path("saved.txb"))) << what;
+        BatchFileFormat saved;
+        ASSERT_EQ(saved.Read(Path("saved.txb")), BatchFileFormat::ReadStatus::kRead) << what;
+        // The line has no letter of UTF-8 of its own: each of its bytes
+        // reads as a Latin-1 character, the "x" and no other folder after.
+        const wxString savedFolder = saved.outputFolder.value_or("(none)");
+        EXPECT_TRUE(savedFolder.StartsWith("/out/") && savedFolder.EndsWith("x") &&
+                    savedFolder.find('/', 5) == wxString::npos &&
+                    savedFolder.length() == std::string("/out/").size() + std::strlen(sequence) + 1)
+            << what << ": " << savedFolder.utf8_string();
+        EXPECT_FALSE(saved.damagedLines) << what;
     }
 }
 

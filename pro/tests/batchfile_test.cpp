@@ -4,7 +4,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sys/mount.h>
@@ -315,6 +317,36 @@ TEST_F(BatchFile, TextEncodings)
         cases.push_back({std::string(script.language) + " UTF-8 with a Latin-1 item pasted in", pasted(bytes, koln),
                          {photo, kolnRead}, true, "/out"});
     }
+    // Sequences that look like a character of UTF-8 but are none, in the
+    // Malmö batch before an "x": damage like a stray byte. A line without a
+    // letter of UTF-8 of its own reads as Latin-1, one with such a letter
+    // has each byte replaced; either way what follows stays in the line.
+    const struct {
+        const char* what;
+        const char* bytes;
+        const char* asLatin1;  // UTF-8
+    } lookalikes[] = {
+        {"an overlong NUL", "\xE0\x80\x80", "\xC3\xA0\xC2\x80\xC2\x80"},
+        {"an overlong slash", "\xE0\x80\xAF", "\xC3\xA0\xC2\x80\xC2\xAF"},
+        {"a surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"a value past U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+    };
+    const std::string malmoWritten = programWritten("Malm\xC3\xB6");
+    const std::string malmoPhoto = "-i \"/photos/Malm\xC3\xB6/IMG_0000.png\"";
+    for (const auto& lookalike : lookalikes) {
+        const std::string sequence = std::string(lookalike.bytes) + "x";
+        std::string inFolder = malmoWritten;
+        inFolder.insert(inFolder.find("Folder=/out\n") + std::string("Folder=/out").size(), sequence);
+        cases.push_back({std::string("UTF-8 with ") + lookalike.what + " in the output folder", inFolder,
+                         {malmoPhoto}, true, "/out" + std::string(lookalike.asLatin1) + "x"});
+        std::string inCommand = malmoWritten;
+        inCommand.insert(inCommand.find("IMG_0000"), sequence);
+        std::string replacedEach;
+        for (size_t i = 0; i < std::strlen(lookalike.bytes); ++i)
+            replacedEach += replaced;
+        cases.push_back({std::string("UTF-8 with ") + lookalike.what + " in an item", inCommand,
+                         {"-i \"/photos/Malm\xC3\xB6/" + replacedEach + "xIMG_0000.png\""}, true, "/out"});
+    }
     for (const auto& c : cases) {
         ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
         std::vector<std::string> read;
@@ -448,6 +480,26 @@ TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
     const char* const ends[] = {"\n", "\r\n", "\r"};
     std::mt19937 random(20270314u);
     const auto below = [&random](size_t n) { return size_t(random() % n); };
+    // What passes for UTF-8 with a lax reader but is none: an overlong
+    // form, a surrogate, a value past U+10FFFF.
+    const auto lookalike = [&below]() -> std::string {
+        const auto continuation = [&below] { return char(0x80 + below(0x40)); };
+        switch (below(5)) {
+        case 0:
+            return {char(0xC0 + below(2)), continuation()};
+        case 1:
+            return {'\xE0', char(0x80 + below(0x20)), continuation()};
+        case 2:
+            return {'\xED', char(0xA0 + below(0x20)), continuation()};
+        case 3:
+            return {'\xF0', char(0x80 + below(0x10)), continuation(), continuation()};
+        default: {
+            const char lead = char(0xF4 + below(4));
+            const char second = lead == '\xF4' ? char(0x90 + below(0x30)) : continuation();
+            return {lead, second, continuation(), continuation()};
+        }
+        }
+    };
     std::vector<std::string> faults;
     for (int n = 0; n < 1200; ++n) {
         const std::vector<const char*>& names = n < 600 ? lettered : unlettered;
@@ -459,8 +511,9 @@ TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
         }
         lines.push_back("[Settings]");
         lines.push_back(std::string("Output Folder=/out/") + names[below(names.size())]);
-        // Bytes that start no character of UTF-8, then any.
-        std::string run(1, char(0x80 + below(0x40)));
+        // Bytes that start no character of UTF-8, or a sequence that only
+        // looks like one; then any.
+        std::string run = below(2) == 0 ? std::string(1, char(0x80 + below(0x40))) : lookalike();
         for (size_t more = below(8); more > 0; --more)
             run += char(0x80 + below(0x80));
         const size_t struck = below(lines.size());
@@ -1494,6 +1547,42 @@ TEST_F(BatchFile, AnUnquotedValueKeepsItsUnicodeBlanksInEveryLocale)
             EXPECT_EQ(file.outputFolder, std::optional<wxString>(wxString::FromUTF8(c.folder))) << what;
             EXPECT_FALSE(file.damagedLines) << what;
         }
+    }
+}
+
+// A value with a character that UTF-8 cannot hold, or that the reader
+// would not take back, fails the save as any failed save does: the old
+// file stays as it was and no temporary file is left.
+TEST_F(BatchFile, ASaveOfAValueItCannotWriteFailsAndKeepsTheOldFile)
+{
+    const struct {
+        const char* what;
+        std::function<void(BatchFileFormat&)> put;
+    } cases[] = {
+        {"a value past U+10FFFF in the output folder",
+         [](BatchFileFormat& batch) { batch.outputFolder = "/out/" + wxString(wxUniChar(0x110000)) + "x"; }},
+        {"a surrogate in an item",
+         [](BatchFileFormat& batch) {
+             batch.items.push_back({"", "-i \"/photos/" + wxString(wxUniChar(0xD800)) + "x.png\"", true});
+         }},
+        {"a value past U+10FFFF in the output format",
+         [](BatchFileFormat& batch) { batch.outputFormat = "png" + wxString(wxUniChar(0x1FFFFF)); }},
+    };
+    const std::string path = dir.Path("b.txb");
+    const std::string old = "Version=1.1\n[Items/Item0]\nCmd=-i \"/old.jpg\"\n";
+    for (const auto& c : cases) {
+        WriteFile(path, old);
+        BatchFileFormat written;
+        written.items.push_back({"", "-i \"/new.jpg\"", true});
+        written.outputFolder = "/out";
+        c.put(written);
+        protest::AssertCapture asserts;
+        protest::LogCapture log;
+        EXPECT_FALSE(written.Write(path)) << c.what;
+        EXPECT_TRUE(log.Contains("Saving batch failed.")) << c.what << ": " << log.Joined();
+        EXPECT_TRUE(asserts.Failures().empty()) << c.what << ": " << asserts.Failures().front();
+        EXPECT_EQ(ReadFile(path), old) << c.what;
+        EXPECT_EQ(FileCount(), 1u) << c.what << ": no temporary file is left";
     }
 }
 

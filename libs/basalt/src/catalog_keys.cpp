@@ -446,6 +446,7 @@ const char* const kKeys[] = {
     "TB",
     "Text",
     "The batch format of '%s' is incompatible with this format.",
+    "The batch holds a character that cannot be written.",
     "The batch is too large: its file would be larger than %d MiB.",
     "The current image is not in the batch.\n\nDo you want to add the image to the batch?",
     "The file '%s' is damaged (%s); what could not be read is left empty.",
