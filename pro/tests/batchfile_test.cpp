@@ -656,6 +656,9 @@ TEST_F(BatchFile, WrittenFileReadsBackTheSame)
         "-i \"/pics/a b.jpg\" -w 1200pixels -m lanczos -s \"-in 1 -ra 2.5\"",
         "-i \"/pics/\xc3\xa9t\xc3\xa9.png\" --crop=\"0.1;0.2;0.5;0.5\" -m nn -s \"\"",
         "-i \"/pics/c.tif\" --fliphorz --rotate=90",
+        // A file name whose byte E9 is no UTF-8, as the toolkit gives it: a
+        // private-use character, which the writer writes like any other.
+        "-i \"/pics/caf\xF4\x80\x83\xA9.png\"",
     };
     for (const char* c : commands)
         written.items.push_back({"", wxString::FromUTF8(c), true});
@@ -671,8 +674,8 @@ TEST_F(BatchFile, WrittenFileReadsBackTheSame)
     EXPECT_NE(text.find("[Items/Item2]"), std::string::npos) << text;
 
     ASSERT_EQ(file.Read(dir.Path("b.txb")), BatchFileFormat::ReadStatus::kRead);
-    ASSERT_EQ(file.items.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(file.items.size(), std::size(commands));
+    for (size_t i = 0; i < std::size(commands); ++i) {
         EXPECT_EQ(file.items[i].name, wxString::Format("Item%zu", i));
         EXPECT_EQ(file.items[i].command, wxString::FromUTF8(commands[i]));
     }
