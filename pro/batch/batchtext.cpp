@@ -37,43 +37,33 @@ size_t Utf8CharacterLength(const std::string& bytes, size_t at)
     return length;
 }
 
-// Whether bytes[offset, size) are UTF-8 throughout, every character by
-// the strict rule above. The toolkit's converter is laxer: it takes
-// overlong forms (E0 80 AF for "/"), surrogates and values past U+10FFFF,
-// which would change a path or not be written back.
-bool IsUtf8(const std::string& bytes, size_t offset, size_t size)
+// Where the first byte from `offset` on that starts no character of UTF-8
+// stands, by the strict rule above; the text's size when there is none.
+// The toolkit's converter is laxer: it takes overlong forms (E0 80 AF for
+// "/"), surrogates and values past U+10FFFF, which would change a path or
+// not be written back.
+size_t EndOfUtf8(const std::string& bytes, size_t offset)
 {
-    for (size_t at = offset; at < size;) {
-        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const size_t length = Utf8CharacterLength(bytes, at);
-        if (length == 0 || at + length > size)
-            return false;
+    size_t at = offset;
+    for (size_t length = 0; at < bytes.size() && (length = Utf8CharacterLength(bytes, at)) > 0;)
         at += length;
-    }
-    return true;
+    return at;
 }
 
-// The length of a file cut inside its last character, without that
+// The length of the text when it is UTF-8 throughout from `offset`, or
+// when it is so but for a file cut inside its last character, without that
 // character: such a file is UTF-8 up to the cut, and reading it as another
-// encoding would garble every path in it.
-size_t LengthWithoutCutCharacter(const std::string& bytes, size_t offset)
+// encoding would garble every path in it. npos for any other text.
+size_t Utf8Length(const std::string& bytes, size_t offset)
 {
-    size_t lead = bytes.size();
-    size_t continuation = 0;
-    while (lead > offset && continuation < 3 && IsContinuation(bytes[lead - 1])) {
-        --lead;
-        ++continuation;
-    }
-    if (lead == offset || IsUtf8(bytes, offset, bytes.size()))
-        return bytes.size();
-    const unsigned char first = static_cast<unsigned char>(bytes[lead - 1]);
+    const size_t end = EndOfUtf8(bytes, offset);
+    const size_t rest = bytes.size() - end;
+    if (rest == 0)
+        return end;
+    const unsigned char first = static_cast<unsigned char>(bytes[end]);
     const size_t needed = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-    if (first < 0xC0 || continuation >= needed || !IsUtf8(bytes, offset, lead - 1))
-        return bytes.size();
-    return lead - 1;
+    const bool cut = rest - 1 < needed && std::all_of(bytes.begin() + end + 1, bytes.end(), IsContinuation);
+    return cut ? end : std::string::npos;
 }
 
 // Latin-1 text holds no C1 control codes (0x80-0x9F): the only bytes it
@@ -255,8 +245,8 @@ std::string DecodeBatchText(std::string& bytes, bool& damaged)
         text = DecodeUtf16(bytes, true, damaged).utf8_string();
     } else {
         const size_t offset = StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0;
-        const size_t length = LengthWithoutCutCharacter(bytes, offset);
-        if (IsUtf8(bytes, offset, length)) {
+        const size_t length = Utf8Length(bytes, offset);
+        if (length != std::string::npos) {
             // Already what the reader takes: no conversion, no copy.
             bytes.resize(length);
             bytes.erase(0, offset);
