@@ -3,7 +3,6 @@
 // the current image and the selection.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -488,16 +487,7 @@ TEST_F(Batch, ASequenceThatOnlyLooksLikeUtf8IsDamageThatASaveKeeps)
     const fs::path photo = folder / fs::path(photos[0]).filename();
     fs::copy_file(photos[0], photo);
     const std::string damaged = "Some lines of the batch file '" + Path("d.txb") + "' could not be read.";
-    const struct {
-        const char* what;
-        const char* bytes;
-    } sequences[] = {
-        {"an overlong NUL", "\xE0\x80\x80"},
-        {"an overlong slash", "\xE0\x80\xAF"},
-        {"a surrogate", "\xED\xA0\x80"},
-        {"a value past U+10FFFF", "\xF4\x90\x80\x80"},
-    };
-    for (const auto& [what, sequence] : sequences) {
+    for (const auto& [what, sequence] : protest::kUtf8Lookalikes) {
         WriteFile(Path("d.txb"), "Version=1.1\nPathFormat=unix\n[Items/Item0]\nCmd=-i \"" + photo.string() +
                                      "\"\n[Settings]\nOutput Folder=/out/" + sequence + "x\n");
         protest::LogCapture log;
@@ -510,13 +500,11 @@ TEST_F(Batch, ASequenceThatOnlyLooksLikeUtf8IsDamageThatASaveKeeps)
         ASSERT_TRUE(batch.OnSaveDocument(Path("saved.txb"))) << what;
         BatchFileFormat saved;
         ASSERT_EQ(saved.Read(Path("saved.txb")), BatchFileFormat::ReadStatus::kRead) << what;
-        // The line has no letter of UTF-8 of its own: each of its bytes
-        // reads as a Latin-1 character, the "x" and no other folder after.
-        const wxString savedFolder = saved.outputFolder.value_or("(none)");
-        EXPECT_TRUE(savedFolder.StartsWith("/out/") && savedFolder.EndsWith("x") &&
-                    savedFolder.find('/', 5) == wxString::npos &&
-                    savedFolder.length() == std::string("/out/").size() + std::strlen(sequence) + 1)
-            << what << ": " << savedFolder.utf8_string();
+        // The line has no letter of UTF-8 of its own: it reads as Latin-1,
+        // the "x" and no other folder after the sequence.
+        EXPECT_EQ(saved.outputFolder.value_or("(none)").utf8_string(),
+                  "/out/" + protest::Latin1AsUtf8(sequence) + "x")
+            << what;
         EXPECT_FALSE(saved.damagedLines) << what;
     }
 }

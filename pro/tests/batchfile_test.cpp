@@ -22,6 +22,7 @@
 #include "support/batchenv.h"
 
 namespace fs = std::filesystem;
+using protest::Latin1AsUtf8;
 using protest::ReadFile;
 using protest::WriteFile;
 
@@ -321,30 +322,20 @@ TEST_F(BatchFile, TextEncodings)
     // Malmö batch before an "x": damage like a stray byte. A line without a
     // letter of UTF-8 of its own reads as Latin-1, one with such a letter
     // has each byte replaced; either way what follows stays in the line.
-    const struct {
-        const char* what;
-        const char* bytes;
-        const char* asLatin1;  // UTF-8
-    } lookalikes[] = {
-        {"an overlong NUL", "\xE0\x80\x80", "\xC3\xA0\xC2\x80\xC2\x80"},
-        {"an overlong slash", "\xE0\x80\xAF", "\xC3\xA0\xC2\x80\xC2\xAF"},
-        {"a surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
-        {"a value past U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
-    };
     const std::string malmoWritten = programWritten("Malm\xC3\xB6");
     const std::string malmoPhoto = "-i \"/photos/Malm\xC3\xB6/IMG_0000.png\"";
-    for (const auto& lookalike : lookalikes) {
-        const std::string sequence = std::string(lookalike.bytes) + "x";
+    for (const auto& [what, lookalike] : protest::kUtf8Lookalikes) {
+        const std::string sequence = std::string(lookalike) + "x";
         std::string inFolder = malmoWritten;
         inFolder.insert(inFolder.find("Folder=/out\n") + std::string("Folder=/out").size(), sequence);
-        cases.push_back({std::string("UTF-8 with ") + lookalike.what + " in the output folder", inFolder,
-                         {malmoPhoto}, true, "/out" + std::string(lookalike.asLatin1) + "x"});
+        cases.push_back({std::string("UTF-8 with ") + what + " in the output folder", inFolder, {malmoPhoto}, true,
+                         "/out" + Latin1AsUtf8(lookalike) + "x"});
         std::string inCommand = malmoWritten;
         inCommand.insert(inCommand.find("IMG_0000"), sequence);
         std::string replacedEach;
-        for (size_t i = 0; i < std::strlen(lookalike.bytes); ++i)
+        for (size_t i = 0; i < std::strlen(lookalike); ++i)
             replacedEach += replaced;
-        cases.push_back({std::string("UTF-8 with ") + lookalike.what + " in an item", inCommand,
+        cases.push_back({std::string("UTF-8 with ") + what + " in an item", inCommand,
                          {"-i \"/photos/Malm\xC3\xB6/" + replacedEach + "xIMG_0000.png\""}, true, "/out"});
     }
     for (const auto& c : cases) {
@@ -382,12 +373,6 @@ TEST_F(BatchFile, ALatin1LetterOfUtf8ByChanceCostsOnlyItsOwnLine)
 std::string Decoded(std::string bytes, bool& damaged)
 {
     return DecodeBatchText(bytes, damaged);
-}
-
-// The toolkit's own reading of Latin-1, as UTF-8.
-std::string Latin1AsUtf8(const std::string& bytes)
-{
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size()).utf8_string();
 }
 
 std::string Shown(const std::string& bytes)

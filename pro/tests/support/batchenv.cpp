@@ -102,6 +102,11 @@ std::string LogCapture::Joined() const
     return all;
 }
 
+std::string Latin1AsUtf8(const std::string& bytes)
+{
+    return wxString(bytes.data(), wxConvISO8859_1, bytes.size()).utf8_string();
+}
+
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -110,6 +110,22 @@ private:
 
 inline std::string ReadFile(const std::string& path) { return commontest::ReadWholeFile(path); }
 void WriteFile(const std::string& path, const std::string& bytes);
+// The toolkit's own reading of Latin-1 bytes, as UTF-8.
+std::string Latin1AsUtf8(const std::string& bytes);
+
+// Sequences that a lax reader takes for characters of UTF-8 but that are
+// none: overlong forms, a surrogate, a value past U+10FFFF.
+struct Utf8Lookalike {
+    const char* what;
+    const char* bytes;
+};
+inline constexpr Utf8Lookalike kUtf8Lookalikes[] = {
+    {"an overlong NUL", "\xE0\x80\x80"},
+    {"an overlong slash", "\xE0\x80\xAF"},
+    {"a surrogate", "\xED\xA0\x80"},
+    {"a value past U+10FFFF", "\xF4\x90\x80\x80"},
+};
+
 // How many files and folders the folder holds (at its top).
 size_t EntryCount(const std::filesystem::path& folder);
 
