@@ -1,0 +1,111 @@
+// A path's text and the bytes the system knows it by: every name on disk,
+// UTF-8 or not, goes from bytes to text and back unchanged, reaches the
+// same file through the program's paths, and shows as valid text.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/file.h>
+
+#include "basalt/filesys.h"
+#include "basalt/systempath.h"
+#include "support/temp_dir.h"
+#include "testhome/oddnames.h"
+
+namespace basalt {
+namespace {
+
+using testhome::OddNames;
+
+std::string Utf8Of(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(SystemPath, EveryNameGoesToTextAndBackToItsOwnBytes)
+{
+    test::TempDir dir("systempath");
+    for (const auto& name : OddNames()) {
+        const std::string bytes = dir.Path() + "/" + name.stem + ".png";
+        const wxString text = PathFromSystem(bytes.c_str());
+        ASSERT_FALSE(text.empty()) << name.label;
+        EXPECT_EQ(SystemPath(text), bytes) << name.label;
+        // The program's char paths are the UTF-8 of the text.
+        const std::string utf8 = Utf8Path(text);
+        ASSERT_FALSE(utf8.empty()) << name.label;
+        EXPECT_EQ(SystemPath(utf8.c_str()), bytes) << name.label;
+        EXPECT_EQ(PathFromSystem(bytes.c_str(), bytes.size()), text) << name.label;
+    }
+}
+
+TEST(SystemPath, TheDiskFileSystemReachesTheFileUnderItsOwnBytes)
+{
+    test::TempDir dir("systempath-disk");
+    FileSys* fileSys = wxIxaFileSys::New();
+    for (const auto& name : OddNames()) {
+        const std::string bytes = dir.Path() + "/" + name.stem + ".txt";
+        const std::string utf8 = Utf8Path(PathFromSystem(bytes.c_str()));
+        IxaFile* file = fileSys->Create(utf8.c_str());
+        ASSERT_NE(file, nullptr) << name.label;
+        EXPECT_EQ(file->Write("abc", 3), 3u) << name.label;
+        file->Close();
+        struct stat info;
+        ASSERT_EQ(::stat(bytes.c_str(), &info), 0) << name.label;
+        EXPECT_EQ(info.st_size, 3) << name.label;
+        EXPECT_TRUE(fileSys->FileExists(utf8.c_str())) << name.label;
+        Strings listed;
+        fileSys->List(listed, (dir.Path() + "/*.txt").c_str(), FileSys::kListFullPaths);
+        bool found = false;
+        for (size_t i = 0; i < listed.Count(); ++i)
+            found = found || SystemPath(listed[i].c_str()) == bytes;
+        EXPECT_TRUE(found) << name.label;
+        EXPECT_TRUE(fileSys->Remove(utf8.c_str())) << name.label;
+        EXPECT_NE(::access(bytes.c_str(), F_OK), 0) << name.label;
+    }
+    DeleteFileSys(fileSys);
+}
+
+TEST(SystemPath, ATextWithoutBytesHasNoPath)
+{
+    EXPECT_EQ(SystemPath(wxString()), "");
+    EXPECT_EQ(SystemPath(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(SystemPath(""), "");
+    EXPECT_EQ(Utf8Path(wxString()), "");
+    // F4 90 80 80 comes in as a value past U+10FFFF: it has no UTF-8.
+    const wxString pastUnicode = PathFromSystem("/tmp/big\xF4\x90\x80\x80.png");
+    ASSERT_FALSE(pastUnicode.empty());
+    EXPECT_EQ(Utf8Path(pastUnicode), "");
+    EXPECT_EQ(SystemPath(Utf8Path(pastUnicode).c_str()), "");
+}
+
+TEST(SystemPath, ANameShowsAsValidTextWithAReplacementPerStrayByte)
+{
+    for (const auto& name : OddNames()) {
+        const wxString text = PathFromSystem(("/p/" + name.stem + ".png").c_str());
+        EXPECT_FALSE(IsDisplayable(text)) << name.label;
+        const std::string shown = Utf8Of(DisplayPath(text));
+        EXPECT_TRUE(testhome::IsStrictUtf8(shown)) << name.label;
+        EXPECT_EQ(Count(shown, testhome::kReplacementUtf8), size_t(name.strayBytes)) << name.label;
+        EXPECT_EQ(shown.rfind("/p/", 0), 0u) << name.label;
+        EXPECT_EQ(shown.substr(shown.size() - 4), ".png") << name.label;
+    }
+    const wxString plain = wxString::FromUTF8("/Fotos/Malmö/日本.jpg");
+    EXPECT_TRUE(IsDisplayable(plain));
+    EXPECT_EQ(DisplayPath(plain), plain);
+}
+
+} // namespace
+} // namespace basalt
