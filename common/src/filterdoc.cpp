@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <wx/log.h>
 
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "common/filter.h"
 #include "common/filtercommand.h"
@@ -158,7 +159,8 @@ wxFileName FilterDoc::GetSaveFolder() const
 bool IsSameFile(const wxString& a, const wxString& b)
 {
     struct stat sa, sb;
-    if (a.empty() || b.empty() || ::stat(a.fn_str(), &sa) != 0 || ::stat(b.fn_str(), &sb) != 0)
+    const std::string pathA = basalt::SystemPath(a), pathB = basalt::SystemPath(b);
+    if (pathA.empty() || pathB.empty() || ::stat(pathA.c_str(), &sa) != 0 || ::stat(pathB.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -168,7 +170,7 @@ bool FilterDoc::OutputWouldOverwriteSource() const
     if (!IsFileOutput() || !HasFileSource() || !IsSameFile(GetFilename(), GetOutputFilePath()))
         return false;
     wxLogError(basalt::Translate("The output file '%s' is the source file itself; it was not overwritten."),
-               GetOutputFilePath());
+               basalt::DisplayPath(GetOutputFilePath()));
     return true;
 }
 
@@ -183,8 +185,8 @@ uint32_t FilterDoc::ComputePreviewChecksum(const basalt::RectF& source, const ba
     checksum = MixChecksum(checksum, &hash, sizeof hash);
     const wxString path = GetFilename();
     if (!path.empty()) {
-        const wxScopedCharBuffer utf8 = path.utf8_str();
-        checksum = MixChecksum(checksum, utf8.data(), utf8.length());
+        const std::string utf8 = basalt::Utf8Path(path);
+        checksum = MixChecksum(checksum, utf8.data(), utf8.size());
     }
     const uint32_t settings = m_method ? m_method->ComputeChecksum() : 0;
     return MixChecksum(checksum, &settings, sizeof settings);

@@ -9,6 +9,7 @@
 #include "basalt/file.h"
 #include "basalt/filesys.h"
 #include "basalt/memory.h"
+#include "basalt/systempath.h"
 #include "basalt/threadlock.h"
 #include "basalt/translate.h"
 #include "common/filesizetext.h"
@@ -227,8 +228,8 @@ void LogSourceDamage(const wxString& path, const std::string& damage)
     ++loggedDamage;
     if (wxLog::IsLevelEnabled(wxLOG_Warning, wxLOG_COMPONENT))
         wxLogger(wxLOG_Warning, __FILE__, __LINE__, "_DoOpen", wxLOG_COMPONENT)
-            .Log(basalt::Translate("The file '%s' is damaged (%s); what could not be read is left empty."), path,
-                 wxString::FromUTF8(damage));
+            .Log(basalt::Translate("The file '%s' is damaged (%s); what could not be read is left empty."),
+                 basalt::DisplayPath(path), wxString::FromUTF8(damage));
 }
 
 int64_t GetLoggedDamageCount() { return loggedDamage.load(); }
@@ -253,7 +254,7 @@ wxString ReasonSentence(const std::string& reason)
 
 wxString DescribeOpenFailure(const wxString& path, const std::string& reason)
 {
-    const wxString text = wxString::Format(basalt::Translate("Could not open file '%s'."), path);
+    const wxString text = wxString::Format(basalt::Translate("Could not open file '%s'."), basalt::DisplayPath(path));
     const wxString sentence = ReasonSentence(reason);
     return sentence.empty() ? text : text + " " + sentence;
 }
@@ -361,7 +362,9 @@ basalt::IxaFile* OpenSourceFile(const wxString& path, const wxString& sourceName
     if (sourceName == "plugin")
         return basalt::MemFile::CreateEmpty();
     basalt::FileSys* fileSys = basalt::wxIxaFileSys::New();
-    basalt::IxaFile* file = fileSys ? fileSys->OpenRead(path.utf8_str()) : nullptr;
+    // A name the file system's UTF-8 paths cannot hold does not open.
+    const std::string utf8 = basalt::Utf8Path(path);
+    basalt::IxaFile* file = fileSys && !utf8.empty() ? fileSys->OpenRead(utf8.c_str()) : nullptr;
     basalt::DeleteFileSys(fileSys);
     return file;
 }

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include "basalt/filesys.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "common/filterdoc.h"
 #include "common/interfaceservices.h"
@@ -19,11 +20,14 @@ constexpr int kFileExistsSkip = 0;
 constexpr int kFileExistsUniqueName = 1;
 constexpr uint32_t kCreatorCode = 0x3842494D;  // '8BIM'
 
+// Paths here are the UTF-8 of their text, as the file system takes them.
 bool PathExists(const std::string& path)
 {
     struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
+    return ::lstat(basalt::SystemPath(path.c_str()).c_str(), &status) == 0;
 }
+
+wxString Shown(const std::string& path) { return basalt::DisplayPath(wxString::FromUTF8(path)); }
 }  // namespace
 
 ResizeSaveBase::ResizeSaveBase(bool threaded)
@@ -55,7 +59,8 @@ bool ResizeSaveBase::Prepare()
     switch (m_job->GetFileExistsAction()) {
     case kFileExistsSkip:
         m_skipped.store(true);
-        wxLogWarning(basalt::Translate("'%s' was skipped because the file exists."), m_job->GetOutputFilePath());
+        wxLogWarning(basalt::Translate("'%s' was skipped because the file exists."),
+                     basalt::DisplayPath(m_job->GetOutputFilePath()));
         return false;
     case kFileExistsUniqueName: {
         const wxFileName original = m_job->GetOutputFileName();
@@ -75,7 +80,12 @@ bool ResizeSaveBase::Prepare()
 
 basalt::IxaFile* ResizeSaveBase::CreateOutputFile(uint32_t typeCode)
 {
-    const std::string target(m_job->GetOutputFilePath().utf8_str());
+    const wxString targetText = m_job->GetOutputFilePath();
+    const std::string target = basalt::Utf8Path(targetText);
+    if (target.empty() || basalt::SystemPath(targetText).empty()) {
+        wxLogError(basalt::Translate("Unable to create the file '%s'."), basalt::DisplayPath(targetText));
+        return nullptr;
+    }
     // Temporary files of this target whose run died (their lock is free)
     // go; a live run's is locked and stays, and so does every other file.
     codec::RemoveDeadRunLeftovers(target);
@@ -90,14 +100,14 @@ basalt::IxaFile* ResizeSaveBase::CreateOutputFile(uint32_t typeCode)
     }
     if (!file)
         wxLogError(basalt::Translate("Unable to create the file '%s'."),
-                   wxString::FromUTF8(m_temporaryPath.empty() ? target : m_temporaryPath));
+                   Shown(m_temporaryPath.empty() ? target : m_temporaryPath));
     return file;
 }
 
 void ResizeSaveBase::RemoveTemporary()
 {
     if (!m_temporaryPath.empty())
-        ::unlink(m_temporaryPath.c_str());
+        ::unlink(basalt::SystemPath(m_temporaryPath.c_str()).c_str());
     m_temporaryPath.clear();
     m_partFile.Release();
 }
@@ -112,7 +122,8 @@ void ResizeSaveBase::DoProcessCleanUp()
     }
     // One rename replaces the target atomically; the target is never
     // removed first, so a failed rename leaves it as it was.
-    if (::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) == 0) {
+    if (::rename(basalt::SystemPath(m_temporaryPath.c_str()).c_str(), basalt::SystemPath(m_targetPath.c_str()).c_str()) ==
+        0) {
         m_temporaryPath.clear();
         m_partFile.Release();
         return;
@@ -121,12 +132,11 @@ void ResizeSaveBase::DoProcessCleanUp()
     if (PathExists(m_targetPath)) {
         // Something in the way that cannot be replaced (a folder, a
         // protected entry): the finished result stays beside it.
-        wxLogError(basalt::Translate("Unable to remove the file '%s'."), wxString::FromUTF8(m_targetPath));
+        wxLogError(basalt::Translate("Unable to remove the file '%s'."), Shown(m_targetPath));
         m_temporaryPath.clear();
         m_partFile.Release();
     } else {
-        wxLogError(basalt::Translate("Unable to rename '%s' to '%s'."), wxString::FromUTF8(m_temporaryPath),
-                   wxString::FromUTF8(m_targetPath));
+        wxLogError(basalt::Translate("Unable to rename '%s' to '%s'."), Shown(m_temporaryPath), Shown(m_targetPath));
         RemoveTemporary();
     }
 }

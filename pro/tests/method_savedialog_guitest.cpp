@@ -20,6 +20,7 @@
 #include <wx/uiaction.h>
 
 #include "basalt/settings.h"
+#include "basalt/systempath.h"
 #include "batchfile.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
@@ -33,6 +34,7 @@
 #include "support/heldsave.h"
 #include "support/programend.h"
 #include "support/testenv.h"
+#include "testhome/oddnames.h"
 
 namespace fs = std::filesystem;
 
@@ -520,6 +522,38 @@ TEST_F(SaveFixture, BrowseHandsTheFileOrItsFolderToTheOpenerAsOneArgument)
     setenv("PATH", oldPath.c_str(), 1);
     EXPECT_FALSE(fs::exists(jobs.Path("pwned")));
     EXPECT_FALSE(fs::exists("pwned"));
+}
+
+// A photo whose name is no UTF-8, saved into a folder whose name is no
+// UTF-8 either, is written under those bytes, as large as a plain photo's
+// output, with nothing else left in the folder.
+TEST_F(SaveFixture, APhotoWhoseNameIsNoUtf8SavesUnderItsOwnBytes)
+{
+    std::vector<std::pair<std::string, std::string>> names = {{"plain", "plain"}};
+    for (const auto& name : testhome::OddNames())
+        names.emplace_back(name.label, name.stem);
+    uintmax_t plainSize = 0;
+    for (const auto& [label, stem] : names) {
+        SCOPED_TRACE(label);
+        FilterDoc* job = Job(stem, 48, 32, 96);
+        ASSERT_NE(job, nullptr);
+        const std::string folder = jobs.Path(stem + "-folder");
+        fs::create_directories(folder);
+        job->SetOutputFormat("tif");
+        job->SetOutputFileName(
+            wxFileName(basalt::PathFromSystem(folder.c_str()), basalt::PathFromSystem(stem.c_str()), "tif"));
+        jobs.Select({job});
+        WaitUntilFinished();
+        ClickDoneWhenFinished();
+        EXPECT_TRUE(RunSaveDialog(frame, &jobs.Batch(), false));
+        EXPECT_EQ(FolderEntries(folder), std::set<std::string>{stem + ".tif"});
+        std::error_code error;
+        const uintmax_t size = fs::file_size(folder + "/" + stem + ".tif", error);
+        if (plainSize == 0)
+            plainSize = size;
+        EXPECT_EQ(size, plainSize);
+        EXPECT_GT(size, 96u * 64u * 3u);
+    }
 }
 
 } // namespace

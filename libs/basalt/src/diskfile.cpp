@@ -6,6 +6,7 @@
 
 #include <wx/log.h>
 
+#include "basalt/systempath.h"
 #include "fileoffset.h"
 
 namespace basalt {
@@ -24,7 +25,8 @@ wxIxaFile::wxIxaFile(const char* path, int32_t openMode, uint32_t creator, uint3
     } else {
         // A created file is also readable, so that what was written can be
         // read back or mapped through the same file.
-        const int fd = ::open(name.fn_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const std::string native = SystemPath(name);
+        const int fd = native.empty() ? -1 : ::open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd >= 0)
             m_file.Attach(fd);
         m_creator = creator;

@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include "basalt/filesys.h"
+#include "basalt/systempath.h"
 #include "diskfile.h"
 
 namespace basalt {
@@ -62,11 +63,16 @@ int wxIxaFileSys::List(Strings& list, const char* path, uint32_t flags)
     wxArrayString found;
     const int mode = wxDIR_FILES | ((flags & kListSubfolders) ? wxDIR_DIRS : 0);
     wxDir::GetAllFiles(folder, &found, spec.GetFullName(), mode);
+    int added = 0;
     for (const wxString& file : found) {
-        const wxString text = (flags & kListFullPaths) ? file : wxFileName(file).GetFullName();
-        list.Add(text.utf8_str());
+        // A name past U+10FFFF has no UTF-8 path: nothing could open it.
+        const std::string text = Utf8Path((flags & kListFullPaths) ? file : wxFileName(file).GetFullName());
+        if (!text.empty()) {
+            list.Add(text.c_str());
+            ++added;
+        }
     }
-    return int(found.size());
+    return added;
 }
 
 bool wxIxaFileSys::Remove(const char* path)

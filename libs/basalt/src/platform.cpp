@@ -1,4 +1,5 @@
 #include "basalt/platform.h"
+#include "basalt/systempath.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -97,7 +98,7 @@ wxString GetModulePath()
         if (n < 0)
             return wxString();
         if (size_t(n) < buffer.size())
-            return wxString(buffer.data(), *wxConvFileName, size_t(n));
+            return PathFromSystem(buffer.data(), size_t(n));
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -125,7 +126,7 @@ wxFileName GetStandardFolder(int kind)
     case kModulePathFolder:
         return wxFileName(GetModulePath());
     case kProcessNameFolder:
-        return wxFileName(wxString(program_invocation_name, *wxConvFileName));
+        return wxFileName(PathFromSystem(program_invocation_name));
     case kPreferencesFolder:
         return wxFileName::DirName(GetUserConfigFolder());
     default:
@@ -143,8 +144,8 @@ bool CreateFolderPath(const wxString& folderName)
         path += dir + "/";
         if (wxFileName::DirExists(path))
             continue;
-        const wxCharBuffer native = path.fn_str();
-        if (!native.data() || (mkdir(native.data(), 0777) != 0 && errno != EEXIST))
+        const std::string native = SystemPath(path);
+        if (native.empty() || (mkdir(native.c_str(), 0777) != 0 && errno != EEXIST))
             return false;
     }
     return true;
@@ -153,18 +154,18 @@ bool CreateFolderPath(const wxString& folderName)
 void OpenWithSystem(const wxString& fileName)
 {
     const wxFileName name = NormalisedName(fileName);
-    const wxCharBuffer folder = name.GetPath(wxPATH_GET_VOLUME).fn_str();
-    if (!folder.data() || !*folder.data())
+    const std::string folder = SystemPath(name.GetPath(wxPATH_GET_VOLUME));
+    if (folder.empty())
         return;
-    SpawnDetached({"xdg-open", folder.data()});
+    SpawnDetached({"xdg-open", folder});
 }
 
 void OpenFileWithSystem(const wxString& fileName)
 {
-    const wxCharBuffer path = NormalisedName(fileName).GetFullPath().fn_str();
-    if (!path.data() || !*path.data())
+    const std::string path = SystemPath(NormalisedName(fileName).GetFullPath());
+    if (path.empty())
         return;
-    SpawnDetached({"xdg-open", path.data()});
+    SpawnDetached({"xdg-open", path});
 }
 
 wxString BrowserAddress(const wxString& text)

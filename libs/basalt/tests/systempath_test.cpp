@@ -80,6 +80,7 @@ TEST(SystemPath, TheDiskFileSystemReachesTheFileUnderItsOwnBytes)
 
 TEST(SystemPath, ATextWithoutBytesHasNoPath)
 {
+    testhome::UseToolkitFileNames();
     EXPECT_EQ(SystemPath(wxString()), "");
     EXPECT_EQ(SystemPath(static_cast<const char*>(nullptr)), "");
     EXPECT_EQ(SystemPath(""), "");

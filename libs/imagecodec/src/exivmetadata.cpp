@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "basalt/file.h"
+#include "basalt/systempath.h"
 #include "imagecodec/imageinfo.h"
 #include "imagecodec/ixafileio.h"
 
@@ -248,8 +249,12 @@ bool qvExiv::RewriteJpegHead(const char* path, bool& result) {
     return true;
 }
 
-bool qvExiv::WriteToFile(const char* path) {
-    if (!path || !*path) return true;
+bool qvExiv::WriteToFile(const char* utf8Path) {
+    if (!utf8Path || !*utf8Path) return true;
+    // The path is the UTF-8 of the file's name, as the file systems take it.
+    const std::string systemPath = basalt::SystemPath(utf8Path);
+    if (systemPath.empty()) return false;
+    const char* path = systemPath.c_str();
     // The metadata library rewrites a file in place and does not report a
     // failed write (a full disk leaves the file cut off without an error),
     // so it works on a copy in memory and the result is written back here

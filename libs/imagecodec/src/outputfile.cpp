@@ -11,6 +11,7 @@
 
 #include "basalt/file.h"
 #include "basalt/filesys.h"
+#include "basalt/systempath.h"
 #include "imagecodec/formatcodec.h"
 
 namespace codec {
@@ -82,17 +83,20 @@ int CreateLockedUnder(const std::string& folder, const std::string& path) {
 
 }  // namespace
 
+// The paths these functions take and give are the UTF-8 of their text, as
+// the file systems take them; the system gets the name's own bytes.
 bool LockedPartFile::Create(const std::string& targetPath) {
     Release();
-    if (targetPath.empty()) return false;
+    const std::string target = basalt::SystemPath(targetPath.c_str());
+    if (target.empty()) return false;
     std::string folder, name;
-    SplitPath(targetPath, folder, name);
+    SplitPath(target, folder, name);
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string path = targetPath + "." + RandomSuffix() + kPartExtension;
-        const int fd = CreateLockedUnder(folder, path);
+        const std::string suffix = "." + RandomSuffix() + kPartExtension;
+        const int fd = CreateLockedUnder(folder, target + suffix);
         if (fd >= 0) {
             m_fd = fd;
-            m_path = path;
+            m_path = targetPath + suffix;
             return true;
         }
         if (errno != EEXIST) break;
@@ -108,7 +112,7 @@ void LockedPartFile::Release() {
 
 int RemoveDeadRunLeftovers(const std::string& targetPath) {
     std::string folder, targetName;
-    SplitPath(targetPath, folder, targetName);
+    SplitPath(basalt::SystemPath(targetPath.c_str()), folder, targetName);
     if (targetName.empty()) return 0;
     DIR* directory = ::opendir(folder.c_str());
     if (!directory) return 0;
@@ -138,13 +142,14 @@ int RemoveDeadRunLeftovers(const std::string& targetPath) {
 }
 
 std::string CreateUniqueTemporaryFile(const std::string& targetPath) {
-    if (targetPath.empty()) return std::string();
+    const std::string target = basalt::SystemPath(targetPath.c_str());
+    if (target.empty()) return std::string();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string path = targetPath + "." + RandomSuffix() + ".part";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string suffix = "." + RandomSuffix() + kPartExtension;
+        const int fd = ::open((target + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
-            return path;
+            return targetPath + suffix;
         }
         // Only a name that is taken is worth another try; a missing folder
         // or a read-only one fails every name alike.

@@ -5,6 +5,7 @@
 #include <wx/cmdproc.h>
 #include <wx/image.h>
 
+#include "basalt/systempath.h"
 #include "common/filter.h"
 #include "common/filterdoc.h"
 
@@ -28,7 +29,7 @@ bool WritePicture(const std::string& path, int width, int height)
         for (int x = 0; x < width; ++x)
             image.SetRGB(x, y, static_cast<unsigned char>(x * 255 / std::max(1, width - 1)),
                          static_cast<unsigned char>(y * 255 / std::max(1, height - 1)), 90);
-    return image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    return image.SaveFile(basalt::PathFromSystem(path.c_str()), wxBITMAP_TYPE_PNG);
 }
 
 namespace {
@@ -60,12 +61,12 @@ FilterDoc* JobBatch::AddJob(const std::string& name, const std::string& methodKe
     const std::string picture = m_dir.Path(name + ".png");
     if (!WritePicture(picture, width, height))
         return nullptr;
-    FilterDoc* job = m_batch->CreateJob(wxString::FromUTF8(picture), "");
+    FilterDoc* job = m_batch->CreateJob(basalt::PathFromSystem(picture.c_str()), "");
     if (!job)
         return nullptr;
     job->SetMethodByIndex(commontest::MethodIndex(methodKey));
     job->SetOutputFormat(wxString::FromUTF8(format));
-    job->SetOutputFileName(wxFileName(wxString::FromUTF8(m_dir.Path(name + "-out." + format))));
+    job->SetOutputFileName(wxFileName(basalt::PathFromSystem(m_dir.Path(name + "-out." + format).c_str())));
     m_batch->AddJob(job, false);
     return job;
 }

@@ -29,8 +29,9 @@ public:
     BatchDoc& Batch() { return *m_batch; }
     std::string Path(const std::string& name) const { return m_dir.Path(name); }
 
-    // A job on a new picture (name.png) with the method of that key, added
-    // to the batch; its output goes to the private folder as name-out.<format>.
+    // A job on a new picture (name.png, name in the file system's bytes)
+    // with the method of that key, added to the batch; its output goes to
+    // the private folder as name-out.<format>.
     FilterDoc* AddJob(const std::string& name, const std::string& methodKey, int width = 48,
                       int height = 32, const std::string& format = "png");
     // Makes the jobs the selection (none for an empty list) and tells the views.

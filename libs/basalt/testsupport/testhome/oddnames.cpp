@@ -1,9 +1,23 @@
 #include "testhome/oddnames.h"
 
+#include <wx/string.h>
+#include <wx/strconv.h>
+
 namespace testhome {
+
+void UseToolkitFileNames()
+{
+    // Where GTK's start set it, a stray byte already comes in as its
+    // private-use character; the conversion is kept.
+    static wxConvBrokenFileNames fileNames(wxString::FromAscii("UTF-8"));
+    const wxString probe("\xE9", *wxConvFileName, 1);
+    if (probe.length() != 1 || probe[0] != wxUniChar(0x1000E9))
+        wxConvFileName = &fileNames;
+}
 
 const std::vector<OddName>& OddNames()
 {
+    UseToolkitFileNames();
     static const std::vector<OddName> names = {
         {"Latin-1 e-acute (E9)", "caf\xE9", 1},
         {"stray FF", "x\xFF", 1},

@@ -15,7 +15,13 @@ struct OddName {
     int strayBytes;     // how many of its bytes are no UTF-8
 };
 
+// The table; a program that uses it converts file names as the program does.
 const std::vector<OddName>& OddNames();
+
+// Converts file names as the program's toolkit start on GTK sets them
+// (UTF-8, each byte that is no UTF-8 carried as a private-use character),
+// also in a test program that started no toolkit.
+void UseToolkitFileNames();
 
 // Whether the bytes are valid text as GTK and Pango take it: UTF-8 with no
 // overlong form, no surrogate and nothing past U+10FFFF.

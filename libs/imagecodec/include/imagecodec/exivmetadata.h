@@ -36,7 +36,8 @@ public:
     MetadataStore* GetExifData() override { return &m_store; }
 
 private:
-    bool RewriteJpegHead(const char* path, bool& result);
+    // systemPath: the name's bytes, as the system takes them.
+    bool RewriteJpegHead(const char* systemPath, bool& result);
 
     MetadataStore m_store;
 };

@@ -28,7 +28,8 @@ public:
     virtual bool GetExifShort(uint16_t tag, int16_t& value) const = 0;
     virtual bool EmptyQuery() = 0;
     virtual void EmptyAction() = 0;
-    // Replaces the metadata of the file at the path (rewriting the file).
+    // Replaces the metadata of the file at the path, the UTF-8 of its name
+    // as the file systems take it (rewriting the file).
     // False when the file could not be rewritten completely (it may then be
     // cut off); an exception of the metadata library leaves it untouched.
     virtual bool WriteToFile(const char* path);

@@ -1,5 +1,7 @@
 // Writing an output under a temporary name that replaces the target only when
 // everything succeeded, so a failed or aborted save never harms an existing file.
+// Paths are the UTF-8 of their text, as the file systems take them; the
+// system gets the name's own bytes (basalt::SystemPath).
 #pragma once
 
 #include <cstdint>
