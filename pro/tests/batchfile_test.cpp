@@ -16,10 +16,12 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "basalt/systempath.h"
 #include "batchfile.h"
 #include "batchlines.h"
 #include "batchtext.h"
 #include "support/batchenv.h"
+#include "testhome/oddnames.h"
 
 namespace fs = std::filesystem;
 using protest::Latin1AsUtf8;
@@ -724,6 +726,76 @@ TEST_F(BatchFile, SaveReplacesTheOldFileAndKeepsItsPermissions)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(FileCount(), 1u);
+}
+
+// A batch file and its folder named by bytes that are no UTF-8, as the
+// toolkit gives them: a save writes that very file, made and renamed in
+// that folder, keeps its mode when it replaces it, and leaves nothing else
+// (no temporary file, no file under the name's UTF-8); the batch reads back.
+TEST_F(BatchFile, ASaveUnderANameThatIsNoUtf8WritesThatFileAndNothingElse)
+{
+    size_t folders = 0;
+    for (const auto& name : testhome::OddNames()) {
+        const std::string folder = dir.Path("in " + name.stem);
+        ASSERT_TRUE(fs::create_directory(folder)) << name.label;
+        ++folders;
+        const std::string target = folder + "/b" + name.stem + ".txb";
+        const wxString path = basalt::PathFromSystem(target.c_str());
+        ASSERT_EQ(basalt::SystemPath(path), target) << name.label;
+        BatchFileFormat written;
+        const wxString photo = basalt::PathFromSystem((folder + "/" + name.stem + ".png").c_str());
+        written.items.push_back({"", "-i \"" + photo + "\"", true});
+        written.outputFolder = basalt::PathFromSystem(folder.c_str());
+        for (const mode_t mode : {mode_t(0), mode_t(0640)}) {
+            if (mode != 0) {
+                ASSERT_EQ(::chmod(target.c_str(), mode), 0) << name.label;
+            }
+            protest::LogCapture log;
+            ASSERT_TRUE(written.Write(path)) << name.label << ": " << log.Joined();
+            EXPECT_TRUE(log.errors.empty()) << name.label << ": " << log.Joined();
+            EXPECT_EQ(protest::EntryCount(folder), 1u) << name.label;
+            struct stat info;
+            ASSERT_EQ(::stat(target.c_str(), &info), 0) << name.label;
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << name.label;
+            if (mode != 0) {
+                EXPECT_EQ(info.st_mode & 07777, mode) << name.label;
+            }
+        }
+        EXPECT_EQ(FileCount(), folders) << name.label << ": nothing beside the folders";
+        ASSERT_EQ(file.Read(path), BatchFileFormat::ReadStatus::kRead) << name.label;
+        ASSERT_EQ(file.items.size(), 1u) << name.label;
+        EXPECT_EQ(file.items[0].command, written.items[0].command) << name.label;
+        EXPECT_EQ(file.outputFolder, written.outputFolder) << name.label;
+        EXPECT_FALSE(file.damagedLines) << name.label;
+    }
+}
+
+// A path whose text has no bytes for the system names no file: its save
+// fails with a message, never as a success, and writes nothing anywhere,
+// not even in the folder that the text's UTF-8 names. Such a text holds
+// U+100000 (typed, say): the toolkit's conversion takes that character for
+// the stand-in of a NUL byte.
+TEST_F(BatchFile, ASaveToAPathWithoutBytesFailsWithAMessage)
+{
+    const std::string folder = dir.Path("pua\xF4\x80\x80\x80");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const wxString inFolder = wxString::FromUTF8(folder + "/b.txb");
+    const wxString named = wxString::FromUTF8(dir.Path("b\xF4\x80\x80\x80.txb"));
+    for (const wxString& path : {inFolder, named}) {
+        ASSERT_FALSE(path.empty());
+        ASSERT_EQ(basalt::SystemPath(path), "") << "the precondition: the text has no bytes";
+        BatchFileFormat written;
+        written.items.push_back({"", "-i \"/a.jpg\"", true});
+        protest::AssertCapture asserts;
+        protest::LogCapture log;
+        EXPECT_FALSE(written.Write(path));
+        EXPECT_TRUE(log.Contains("Unable to create the file")) << log.Joined();
+        EXPECT_TRUE(log.Contains("Saving batch failed.")) << log.Joined();
+        EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+        EXPECT_EQ(protest::EntryCount(folder), 0u);
+        EXPECT_EQ(FileCount(), 1u) << "only the folder";
+        EXPECT_EQ(file.Read(path), BatchFileFormat::ReadStatus::kUnreadable);
+    }
 }
 
 TEST_F(BatchFile, FailedSaveLeavesTheOldFileAsItWas)
