@@ -19,6 +19,7 @@
 #include "common/globalprogress.h"
 #include "common/interfaceservices.h"
 #include "outputfolder.h"
+#include "systemfiles.h"
 #include "basalt/sizeunits.h"
 
 using basalt::Translate;
@@ -386,7 +387,7 @@ bool BatchDoc::Open(const wxString& fileName)
         bool readable;
         {
             wxLogNull quiet;
-            readable = job->GetImage().IsOk() && wxFileName::FileExists(source);
+            readable = job->GetImage().IsOk() && IsRegularFile(source);
         }
         if (!readable) {
             wxLogError("%s %s", wxString::Format(Translate("Could not open file '%s'."), source),

@@ -33,8 +33,10 @@ private:
 };
 
 // UTF-8 that refuses, and remembers refusing, what the reader would not
-// take back: a surrogate or a value past U+10FFFF. The configuration
-// writer drops a line it cannot convert without a word; this tells.
+// take back: a value past U+10FFFF. A lone surrogate is written as its
+// three bytes, as the toolkit writes a file name's encoded surrogate back.
+// The configuration writer drops a line it cannot convert without a word;
+// this tells.
 class StrictUtf8Output : public wxMBConvStrictUTF8 {
 public:
     size_t FromWChar(char* dst, size_t dstLen, const wchar_t* src, size_t srcLen = wxNO_LEN) const override
@@ -43,7 +45,7 @@ public:
         const size_t count = srcLen == wxNO_LEN ? std::wcslen(src) + 1 : srcLen;
         const bool encodable = std::all_of(src, src + count, [](wchar_t c) {
             const auto value = static_cast<uint32_t>(c);
-            return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+            return value <= 0x10FFFF;
         });
         const size_t length = encodable ? wxMBConvStrictUTF8::FromWChar(dst, dstLen, src, srcLen) : wxCONV_FAILED;
         refused = refused || length == wxCONV_FAILED;

@@ -18,7 +18,7 @@ class wxFileConfig;
 std::unique_ptr<wxFileConfig> ParsedConfig(const std::string& utf8);
 
 // The configuration's text (UTF-8); false when it could not be made,
-// among others when a value holds a surrogate or a value past U+10FFFF.
+// among others when a value holds a character past U+10FFFF.
 bool SavedText(wxFileConfig& config, std::string& utf8);
 
 // All of the bytes, written on through interruptions; false on an error,

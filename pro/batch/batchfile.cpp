@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
 #include <string>
 #include <unordered_set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <wx/fileconf.h>
-#include <wx/file.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 
@@ -20,6 +15,7 @@
 #include "batchlayout.h"
 #include "batchlines.h"
 #include "batchtext.h"
+#include "systemfiles.h"
 
 const char* const BatchFileFormat::kVersion = "1.1";
 
@@ -160,17 +156,6 @@ void ReadItems(wxFileConfig& config, std::vector<BatchFileItem>& items, bool& da
     config.SetPath("/");
 }
 
-// The mode the new file gets: the old file's, else the usual one for new files.
-mode_t TargetMode(const wxString& path)
-{
-    struct stat info;
-    if (::stat(path.fn_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return info.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // Counts what the configuration parser reports about lines it cannot use,
 // so the reader can tell the user in its own words.
 class ParseProblemCounter : public wxLog {
@@ -212,19 +197,10 @@ int FileExistsActionFromWord(const wxString& word)
 BatchFileFormat::ReadStatus BatchFileFormat::Read(const wxString& path)
 {
     *this = BatchFileFormat();
+    // The caller reports a file that cannot be read.
     std::string bytes;
-    {
-        wxLogNull quiet;  // the caller reports the file
-        wxFile input;
-        if (!wxFileName::FileExists(path) || !input.Open(path))
-            return ReadStatus::kUnreadable;
-        const wxFileOffset size = input.Length();
-        if (size == wxInvalidOffset || size > wxFileOffset(kMaxBatchFileBytes))
-            return ReadStatus::kUnreadable;
-        bytes.resize(static_cast<size_t>(size));
-        if (size > 0 && input.Read(&bytes[0], bytes.size()) != static_cast<ssize_t>(size))
-            return ReadStatus::kUnreadable;
-    }
+    if (!ReadRegularFile(path, kMaxBatchFileBytes, bytes))
+        return ReadStatus::kUnreadable;
     // Read from memory; nothing is written back.
     bool damagedText = false;
     const BatchLines lines = KeepIntactLines(DecodeBatchText(bytes, damagedText));
@@ -311,35 +287,6 @@ bool FileText(const BatchFileFormat& batch, std::string& bytes)
     return true;
 }
 
-// The new file is written beside the target, so that one rename on the
-// same file system replaces the old file completely or not at all.
-bool ReplaceFile(const wxFileName& target, const std::string& bytes)
-{
-    const wxString targetPath = target.GetFullPath();
-    const std::string pattern = (target.GetPathWithSep() + "txbXXXXXX").utf8_string();
-    std::vector<char> temporary(pattern.begin(), pattern.end());
-    temporary.push_back('\0');
-    const int fd = ::mkstemp(temporary.data());
-    const wxString temporaryPath = wxString::FromUTF8(temporary.data());
-    if (fd < 0) {
-        wxLogError(basalt::Translate("Unable to create the file '%s'."), temporaryPath);
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes.data(), bytes.size()) &&
-                         ::fchmod(fd, TargetMode(targetPath)) == 0 && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.data());
-        return false;
-    }
-    if (::rename(temporary.data(), targetPath.fn_str()) != 0) {
-        wxLogError(basalt::Translate("Unable to rename '%s' to '%s'."), temporaryPath, targetPath);
-        ::unlink(temporary.data());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool BatchFileFormat::Write(const wxString& path) const
@@ -362,7 +309,7 @@ bool BatchFileFormat::Write(const wxString& path) const
     }
     wxFileName target(path);
     target.MakeAbsolute();
-    if (!ReplaceFile(target, bytes)) {
+    if (!ReplaceFileWith(target.GetFullPath(), bytes)) {
         LogSaveFailed();
         return false;
     }

@@ -12,7 +12,10 @@ bool IsContinuation(char byte)
 
 // The length of the UTF-8 character that starts at bytes[at]; 0 when no
 // character of UTF-8 starts there (a stray byte, a cut or overlong
-// sequence, a surrogate, a value past U+10FFFF).
+// sequence, a value past U+10FFFF). An encoded surrogate (ED A0-BF 80-BF)
+// is a character: the toolkit carries a file name's encoded surrogate as
+// that surrogate and writes it back as the same three bytes, so a batch
+// keeps such a name only by taking it back.
 size_t Utf8CharacterLength(const std::string& bytes, size_t at)
 {
     const unsigned char lead = static_cast<unsigned char>(bytes[at]);
@@ -31,17 +34,16 @@ size_t Utf8CharacterLength(const std::string& bytes, size_t at)
         if (!IsContinuation(bytes[at + i]))
             return 0;
     const unsigned char second = static_cast<unsigned char>(bytes[at + 1]);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
-        (lead == 0xF4 && second >= 0x90))
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
         return 0;
     return length;
 }
 
 // Where the first byte from `offset` on that starts no character of UTF-8
-// stands, by the strict rule above; the text's size when there is none.
-// The toolkit's converter is laxer: it takes overlong forms (E0 80 AF for
-// "/"), surrogates and values past U+10FFFF, which would change a path or
-// not be written back.
+// stands, by the rule above; the text's size when there is none. The
+// toolkit's converter is laxer: it takes overlong forms (E0 80 AF for "/")
+// and values past U+10FFFF, which would change a path or not be written
+// back.
 size_t EndOfUtf8(const std::string& bytes, size_t offset)
 {
     size_t at = offset;
@@ -94,6 +96,12 @@ bool IsLatin1Symbol(char byte)
 // only from accented letters and symbols alternating ("Ç°É·"), which no
 // word writes: so a character right after another of more than one byte
 // (`afterAnother`) is evidence too.
+//
+// An encoded surrogate is no letter and follows the same rules: the one a
+// name's bytes ED A0 80 make, and the second half of an emoji written in
+// CESU-8, are evidence; one of symbols only ("í«»" makes U+DAFB) is not,
+// so an older batch that holds it beside an accented letter in a word
+// ("été") still reads as Latin-1.
 bool IsEvidenceOfUtf8(const std::string& bytes, size_t at, size_t length, bool afterAnother)
 {
     if (afterAnother)
@@ -170,7 +178,9 @@ void AppendLatin1(const std::string& bytes, size_t from, size_t to, std::string&
 // with only symbols for continuation bytes (a folder named with one CJK
 // character such as "宿"), cannot be told from Latin-1. And a Latin-1 text
 // all of whose accented letters make UTF-8 by chance is UTF-8 throughout,
-// read as such like every text the writer writes.
+// read as such like every text the writer writes: so is one whose only
+// letters outside ASCII are "í" before two symbols ("í«»"), read as a
+// surrogate, the price of keeping every name the toolkit gives.
 std::string DecodedLatin1OrDamagedUtf8(const std::string& bytes, size_t offset, bool& damaged)
 {
     std::string text;

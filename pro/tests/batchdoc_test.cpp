@@ -478,7 +478,7 @@ TEST_F(Batch, NulBytesAndUtf16FilesOpenWithAllTheirItems)
 }
 
 // A sequence that only looks like a character of UTF-8 (an overlong form,
-// a surrogate, a value past U+10FFFF) in a UTF-8 batch is damage, told;
+// a value past U+10FFFF) in a UTF-8 batch is damage, told;
 // what follows it stays in its line, and a save writes that line whole.
 TEST_F(Batch, ASequenceThatOnlyLooksLikeUtf8IsDamageThatASaveKeeps)
 {

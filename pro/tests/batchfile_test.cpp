@@ -16,10 +16,12 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "basalt/systempath.h"
 #include "batchfile.h"
 #include "batchlines.h"
 #include "batchtext.h"
 #include "support/batchenv.h"
+#include "testhome/oddnames.h"
 
 namespace fs = std::filesystem;
 using protest::Latin1AsUtf8;
@@ -338,6 +340,45 @@ TEST_F(BatchFile, TextEncodings)
         cases.push_back({std::string("UTF-8 with ") + what + " in an item", inCommand,
                          {"-i \"/photos/Malm\xC3\xB6/" + replacedEach + "xIMG_0000.png\""}, true, "/out"});
     }
+    // An encoded surrogate is what the toolkit makes of a file name's bytes
+    // ED A0 80: a character like any other, read as that surrogate without
+    // a word of damage. In a batch damaged elsewhere whose only letter it
+    // is, it tells UTF-8 (its last byte is no Latin-1 symbol), so its line
+    // still reads as written.
+    const struct {
+        const char* what;
+        const char* bytes;
+    } surrogates[] = {
+        {"an encoded surrogate", "\xED\xA0\x80"},
+        {"an encoded low surrogate", "\xED\xB0\x80"},
+        {"an emoji in CESU-8", "\xED\xA0\xBD\xED\xB8\x80"},
+    };
+    for (const auto& [what, surrogate] : surrogates) {
+        const std::string sequence = std::string(surrogate) + "x";
+        std::string inFolder = malmoWritten;
+        inFolder.insert(inFolder.find("Folder=/out\n") + std::string("Folder=/out").size(), sequence);
+        cases.push_back({std::string("UTF-8 with ") + what + " in the output folder", inFolder, {malmoPhoto}, false,
+                         "/out" + sequence});
+        std::string inCommand = malmoWritten;
+        inCommand.insert(inCommand.find("IMG_0000"), sequence);
+        cases.push_back({std::string("UTF-8 with ") + what + " in an item", inCommand,
+                         {"-i \"/photos/Malm\xC3\xB6/" + sequence + "IMG_0000.png\""}, false, "/out"});
+        std::string damagedElsewhere = programWritten(surrogate);
+        damagedElsewhere.insert(damagedElsewhere.find("Folder=/out\n") + std::string("Folder=/out").size(), stray);
+        cases.push_back({std::string("UTF-8 of a folder named with ") + what + ", a stray byte in another line",
+                         damagedElsewhere, {"-i \"/photos/" + std::string(surrogate) + "/IMG_0000.png\""}, true,
+                         "/out\xC3\xBF"});
+    }
+    // The price of keeping those names, a known limit: a Latin-1 batch whose
+    // only letters outside ASCII are "í" before two symbols ("í«»") is UTF-8
+    // throughout and holds a surrogate. Beside an accented letter in a word,
+    // the same "í«»" reads as Latin-1, as ever.
+    cases.push_back({"Latin-1 whose only letters outside ASCII are \"\xC3\xAD\xC2\xAB\xC2\xBB\"",
+                     "Version=1.0\n[Items/Item0]\nCmd=-i \"/photos/\xED\xAB\xBB/a.png\"\n",
+                     {"-i \"/photos/\xED\xAB\xBB/a.png\""}, false});
+    cases.push_back({"Latin-1 with \"\xC3\xAD\xC2\xAB\xC2\xBB\" beside an accented letter in a word",
+                     "Version=1.0\n[Items/Item0]\nCmd=-i \"/photos/\xED\xAB\xBB/\xE9t\xE9.png\"\n",
+                     {"-i \"/photos/\xC3\xAD\xC2\xAB\xC2\xBB/\xC3\xA9t\xC3\xA9.png\""}, false});
     for (const auto& c : cases) {
         ASSERT_EQ(ReadText(c.bytes), BatchFileFormat::ReadStatus::kRead) << c.what;
         std::vector<std::string> read;
@@ -446,6 +487,8 @@ TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // Russian
         "\xE5\x86\x99\xE7\x9C\x9F",                      // Japanese
         "Praha \xE2\x80\x93 \xC5\xBD" "i\xC5\xBE" "kov",  // Czech, with a dash
+        "s\xED\xA0\x80",                                // an encoded surrogate, as the toolkit gives it
+        "e\xED\xA0\xBD\xED\xB8\x80",                    // an emoji in CESU-8
     };
     // Names without a Latin letter, none of whose characters tells UTF-8
     // from Latin-1 on its own (each has only symbols for continuation
@@ -466,17 +509,15 @@ TEST(BatchText, AStrayRunInAUtf8BatchChangesOnlyItsOwnLine)
     std::mt19937 random(20270314u);
     const auto below = [&random](size_t n) { return size_t(random() % n); };
     // What passes for UTF-8 with a lax reader but is none: an overlong
-    // form, a surrogate, a value past U+10FFFF.
+    // form, a value past U+10FFFF. (An encoded surrogate is a character.)
     const auto lookalike = [&below]() -> std::string {
         const auto continuation = [&below] { return char(0x80 + below(0x40)); };
-        switch (below(5)) {
+        switch (below(4)) {
         case 0:
             return {char(0xC0 + below(2)), continuation()};
         case 1:
             return {'\xE0', char(0x80 + below(0x20)), continuation()};
         case 2:
-            return {'\xED', char(0xA0 + below(0x20)), continuation()};
-        case 3:
             return {'\xF0', char(0x80 + below(0x10)), continuation(), continuation()};
         default: {
             const char lead = char(0xF4 + below(4));
@@ -685,6 +726,76 @@ TEST_F(BatchFile, SaveReplacesTheOldFileAndKeepsItsPermissions)
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(FileCount(), 1u);
+}
+
+// A batch file and its folder named by bytes that are no UTF-8, as the
+// toolkit gives them: a save writes that very file, made and renamed in
+// that folder, keeps its mode when it replaces it, and leaves nothing else
+// (no temporary file, no file under the name's UTF-8); the batch reads back.
+TEST_F(BatchFile, ASaveUnderANameThatIsNoUtf8WritesThatFileAndNothingElse)
+{
+    size_t folders = 0;
+    for (const auto& name : testhome::OddNames()) {
+        const std::string folder = dir.Path("in " + name.stem);
+        ASSERT_TRUE(fs::create_directory(folder)) << name.label;
+        ++folders;
+        const std::string target = folder + "/b" + name.stem + ".txb";
+        const wxString path = basalt::PathFromSystem(target.c_str());
+        ASSERT_EQ(basalt::SystemPath(path), target) << name.label;
+        BatchFileFormat written;
+        const wxString photo = basalt::PathFromSystem((folder + "/" + name.stem + ".png").c_str());
+        written.items.push_back({"", "-i \"" + photo + "\"", true});
+        written.outputFolder = basalt::PathFromSystem(folder.c_str());
+        for (const mode_t mode : {mode_t(0), mode_t(0640)}) {
+            if (mode != 0) {
+                ASSERT_EQ(::chmod(target.c_str(), mode), 0) << name.label;
+            }
+            protest::LogCapture log;
+            ASSERT_TRUE(written.Write(path)) << name.label << ": " << log.Joined();
+            EXPECT_TRUE(log.errors.empty()) << name.label << ": " << log.Joined();
+            EXPECT_EQ(protest::EntryCount(folder), 1u) << name.label;
+            struct stat info;
+            ASSERT_EQ(::stat(target.c_str(), &info), 0) << name.label;
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << name.label;
+            if (mode != 0) {
+                EXPECT_EQ(info.st_mode & 07777, mode) << name.label;
+            }
+        }
+        EXPECT_EQ(FileCount(), folders) << name.label << ": nothing beside the folders";
+        ASSERT_EQ(file.Read(path), BatchFileFormat::ReadStatus::kRead) << name.label;
+        ASSERT_EQ(file.items.size(), 1u) << name.label;
+        EXPECT_EQ(file.items[0].command, written.items[0].command) << name.label;
+        EXPECT_EQ(file.outputFolder, written.outputFolder) << name.label;
+        EXPECT_FALSE(file.damagedLines) << name.label;
+    }
+}
+
+// A path whose text has no bytes for the system names no file: its save
+// fails with a message, never as a success, and writes nothing anywhere,
+// not even in the folder that the text's UTF-8 names. Such a text holds
+// U+100000 (typed, say): the toolkit's conversion takes that character for
+// the stand-in of a NUL byte.
+TEST_F(BatchFile, ASaveToAPathWithoutBytesFailsWithAMessage)
+{
+    const std::string folder = dir.Path("pua\xF4\x80\x80\x80");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const wxString inFolder = wxString::FromUTF8(folder + "/b.txb");
+    const wxString named = wxString::FromUTF8(dir.Path("b\xF4\x80\x80\x80.txb"));
+    for (const wxString& path : {inFolder, named}) {
+        ASSERT_FALSE(path.empty());
+        ASSERT_EQ(basalt::SystemPath(path), "") << "the precondition: the text has no bytes";
+        BatchFileFormat written;
+        written.items.push_back({"", "-i \"/a.jpg\"", true});
+        protest::AssertCapture asserts;
+        protest::LogCapture log;
+        EXPECT_FALSE(written.Write(path));
+        EXPECT_TRUE(log.Contains("Unable to create the file")) << log.Joined();
+        EXPECT_TRUE(log.Contains("Saving batch failed.")) << log.Joined();
+        EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+        EXPECT_EQ(protest::EntryCount(folder), 0u);
+        EXPECT_EQ(FileCount(), 1u) << "only the folder";
+        EXPECT_EQ(file.Read(path), BatchFileFormat::ReadStatus::kUnreadable);
+    }
 }
 
 TEST_F(BatchFile, FailedSaveLeavesTheOldFileAsItWas)
@@ -1538,6 +1649,52 @@ TEST_F(BatchFile, AnUnquotedValueKeepsItsUnicodeBlanksInEveryLocale)
     }
 }
 
+// The toolkit gives a file name's encoded surrogate as a lone surrogate:
+// the writer writes it as its three bytes, wherever it stands, and the
+// reader takes it back as that surrogate, without a word of damage.
+TEST_F(BatchFile, ASurrogateIsWrittenAsItsThreeBytesAndReadsBack)
+{
+    const auto text = [](std::initializer_list<wxUint32> surrogates) {
+        wxString name;
+        for (const wxUint32 surrogate : surrogates)
+            name += wxUniChar(surrogate);
+        return name;
+    };
+    const struct {
+        const char* what;
+        wxString name;
+        const char* bytes;
+    } cases[] = {
+        {"a high surrogate", text({0xD800}), "\xED\xA0\x80"},
+        {"a low surrogate", text({0xDFFF}), "\xED\xBF\xBF"},
+        {"an emoji in CESU-8", text({0xD83D, 0xDE00}), "\xED\xA0\xBD\xED\xB8\x80"},
+    };
+    for (const auto& c : cases) {
+        BatchFileFormat written;
+        written.items.push_back({"", "-i \"/photos/" + c.name + "/s" + c.name + ".png\"", true});
+        written.outputFolder = "/out/" + c.name;
+        written.outputFormat = "png" + c.name;
+        protest::AssertCapture asserts;
+        protest::LogCapture log;
+        ASSERT_TRUE(written.Write(dir.Path("b.txb"))) << c.what << ": " << log.Joined();
+        const std::string saved = ReadFile(dir.Path("b.txb"));
+        const std::string bytes = c.bytes;
+        EXPECT_NE(saved.find("Cmd=-i \"/photos/" + bytes + "/s" + bytes + ".png\"\n"), std::string::npos)
+            << c.what << ": " << saved;
+        EXPECT_NE(saved.find("Output\\ Folder=/out/" + bytes + "\n"), std::string::npos) << c.what << ": " << saved;
+
+        ASSERT_EQ(file.Read(dir.Path("b.txb")), BatchFileFormat::ReadStatus::kRead) << c.what;
+        ASSERT_EQ(file.items.size(), 1u) << c.what;
+        EXPECT_EQ(file.items[0].command, written.items[0].command) << c.what;
+        EXPECT_EQ(file.outputFolder, written.outputFolder) << c.what;
+        EXPECT_EQ(file.outputFormat, written.outputFormat) << c.what;
+        EXPECT_FALSE(file.damagedLines) << c.what;
+        EXPECT_TRUE(log.errors.empty()) << c.what << ": " << log.Joined();
+        EXPECT_TRUE(asserts.Failures().empty()) << c.what << ": " << asserts.Failures().front();
+        EXPECT_EQ(FileCount(), 1u) << c.what;
+    }
+}
+
 // A value with a character that UTF-8 cannot hold, or that the reader
 // would not take back, fails the save as any failed save does: the old
 // file stays as it was and no temporary file is left.
@@ -1549,9 +1706,12 @@ TEST_F(BatchFile, ASaveOfAValueItCannotWriteFailsAndKeepsTheOldFile)
     } cases[] = {
         {"a value past U+10FFFF in the output folder",
          [](BatchFileFormat& batch) { batch.outputFolder = "/out/" + wxString(wxUniChar(0x110000)) + "x"; }},
-        {"a surrogate in an item",
+        {"a value past U+10FFFF beside a surrogate in an item",
          [](BatchFileFormat& batch) {
-             batch.items.push_back({"", "-i \"/photos/" + wxString(wxUniChar(0xD800)) + "x.png\"", true});
+             batch.items.push_back({"",
+                                    "-i \"/photos/" + wxString(wxUniChar(0xD800)) + "x" +
+                                        wxString(wxUniChar(0x110000)) + ".png\"",
+                                    true});
          }},
         {"a value past U+10FFFF in the output format",
          [](BatchFileFormat& batch) { batch.outputFormat = "png" + wxString(wxUniChar(0x1FFFFF)); }},

@@ -6,8 +6,10 @@
 
 #include <wx/strconv.h>
 
+#include "basalt/systempath.h"
 #include "common/filterdoc.h"
 #include "support/batchenv.h"
+#include "testhome/oddnames.h"
 
 namespace {
 
@@ -99,6 +101,41 @@ TEST_F(BatchPaths, ASavedBatchReopensWithEverySourceAndTheOutputFolderUnchanged)
     }
     EXPECT_EQ(reopened.m_outputFolder, batch.m_outputFolder);
     EXPECT_FALSE(reopened.IsModified());
+}
+
+// A photo under each name whose bytes are no UTF-8, as the toolkit gives it
+// (a stray byte, an overlong form, an encoded surrogate, an emoji in
+// CESU-8), is an item of a saved batch that reopens with that photo found
+// under the very same bytes, and no word of damage.
+TEST_F(BatchPaths, APhotoUnderEveryOddNameComesBackFromASavedBatchUnderItsOwnBytes)
+{
+    for (const auto& name : testhome::OddNames()) {
+        const std::string file = dir.Path("src") + "/" + name.stem + ".png";
+        std::filesystem::copy_file(photo, file);
+        const wxString path = basalt::PathFromSystem(file.c_str());
+        ASSERT_EQ(basalt::SystemPath(path), file) << name.label << ": the toolkit's text names the file";
+        protest::ScriptedBatch batch;
+        batch.SetBatchMode(true);
+        FilterDoc* job = batch.CreateJob(path, wxString());
+        ASSERT_NE(job, nullptr) << name.label;
+        batch.AddJob(job, true);
+        batch.SetOutputFormat("png");
+        const std::string saved = dir.Path("odd.txb");
+        {
+            protest::LogCapture log;
+            ASSERT_TRUE(batch.OnSaveDocument(saved)) << name.label << ": " << log.Joined();
+        }
+
+        protest::ScriptedBatch reopened;
+        protest::LogCapture log;
+        ASSERT_TRUE(reopened.Open(saved)) << name.label << ": " << log.Joined();
+        EXPECT_TRUE(log.errors.empty()) << name.label << ": " << log.Joined();
+        ASSERT_EQ(reopened.GetJobCount(), 1u) << name.label;
+        FilterDoc* item = reopened.GetJobs().Get(0);
+        EXPECT_EQ(basalt::SystemPath(item->GetFilename()), file) << name.label;
+        EXPECT_TRUE(item->GetImage().IsOk()) << name.label;
+        EXPECT_FALSE(reopened.IsModified()) << name.label;
+    }
 }
 
 // Control bytes are legal in file names, and the batch file takes most of

@@ -114,7 +114,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string Latin1AsUtf8(const std::string& bytes);
 
 // Sequences that a lax reader takes for characters of UTF-8 but that are
-// none: overlong forms, a surrogate, a value past U+10FFFF.
+// none: overlong forms, a value past U+10FFFF. (An encoded surrogate is a
+// character of a batch: the toolkit gives file names such characters.)
 struct Utf8Lookalike {
     const char* what;
     const char* bytes;
@@ -122,7 +123,6 @@ struct Utf8Lookalike {
 inline constexpr Utf8Lookalike kUtf8Lookalikes[] = {
     {"an overlong NUL", "\xE0\x80\x80"},
     {"an overlong slash", "\xE0\x80\xAF"},
-    {"a surrogate", "\xED\xA0\x80"},
     {"a value past U+10FFFF", "\xF4\x90\x80\x80"},
 };
 
