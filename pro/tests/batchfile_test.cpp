@@ -777,6 +777,8 @@ TEST_F(BatchFile, ASaveUnderANameThatIsNoUtf8WritesThatFileAndNothingElse)
 // the stand-in of a NUL byte.
 TEST_F(BatchFile, ASaveToAPathWithoutBytesFailsWithAMessage)
 {
+    // U+100000 is the toolkit's stand-in for a zero byte, which no path holds.
+    testhome::UseToolkitFileNames();
     const std::string folder = dir.Path("pua\xF4\x80\x80\x80");
     ASSERT_TRUE(fs::create_directory(folder));
     const wxString inFolder = wxString::FromUTF8(folder + "/b.txb");

@@ -41,7 +41,8 @@ std::string SystemPath(const wxString& path)
             if (c.GetValue() > 0x10FFFF)
                 return std::string();
     const wxCharBuffer bytes = path.mb_str(*wxConvFileName);
-    if (!bytes.data() || bytes.length() == 0)
+    // A NUL would end the path early: the system would get another one.
+    if (!bytes.data() || bytes.length() == 0 || std::memchr(bytes.data(), 0, bytes.length()))
         return std::string();
     // A character the conversion cannot write may be dropped, not refused:
     // a name that lost a character names another file.

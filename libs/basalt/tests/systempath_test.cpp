@@ -85,6 +85,9 @@ TEST(SystemPath, ATextWithoutBytesHasNoPath)
     EXPECT_EQ(SystemPath(static_cast<const char*>(nullptr)), "");
     EXPECT_EQ(SystemPath(""), "");
     EXPECT_EQ(Utf8Path(wxString()), "");
+    // A NUL, or the stand-in of a zero byte, would end the path early.
+    EXPECT_EQ(SystemPath(wxString(L"/tmp/a\0b.png", 13)), "");
+    EXPECT_EQ(SystemPath(wxString(L"/tmp/a") + wxUniChar(0x100000) + L"b.png"), "");
     // F4 90 80 80 comes in as a value past U+10FFFF: it has no UTF-8.
     const wxString pastUnicode = PathFromSystem("/tmp/big\xF4\x90\x80\x80.png");
     ASSERT_FALSE(pastUnicode.empty());
