@@ -24,6 +24,7 @@
 #include "dialogs/batchsettings.h"
 #include "dialogs/folderchooser.h"
 #include "mainframe/mainframe.h"
+#include "mainframe/shownfilehistory.h"
 #include "resizers/savedialog.h"
 
 using basalt::Translate;
@@ -194,7 +195,7 @@ bool LattixApp::StartBatch()
 wxFileHistory* LattixApp::GetRecentBatches()
 {
     if (!m_recentBatches) {
-        m_recentBatches = new wxFileHistory(kRecentBatchCount, kFirstRecentBatchId);
+        m_recentBatches = new ShownFileHistory(kRecentBatchCount, kFirstRecentBatchId);
         LoadFileHistory(*m_recentBatches, kRecentBatchesGroup);
     }
     return m_recentBatches;

@@ -17,6 +17,7 @@
 #include "app/commandline.h"
 #include "app/opendialogs.h"
 #include "app/processingpreferences.h"
+#include "basalt/displaylog.h"
 #include "basalt/languages.h"
 #include "basalt/msgbox.h"
 #include "basalt/settings.h"
@@ -100,6 +101,7 @@ void LattixApp::UninstallServices()
 bool LattixApp::InitApp()
 {
     InstallServices();
+    m_log = std::make_unique<basalt::AppDisplayLog>();
     SetSignalHandler(SIGTERM, OnTerminationSignal);
 
     codec::EnableExtendedPixelFormats();

@@ -18,6 +18,9 @@ class wxFileHistory;
 class wxTimer;
 class wxEventLoopBase;
 class DialogRefusal;
+namespace basalt {
+class AppDisplayLog;
+}
 
 class LattixApp : public txAppBase {
 public:
@@ -145,6 +148,9 @@ private:
     bool m_started = false;
     std::unique_ptr<DialogRefusal> m_dialogRefusal;
     std::unique_ptr<wxTimer> m_endTimer;
+    // Messages name files whose names may be no UTF-8: the log shows them
+    // as valid text.
+    std::unique_ptr<basalt::AppDisplayLog> m_log;
 };
 
 class Txp2App : public LattixApp {

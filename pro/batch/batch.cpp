@@ -474,8 +474,8 @@ wxString BatchDoc::AskSaveFileName()
 
 int BatchDoc::AskYesNoCancel(const wxString& question, long icon)
 {
-    return wxMessageBox(question, basalt::GetAppDisplayName(), wxYES_NO | wxCANCEL | icon | wxCENTRE,
-                        GetBatchDialogParent());
+    return basalt::MessageBox(question, basalt::GetAppDisplayName(), wxYES_NO | wxCANCEL | icon | wxCENTRE,
+                              GetBatchDialogParent());
 }
 
 void BatchDoc::ShowWarningBox(const wxString& message)

@@ -8,12 +8,12 @@
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include "basalt/msgbox.h"
 #include "basalt/platform.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
@@ -181,7 +181,7 @@ bool GlobalBatchSettingsDialog::EnsureOutputFolders()
     const wxString question =
         wxString::Format(Translate("The folder '%s' doesn't exist.\nDo you want this folder to be created now?"),
                          missing[0]);
-    if (wxMessageBox(question, wxTheApp->GetAppDisplayName(), wxYES_NO, this) != wxYES)
+    if (basalt::MessageBox(question, wxTheApp->GetAppDisplayName(), wxYES_NO, this) != wxYES)
         return false;
     for (const wxString& path : missing) {
         if (!basalt::CreateFolderPath(path + wxFILE_SEP_PATH) || !wxFileName::DirExists(path)) {

@@ -9,6 +9,7 @@
 #include "app/toolbarsetting.h"
 #include "app/txappservices.h"
 #include "basalt/msgbox.h"
+#include "basalt/systempath.h"
 #include "basalt/utils.h"
 #include "common/dimensiontext.h"
 #include "common/filterdoc.h"
@@ -186,7 +187,8 @@ void MainFrame::SplitForBatchPanel(int sashPosition)
 
 void MainFrame::SetTitleAndFile(const wxString& title)
 {
-    SetTitle(title);
+    // It names the photo and the batch file, whose names may be no UTF-8.
+    SetTitle(basalt::DisplayPath(title));
     TxAppServices& app = GetTxAppServices();
     wxString file;
     if (BatchDoc* batch = app.GetCurrentBatch()) {

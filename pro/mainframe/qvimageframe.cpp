@@ -11,6 +11,7 @@
 #include "basalt/settings.h"
 #include "basalt/translate.h"
 #include "mainframe/framegeometry.h"
+#include "mainframe/shownfilehistory.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void qvImageFrame::AddRecentImagesMenu(wxMenu* menu)
     menu->Insert(position + 1, wxID_ANY, basalt::Translate("Recent Images"), submenu);
 
     delete g_recentImages;
-    g_recentImages = new wxFileHistory(kRecentImageCount, wxID_FILE1);
+    g_recentImages = new ShownFileHistory(kRecentImageCount, wxID_FILE1);
     LoadFileHistory(*g_recentImages, kRecentImagesGroup);
     g_clearMenuId = submenu->Append(wxID_ANY, basalt::Translate("Clear Menu"))->GetId();
     g_recentImages->UseMenu(submenu);

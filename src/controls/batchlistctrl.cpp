@@ -1,5 +1,6 @@
 #include "controls/batchlistctrl.h"
 
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "common/filterdoc.h"
@@ -40,7 +41,10 @@ wxString BatchListCtrl::ColumnText(FilterDoc* job, int column, wxWindow* measure
 {
     switch (column) {
     case kColumnFileName:
-        return basalt::EllipsizePathToWidth(job->GetImage().GetPath(), measure, "", std::max(1, width - 8));
+        // Shown as valid text before it is measured: the measure is the
+        // text GTK gets.
+        return basalt::EllipsizePathToWidth(basalt::DisplayPath(job->GetImage().GetPath()), measure, "",
+                                            std::max(1, width - 8));
     case kColumnInputSize: {
         const codec::BasicImageInfo info = job->GetJobImageInfo();
         return wxString::Format(Translate("%d px x %d px @ %s DPI"), int(info.GetWidth()), int(info.GetHeight()),

@@ -7,9 +7,11 @@
 #include <wx/datetime.h>
 #include <wx/utils.h>
 
+#include "basalt/displaylog.h"
 #include "basalt/msgbox.h"
 #include "basalt/platform.h"
 #include "basalt/settings.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "batch.h"
@@ -40,7 +42,7 @@ wxString MakeTitle(BatchDoc* batch, bool singleMode, bool forPrint)
         return Translate("Saving for print...");
     FilterDoc* job = SaveSequence::SingleJob(batch);
     return wxString::Format("%s - %s", Translate("Save"),
-                            job ? job->GetOutputFilePath() : wxString());
+                            job ? basalt::DisplayPath(job->GetOutputFilePath()) : wxString());
 }
 
 wxGauge* MakeGauge(wxWindow* parent, const wxSize& size)
@@ -213,9 +215,9 @@ bool SaveDialog::IsFinished() const
 bool SaveDialog::Run()
 {
     wxLog* previous = nullptr;
-    wxLogTextCtrl* target = nullptr;
+    wxLog* target = nullptr;
     if (!m_singleMode) {
-        target = new wxLogTextCtrl(m_log);
+        target = new basalt::DisplayLog<wxLogTextCtrl>(m_log);
         previous = wxLog::SetActiveTarget(target);
     }
     GetEventHandler()->QueueEvent(new wxCommandEvent(SaveItemFinishedEvent, 0));

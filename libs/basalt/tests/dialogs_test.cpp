@@ -14,11 +14,13 @@
 #include "basalt/appservices.h"
 #include "basalt/languages.h"
 #include "basalt/msgbox.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
 #include "support/app_services_double.h"
 #include "guitest/dialogdriver.h"
 #include "support/wx_gui_app.h"
+#include "testhome/oddnames.h"
 
 namespace basalt {
 namespace {
@@ -150,6 +152,31 @@ TEST_F(DialogsTest, AskYesNo)
     DialogDriver no(wxID_NO);
     EXPECT_FALSE(AskYesNo("Continue?", nullptr, "Question"));
     EXPECT_EQ(no.Records().at(0).title, "Question");
+}
+
+// A message and a caption naming a file whose name is no UTF-8 reach the
+// box as valid text, each stray byte shown as U+FFFD, whichever way the
+// box is asked for.
+TEST_F(DialogsTest, MessageBoxesShowANameThatIsNoUtf8AsValidText)
+{
+    for (const auto& name : testhome::OddNames()) {
+        const wxString path = PathFromSystem(("/p/" + name.stem + ".png").c_str());
+        DialogDriver answerer(wxID_YES);
+        ShowWarningMessage("Could not open '" + path + "'.", nullptr, path);
+        ShowMessageBox(kErrorMessage, path, nullptr, path);
+        AskYesNo(path + "?", nullptr, path);
+        MessageBox(path, path, wxYES_NO, nullptr);
+        ASSERT_EQ(answerer.Records().size(), 4u) << name.label;
+        const std::string expected = "/p/" + testhome::ShownStem(name) + ".png";
+        for (const guitest::DialogRecord& record : answerer.Records()) {
+            for (const wxString& text : {record.message, record.title}) {
+                const wxScopedCharBuffer utf8 = text.utf8_str();
+                const std::string shown(utf8.data(), utf8.length());
+                EXPECT_TRUE(testhome::IsStrictUtf8(shown)) << name.label;
+                EXPECT_NE(shown.find(expected), std::string::npos) << name.label << ": " << shown;
+            }
+        }
+    }
 }
 
 TEST_F(DialogsTest, OpenFileErrorShowsTheFullPathInTheCurrentLanguage)

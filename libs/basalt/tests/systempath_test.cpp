@@ -1,6 +1,7 @@
 // A path's text and the bytes the system knows it by: every name on disk,
 // UTF-8 or not, goes from bytes to text and back unchanged, reaches the
-// same file through the program's paths, and shows as valid text.
+// same file through the program's paths, and shows as valid text, in the
+// log too.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/file.h>
 
+#include "basalt/displaylog.h"
 #include "basalt/filesys.h"
 #include "basalt/systempath.h"
 #include "support/temp_dir.h"
@@ -109,6 +111,52 @@ TEST(SystemPath, ANameShowsAsValidTextWithAReplacementPerStrayByte)
     const wxString plain = wxString::FromUTF8("/Fotos/Malmö/日本.jpg");
     EXPECT_TRUE(IsDisplayable(plain));
     EXPECT_EQ(DisplayPath(plain), plain);
+}
+
+// The texts a log target was given to show.
+class ShownLog : public wxLog {
+public:
+    wxString text;
+
+protected:
+    void DoLogText(const wxString& message) override { text += message + "\n"; }
+};
+
+TEST(SystemPath, ALogShowsTheNamesItsMessagesHoldAsValidText)
+{
+    for (const auto& name : OddNames()) {
+        const wxString path = PathFromSystem(("/p/" + name.stem + ".png").c_str());
+        DisplayLog<ShownLog> log;
+        wxLog* const previous = wxLog::SetActiveTarget(&log);
+        wxLogError("Could not open '%s'.", path);
+        wxLogMessage("Name: '%s'", path);
+        wxLog::SetActiveTarget(previous);
+        const std::string shown = Utf8Of(log.text);
+        EXPECT_TRUE(testhome::IsStrictUtf8(shown)) << name.label;
+        EXPECT_EQ(Count(shown, "'/p/" + testhome::ShownStem(name) + ".png'"), 2u) << name.label << ": " << shown;
+        EXPECT_EQ(Count(shown, testhome::kReplacementUtf8), size_t(2 * name.strayBytes)) << name.label;
+    }
+}
+
+// The application's log is its own while it runs. The toolkit's clean-up
+// at the program's end deletes the active target and puts one of its own
+// in its place, which is then left alone.
+TEST(SystemPath, TheApplicationsLogGivesBackTheTargetBeforeIt)
+{
+    ShownLog before;
+    wxLog* const outer = wxLog::SetActiveTarget(&before);
+    {
+        AppDisplayLog log;
+        EXPECT_NE(wxLog::GetActiveTarget(), &before);
+    }
+    EXPECT_EQ(wxLog::GetActiveTarget(), &before);
+    auto* const cleanUps = new ShownLog;
+    {
+        AppDisplayLog log;
+        delete wxLog::SetActiveTarget(cleanUps);
+    }
+    EXPECT_EQ(wxLog::GetActiveTarget(), cleanUps);
+    delete wxLog::SetActiveTarget(outer);
 }
 
 } // namespace

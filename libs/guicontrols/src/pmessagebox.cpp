@@ -4,12 +4,13 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
-#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "basalt/msgbox.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 
 namespace {
@@ -26,21 +27,6 @@ wxString IconArt(long style)
     if (style & wxICON_WARNING)
         return wxART_WARNING;
     return wxART_INFORMATION;
-}
-
-int PlainMessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent)
-{
-    wxMessageDialog dialog(parent, message, caption, style);
-    switch (dialog.ShowModal()) {
-    case wxID_YES:
-        return wxYES;
-    case wxID_NO:
-        return wxNO;
-    case wxID_OK:
-        return wxOK;
-    default:
-        return wxCANCEL;
-    }
 }
 
 // Switches the store to the key's group for the lifetime of the object and
@@ -73,7 +59,7 @@ wxEND_EVENT_TABLE()
 
 wxPMessageDialog::wxPMessageDialog(wxWindow* parent, const wxString& message, const wxString& caption, long style,
                                    const wxPMessageOptions& options)
-    : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, basalt::DisplayPath(caption), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
       m_disableNoWhenChecked(options.dontRememberNo),
       m_style(style)
@@ -84,8 +70,9 @@ wxPMessageDialog::wxPMessageDialog(wxWindow* parent, const wxString& message, co
     const wxBitmap icon = wxArtProvider::GetBitmap(IconArt(style), wxART_OTHER);
     row->Add(new wxStaticBitmap(this, wxID_ANY, icon, wxDefaultPosition, wxDefaultSize, 0, "staticBitmap"), 0,
              wxRIGHT, kBorder);
-    row->Add(new wxStaticText(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 1,
-             wxALL, kBorder);
+    auto* text = new wxStaticText(this, wxID_ANY, basalt::DisplayPath(message), wxDefaultPosition, wxDefaultSize, 0,
+                                  "staticText");
+    row->Add(text, 1, wxALL, kBorder);
     column->Add(row, 1, wxEXPAND);
     column->AddSpacer(kBorder);
     if (wxSizer* buttons = CreateStdDialogButtonSizer(style & (wxOK | wxCANCEL | wxYES | wxNO)))
@@ -170,7 +157,7 @@ int wxPMessageBox(const wxString& key, const wxString& message, const wxString& 
     if (!config)
         config = wxConfigBase::Get(false);
     if (key.empty() || !config)
-        return PlainMessageBox(message, caption, style, parent);
+        return basalt::MessageBox(message, caption, style, parent);
 
     HiddenDialogEntry entry(config, key);
     const long stored = entry.Read();

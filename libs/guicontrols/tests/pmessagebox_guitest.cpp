@@ -12,8 +12,10 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 
+#include "basalt/systempath.h"
 #include "guicontrols/pmessagebox.h"
 #include "guitest/guitest.h"
+#include "testhome/oddnames.h"
 
 namespace {
 
@@ -177,4 +179,35 @@ TEST_F(MessageBox, WithoutAKeyItIsAnOrdinaryMessageBox)
         EXPECT_EQ(answerer.Records()[0].message, "Something to note.");
     }
     EXPECT_FALSE(config->HasGroup("/HiddenDialogs"));
+}
+
+// A message and a caption naming a file whose name is no UTF-8 show as
+// valid text, each stray byte as U+FFFD, in the box with the tick and in
+// the ordinary one.
+TEST_F(MessageBox, ANameThatIsNoUtf8ShowsAsValidText)
+{
+    for (const auto& name : testhome::OddNames()) {
+        const wxString path = basalt::PathFromSystem(("/p/" + name.stem + ".png").c_str());
+        std::vector<wxString> texts;
+        DialogDriver answerer([&](wxDialog& d) {
+            texts.push_back(d.GetTitle());
+            if (auto* plain = dynamic_cast<wxMessageDialog*>(&d)) {
+                texts.push_back(plain->GetMessage());
+                return int(wxID_OK);
+            }
+            texts.push_back(d.FindWindow("staticText")->GetLabel());
+            return int(wxOK);
+        });
+        config->DeleteAll();
+        EXPECT_EQ(wxPMessageBox("OddName", path, path, wxOK, nullptr, config.get()), wxOK);
+        EXPECT_EQ(wxPMessageBox("", path, path, wxOK, nullptr, config.get()), wxOK);
+        ASSERT_EQ(texts.size(), 4u) << name.label;
+        const std::string expected = "/p/" + testhome::ShownStem(name) + ".png";
+        for (const wxString& text : texts) {
+            const wxScopedCharBuffer utf8 = text.utf8_str();
+            const std::string shown(utf8.data(), utf8.length());
+            EXPECT_TRUE(testhome::IsStrictUtf8(shown)) << name.label;
+            EXPECT_EQ(shown, expected) << name.label;
+        }
+    }
 }

@@ -13,6 +13,12 @@ enum MessageKind { kWarningMessage = 0, kErrorMessage = 1 };
 // object exists).
 wxString GetAppDisplayName();
 
+// The toolkit's message box, its message and caption shown as valid text:
+// a name that is no UTF-8 shows each stray byte as U+FFFD (DisplayPath).
+// Every message box that may name a file goes through here. Answers as
+// wxMessageBox does (wxYES, wxNO, wxOK, wxCANCEL).
+int MessageBox(const wxString& message, const wxString& caption, long style, wxWindow* parent = nullptr);
+
 // Yes/No box with a question icon; an empty caption gives the application's
 // display name. True when the user chose Yes.
 bool AskYesNo(const wxString& question, wxWindow* parent, const wxString& caption);

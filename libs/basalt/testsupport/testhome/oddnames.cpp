@@ -54,4 +54,17 @@ bool IsStrictUtf8(const std::string& bytes)
     return true;
 }
 
+std::string ShownStem(const OddName& name)
+{
+    std::string shown;
+    for (const char byte : name.stem) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            break;
+        shown += byte;
+    }
+    for (int i = 0; i < name.strayBytes; ++i)
+        shown += kReplacementUtf8;
+    return shown;
+}
+
 } // namespace testhome

@@ -30,4 +30,8 @@ bool IsStrictUtf8(const std::string& bytes);
 // The bytes shown for a name's stray bytes: U+FFFD in UTF-8.
 inline const char* const kReplacementUtf8 = "\xEF\xBF\xBD";
 
+// The stem as a window must show it, in UTF-8: each name of the table is
+// ASCII followed by its stray bytes, which show as a U+FFFD each.
+std::string ShownStem(const OddName& name);
+
 } // namespace testhome
