@@ -1,9 +1,13 @@
 #include "app/commandline.h"
 
+#include <string>
+
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/strconv.h>
 
+#include "basalt/systempath.h"
 #include "common/jobcommandline.h"
 #include "common/quietcmdline.h"
 
@@ -24,7 +28,61 @@ const struct {
     int mode;
 } kStartModes[] = {{"normal", kNormalStartMode}, {"batch", kBatchStartMode}};
 
+struct KeptArgument {
+    std::string bytes;
+    // Whether the toolkit got it, and as which text.
+    bool toToolkit = false;
+    std::wstring toolkitText;
+};
+
+std::vector<KeptArgument>& KeptArguments()
+{
+    static std::vector<KeptArgument> kept;
+    return kept;
+}
+
 } // namespace
+
+std::vector<wchar_t*> KeepSystemArguments(int argc, char** argv)
+{
+    std::vector<KeptArgument>& kept = KeptArguments();
+    kept.clear();
+    for (int i = 0; i < argc; ++i) {
+        KeptArgument argument;
+        argument.bytes = argv[i];
+        const wxWCharBuffer text = wxConvLocal.cMB2WC(argv[i]);
+        argument.toToolkit = text.data() != nullptr;
+        if (argument.toToolkit)
+            argument.toolkitText = text.data();
+        kept.push_back(argument);
+    }
+    std::vector<wchar_t*> toToolkit;
+    for (KeptArgument& argument : kept)
+        if (argument.toToolkit)
+            toToolkit.push_back(argument.toolkitText.data());
+    toToolkit.push_back(nullptr);
+    return toToolkit;
+}
+
+wxArrayString ProgramArguments(const wxArrayString& toolkitArgs)
+{
+    const std::vector<KeptArgument>& kept = KeptArguments();
+    if (kept.empty())
+        return toolkitArgs;
+    wxArrayString args;
+    size_t next = 0;
+    for (const KeptArgument& argument : kept) {
+        // Those the toolkit left come in their order; one it got and does
+        // not come next was its own.
+        if (argument.toToolkit) {
+            if (next >= toolkitArgs.size() || toolkitArgs[next] != wxString(argument.toolkitText))
+                continue;
+            ++next;
+        }
+        args.push_back(basalt::PathFromSystem(argument.bytes.data(), argument.bytes.size()));
+    }
+    return args;
+}
 
 bool ShowVersionFromArguments(const wxArrayString& args)
 {

@@ -2,12 +2,28 @@
 // The program's own arguments: a single argument naming an existing file is
 // opened at start, "--noversion" first hides the minor version in titles,
 // and the start-mode switches "normal" and "batch" choose the start mode.
+#include <vector>
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 class wxCmdLineParser;
 
 enum StartMode : int { kNoStartMode = -1, kNormalStartMode = 0, kBatchStartMode = 1 };
+
+// The program's entry keeps its arguments as the system gave them before
+// the toolkit starts: the toolkit would read them as text in the locale's
+// encoding and drop, with a warning, an argument that is not, while a
+// file's name is bytes in any encoding. Gives the arguments the toolkit is
+// to get, as that text, in their order and ended by a null: those that are
+// such text (valid until the next call).
+std::vector<wchar_t*> KeepSystemArguments(int argc, char** argv);
+
+// The program's arguments, the program first: each as the bytes the system
+// gave, through the file-name conversion, less those the toolkit took as
+// its own options (GTK's display and the like). toolkitArgs: what the
+// toolkit was left with of those it got. Without kept arguments, these.
+wxArrayString ProgramArguments(const wxArrayString& toolkitArgs);
 
 // args[0] is the program.
 bool ShowVersionFromArguments(const wxArrayString& args);

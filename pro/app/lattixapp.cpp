@@ -49,14 +49,6 @@ void OnTerminationSignal(int)
         app->CloseForTermination();
 }
 
-wxArrayString ProgramArguments(const wxCmdLineArgsArray& argv, int argc)
-{
-    wxArrayString args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    return args;
-}
-
 } // namespace
 
 LattixApp::LattixApp()
@@ -118,7 +110,7 @@ bool LattixApp::InitApp()
     LoadPreferences();
     ConfigureJobParser(m_cmdLineParser, LogoText(GetAppDisplayName(), GetVersionText(), GetBuildDate()));
 
-    const wxArrayString args = ProgramArguments(argv, argc);
+    const wxArrayString args = ProgramArguments(argv.GetArguments());
     const wxString fileToOpen = FileArgument(args);
     if (fileToOpen.empty()) {
         const int mode = ProbeStartModeSwitches(args);
@@ -195,7 +187,7 @@ wxString LattixApp::GetBuildDate() const { return BuildDate(); }
 wxString LattixApp::GetArgumentText()
 {
     if (!m_argumentTextMade) {
-        m_argumentText = JoinArguments(ProgramArguments(argv, argc));
+        m_argumentText = JoinArguments(ProgramArguments(argv.GetArguments()));
         m_argumentTextMade = true;
     }
     return m_argumentText;

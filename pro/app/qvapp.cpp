@@ -58,10 +58,7 @@ qvApp::~qvApp()
 bool qvApp::OnInit()
 {
     wxSystemOptions::SetOption("msw.remap", 0);
-    wxArrayString args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    if (!ShowVersionFromArguments(args))
+    if (!ShowVersionFromArguments(ProgramArguments(argv.GetArguments())))
         g_showVersion = false;
     return InitApp();
 }

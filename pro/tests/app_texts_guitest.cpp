@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <wx/cmdline.h>
 #include <wx/ffile.h>
@@ -14,6 +16,7 @@
 #include "app/frameworktexts.h"
 #include "app/toolbarsetting.h"
 #include "basalt/settings.h"
+#include "basalt/systempath.h"
 #include "common/filesizetext.h"
 #include "common/filter.h"
 #include "mainframe/framegeometry.h"
@@ -160,6 +163,48 @@ TEST(AppCommandLine, SwitchesNamingNoOptionAreRefusedBeforeTheParser)
     for (const auto& args : cases)
         EXPECT_EQ(ProbeStartModeSwitches(Args(args)), kNoStartMode) << *(args.begin() + args.size() - 1);
     EXPECT_TRUE(asserts.Failures().empty()) << asserts.Failures().front();
+}
+
+// A file's name is bytes: each argument reaches the program as the bytes
+// the system gave, the toolkit gets only those it reads as text (another it
+// would drop, with a warning), and what the toolkit takes as its own
+// option (GTK's --class, --display and its value) is none of the program's.
+TEST(AppCommandLine, ArgumentsAreTheSystemsBytesLessTheToolkitsOwnOptions)
+{
+    using Texts = std::vector<std::string>;
+    struct Case {
+        Texts system, toolkitGets, toolkitLeaves, program;
+    } cases[] = {
+        {{"caf\xE9.png"}, {}, {}, {"caf\xE9.png"}},
+        {{"--class=Foo", "x\xFF.png"}, {"--class=Foo"}, {}, {"x\xFF.png"}},
+        {{"--display", ":1", "plain.png"}, {"--display", ":1", "plain.png"}, {"plain.png"}, {"plain.png"}},
+        {{"--noversion", "caf\xE9.png", "--name=x"}, {"--noversion", "--name=x"}, {"--noversion"},
+         {"--noversion", "caf\xE9.png"}},
+    };
+    for (const Case& c : cases) {
+        Texts system = c.system;
+        system.insert(system.begin(), "tarvex");
+        std::vector<char*> argv;
+        for (std::string& argument : system)
+            argv.push_back(argument.data());
+        const std::vector<wchar_t*> given = KeepSystemArguments(int(argv.size()), argv.data());
+        Texts gets;
+        for (size_t i = 0; i + 1 < given.size(); ++i)
+            gets.push_back(wxString(given[i]).utf8_string());
+        Texts expected = c.toolkitGets;
+        expected.insert(expected.begin(), "tarvex");
+        EXPECT_EQ(gets, expected) << c.system.back();
+
+        wxArrayString left = Args({"tarvex"});
+        for (const std::string& argument : c.toolkitLeaves)
+            left.push_back(wxString::FromUTF8(argument));
+        Texts program;
+        for (const wxString& argument : ProgramArguments(left))
+            program.push_back(basalt::SystemPath(argument));
+        expected = c.program;
+        expected.insert(expected.begin(), "tarvex");
+        EXPECT_EQ(program, expected) << c.system.back();
+    }
 }
 
 TEST(AppCommandLine, ArgumentTextQuotesArgumentsWithBlanks)

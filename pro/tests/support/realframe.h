@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include "app/commandline.h"
 #include "app/lattixapp.h"
 #include "guitest/guitest.h"
 #include "mainframe/mainframe.h"
@@ -72,13 +73,14 @@ public:
         LattixApp* app = m_app;
         wxApp::SetInstance(app);
         arguments.insert(arguments.begin(), "tarvex");
-        for (const std::string& a : arguments)
-            m_args.emplace_back(a.c_str());
-        for (wxCharBuffer& a : m_args)
-            m_argv.push_back(a.data());
-        m_argv.push_back(nullptr);
-        app->argc = int(arguments.size());
-        app->argv.Init(app->argc, m_argv.data());
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // As the program's entry hands them over.
+        std::vector<wchar_t*> toolkitArgs = KeepSystemArguments(int(arguments.size()), argv.data());
+        app->argc = int(toolkitArgs.size()) - 1;
+        app->argv.Init(app->argc, toolkitArgs.data());
     }
     ~ProgramRun()
     {
@@ -105,8 +107,6 @@ public:
 private:
     wxAppConsole* m_previous;
     LattixApp* m_app;
-    std::vector<wxCharBuffer> m_args;
-    std::vector<char*> m_argv;
 };
 
 // A run of the application class A, its versions shown in titles.
