@@ -22,6 +22,7 @@
 #include "common/globalprogress.h"
 #include "controls/batchview.h"
 #include "dialogs/batchsettings.h"
+#include "dialogs/chooserpaths.h"
 #include "dialogs/folderchooser.h"
 #include "mainframe/mainframe.h"
 #include "mainframe/shownfilehistory.h"
@@ -155,8 +156,12 @@ void LattixApp::OpenBatchDialog()
     wxSystemOptions::SetOption("osx.openfiledialog.always-show-types", 1);
     wxFileDialog dialog(m_mainFrame, Translate("Open Batch"), wxString(), wxString(), BatchDoc::GetFileWildcard(),
                         wxFD_OPEN | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() == wxID_OK)
-        OpenBatch(dialog.GetPath(), false);
+    ListNamesThatAreNoText(dialog);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = AcceptedPath(dialog);
+    if (!path.empty())
+        OpenBatch(path, false);
 }
 
 // ------------------------------------------------------------------ start
@@ -277,9 +282,11 @@ void AppBatchCommands::AddFolder(txBatchView& view, bool includeSubfolders)
         m_lastFolderRead = true;
     }
     wxDirDialog dialog(wxTheApp->GetTopWindow(), Translate("Select a folder"), FolderChooserStart(m_lastFolder));
-    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+    if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString folder = dialog.GetPath();
+    const wxString folder = AcceptedPath(dialog);
+    if (folder.empty())
+        return;
     BeginProgress(Translate("Scanning selected folder for images..."), true);
     wxArrayString files;
     if (ScanFolderForImages(folder, includeSubfolders, files))

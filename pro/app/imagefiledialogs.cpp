@@ -10,7 +10,9 @@
 #include "basalt/platform.h"
 #include "basalt/settings.h"
 #include "basalt/strings.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
+#include "dialogs/chooserpaths.h"
 #include "imagecodec/codecregistry.h"
 
 namespace {
@@ -35,8 +37,13 @@ wxString OpenFilter()
 
 wxWindow* DialogParent() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
-// The toolkit gives its native dialog a name of its own.
-void NameDialog(wxFileDialog& dialog) { dialog.SetName(kDialogName); }
+// The toolkit gives its native dialog a name of its own. Its filters list
+// the files whose names are no text too.
+void PrepareDialog(wxFileDialog& dialog)
+{
+    dialog.SetName(kDialogName);
+    ListNamesThatAreNoText(dialog);
+}
 
 // The open dialogs show their format menu.
 void ShowFileTypes() { wxSystemOptions::SetOption("osx.openfiledialog.always-show-types", 1); }
@@ -98,10 +105,13 @@ bool qvImageApp::ShowOpenImageDialog(wxString& fileName)
     ShowFileTypes();
     wxFileDialog dialog(DialogParent(), basalt::Translate("Open Image"), GetLastFolder(), wxString(), OpenFilter(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, kDialogName);
-    NameDialog(dialog);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+    PrepareDialog(dialog);
+    if (dialog.ShowModal() != wxID_OK)
         return false;
-    fileName = dialog.GetPath();
+    const wxString chosen = AcceptedPath(dialog);
+    if (chosen.empty())
+        return false;
+    fileName = chosen;
     StoreLastFolder(fileName);
     return true;
 }
@@ -112,11 +122,10 @@ bool qvImageApp::ShowSelectImagesDialog(wxArrayString& paths)
     wxFileDialog dialog(DialogParent(), basalt::Translate("Select Images"), GetLastFolder(), wxString(),
                         OpenFilter(), wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, wxDefaultPosition,
                         wxDefaultSize, kDialogName);
-    NameDialog(dialog);
+    PrepareDialog(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
+    const wxArrayString chosen = AcceptedPaths(dialog);
     if (chosen.empty())
         return false;
     StoreLastFolder(chosen[0]);
@@ -130,15 +139,19 @@ bool qvImageApp::ShowSaveAsDialog(wxString& fileName, wxString& format)
     int filter = codec::FindWritableCodecIndex(
         (format.empty() ? FirstExtensionOfWritable(0) : format).utf8_str().data());
     for (;;) {
-        wxFileDialog dialog(DialogParent(), basalt::Translate("Save As"), GetLastFolder(), proposed,
-                            wxString::FromUTF8(codec::BuildSaveFileFilter().c_str()),
+        // The chooser takes a name only as valid text: it is proposed as
+        // the chooser shows it.
+        wxFileDialog dialog(DialogParent(), basalt::Translate("Save As"), GetLastFolder(),
+                            basalt::DisplayPath(proposed), wxString::FromUTF8(codec::BuildSaveFileFilter().c_str()),
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, kDialogName);
-        NameDialog(dialog);
+        PrepareDialog(dialog);
         if (filter >= 0)
             dialog.SetFilterIndex(filter);
-        if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+        if (dialog.ShowModal() != wxID_OK)
             return false;
-        const wxString chosen = dialog.GetPath();
+        const wxString chosen = AcceptedPath(dialog);
+        if (chosen.empty())
+            return false;
         StoreLastFolder(chosen);
         const SaveAsChoice choice = ResolveSaveAsChoice(chosen, dialog.GetFilterIndex());
         // The dialog asked about the name as typed; a file under the

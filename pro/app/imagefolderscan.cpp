@@ -1,16 +1,18 @@
 #include "app/imagefolderscan.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <wx/app.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 
 #include "basalt/msgbox.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "common/globalprogress.h"
 #include "imagecodec/codecregistry.h"
@@ -26,36 +28,41 @@ public:
     // False when the folder cannot be opened or the user cancelled.
     bool Visit(const wxString& folder, int depth)
     {
+        const std::string bytes = basalt::SystemPath(folder);
         struct stat info {};
-        if (::stat(folder.fn_str(), &info) != 0)
+        if (bytes.empty() || ::stat(bytes.c_str(), &info) != 0)
             return depth > 0;
         // A folder reached again through a link (a loop, or a second way in)
         // is not entered again.
         if (!m_visited.insert(FolderId{info.st_dev, info.st_ino}).second)
             return true;
-        return VisitEntries(folder, depth);
+        return VisitEntries(folder, bytes, depth);
     }
 
     wxArrayString m_files;
 
 private:
-    bool VisitEntries(const wxString& folder, int depth)
+    // The entries' names come as bytes and become text through the
+    // file-name conversion, so a name that is no UTF-8 reaches the batch
+    // as the file's own.
+    bool VisitEntries(const wxString& folder, const std::string& bytes, int depth)
     {
-        wxDir dir;
-        {
-            wxLogNull quiet;
-            if (!dir.Open(folder))
-                return depth > 0;
-        }
-        wxString name;
-        for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES | wxDIR_DIRS); more; more = dir.GetNext(&name)) {
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(bytes.c_str()), &::closedir);
+        if (!dir)
+            return depth > 0;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            // Hidden entries (and the folder and its parent) are left out.
+            if (entry->d_name[0] == '.')
+                continue;
             // Past the cap the walk only counts what it leaves out, so that
             // the user learns how much is missing.
             const bool kept = ++m_entries <= m_limits.maxEntries;
             if (!UpdateProgress(-1))
                 return false;
-            const wxString path = folder + wxFILE_SEP_PATH + name;
-            if (wxDirExists(path)) {
+            const wxString path = folder + wxFILE_SEP_PATH + basalt::PathFromSystem(entry->d_name);
+            struct stat info {};
+            const bool isFolder = ::stat((bytes + '/' + entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            if (isFolder) {
                 if (m_recursive && depth < m_limits.maxDepth && !Visit(path, depth + 1))
                     return false;
             } else if (IsReadableImagePath(path)) {

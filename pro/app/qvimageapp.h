@@ -43,7 +43,8 @@ public:
     static void ForgetLastFolder();
     static bool ShowOpenImageDialog(wxString& fileName);
     static bool ShowSelectImagesDialog(wxArrayString& paths);
-    // In: the name to propose and the format (empty: the first writable
+    // In: the name to propose, shown as the chooser shows it (it takes a
+    // name only as valid text), and the format (empty: the first writable
     // one). Out: the file to write and its format, which always match.
     static bool ShowSaveAsDialog(wxString& fileName, wxString& format);
 

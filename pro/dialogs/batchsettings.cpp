@@ -15,8 +15,10 @@
 
 #include "basalt/msgbox.h"
 #include "basalt/platform.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
+#include "dialogs/chooserpaths.h"
 #include "dialogs/folderchooser.h"
 #include "guicontrols/saveoptions.h"
 #include "panels/formatchoice.h"
@@ -70,8 +72,9 @@ void GlobalBatchSettingsDialog::BuildLayout(const wxString& folder, const wxStri
         new wxStaticBox(this, wxID_ANY, Translate("Output folder"), wxDefaultPosition, wxDefaultSize, 0, "groupBox"),
         wxVERTICAL);
     auto* folderRow = new wxBoxSizer(wxHORIZONTAL);
-    m_folderText = new wxTextCtrl(this, wxID_ANY, folder, wxDefaultPosition,
+    m_folderText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition,
                                   wxSize(30 * GetCharWidth(), -1), 0, wxDefaultValidator, "text");
+    ShowFolder(folder);
     folderRow->Add(m_folderText, 1, wxALIGN_CENTER_VERTICAL);
     m_browseButton = new wxButton(this, wxID_ANY, Translate("Browse..."), wxDefaultPosition, wxDefaultSize, 0,
                                   wxDefaultValidator, "button");
@@ -146,15 +149,30 @@ void GlobalBatchSettingsDialog::OnButton(wxCommandEvent& event)
 
 void GlobalBatchSettingsDialog::Browse()
 {
-    wxDirDialog dialog(this, Translate("Choose Folder"), FolderChooserStart(m_folderText->GetValue()), 0,
-                       wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
-    if (dialog.ShowModal() == wxID_OK)
-        m_folderText->SetValue(dialog.GetPath());
+    wxDirDialog dialog(this, Translate("Choose Folder"), FolderChooserStart(GetFolder()), 0, wxDefaultPosition,
+                       wxDefaultSize, "wxDirCtrl");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString folder = AcceptedPath(dialog);
+    if (!folder.empty())
+        ShowFolder(folder);
+}
+
+void GlobalBatchSettingsDialog::ShowFolder(const wxString& folder)
+{
+    m_folder = folder;
+    m_folderText->SetValue(basalt::DisplayPath(folder));
+}
+
+wxString GlobalBatchSettingsDialog::GetFolder() const
+{
+    const wxString text = m_folderText->GetValue();
+    return text == basalt::DisplayPath(m_folder) ? m_folder : text;
 }
 
 wxArrayString GlobalBatchSettingsDialog::MissingOutputFolders() const
 {
-    const wxString text = m_folderText->GetValue();
+    const wxString text = GetFolder();
     std::set<wxString> seen;
     wxArrayString missing;
     auto consider = [&](const wxFileName& folder) {
@@ -198,7 +216,7 @@ bool GlobalBatchSettingsDialog::TransferDataFromWindow()
     // format writes it, and the run refuses it alone, with its reason.
     // An empty text is no folder at all; the batch command says so, and the
     // folder stored for the next batch stays.
-    const wxString text = m_folderText->GetValue();
+    const wxString text = GetFolder();
     if (!text.empty() && !EnsureOutputFolders())
         return false;
     m_processingControls->SaveSettings();
@@ -214,7 +232,7 @@ bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString&
     auto* dialog = new GlobalBatchSettingsDialog(folder, format, fileExistsAction, sourceFiles);
     const bool ok = dialog->ShowModal() == wxID_OK;
     if (ok) {
-        folder = dialog->GetFolderText()->GetValue();
+        folder = dialog->GetFolder();
         // No control shows it: the batch keeps its own value.
         (void)createSubfolders;
         format = GetChoiceFormat(dialog->GetFormatChoice());

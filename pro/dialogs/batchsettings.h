@@ -25,6 +25,9 @@ public:
     bool TransferDataFromWindow() override;
 
     wxTextCtrl* GetFolderText() const { return m_folderText; }
+    // The output folder: the one shown (chosen or given), as long as the
+    // field shows it unchanged, else the text typed.
+    wxString GetFolder() const;
     wxButton* GetBrowseButton() const { return m_browseButton; }
     wxChoice* GetFormatChoice() const { return m_formatChoice; }
     wxButton* GetOptionsButton() const { return m_optionsButton; }
@@ -38,11 +41,15 @@ private:
     void OnChoice(wxCommandEvent& event);
     void UpdateOptionsButton();
     void Browse();
+    // The field shows a folder as the chooser shows it (its stray bytes as
+    // U+FFFD), while the folder itself is kept.
+    void ShowFolder(const wxString& folder);
     // The folders the results go to that do not exist yet.
     wxArrayString MissingOutputFolders() const;
     bool EnsureOutputFolders();
 
     wxArrayString m_sourceFiles;
+    wxString m_folder;
     wxTextCtrl* m_folderText = nullptr;
     wxButton* m_browseButton = nullptr;
     wxChoice* m_formatChoice = nullptr;
@@ -56,7 +63,8 @@ private:
 };
 
 // Shows the dialog with the batch's values; on "Start Batch" hands back the
-// folder as typed, the format's extension and the action (true). The
-// create-subfolders value has no control here and comes back unchanged.
+// folder (as chosen, or as typed), the format's extension and the action
+// (true). The create-subfolders value has no control here and comes back
+// unchanged.
 bool ShowBatchSettingsDialog(wxString& folder, bool& createSubfolders, wxString& format, int& fileExistsAction,
                              const wxArrayString& sourceFiles = wxArrayString());

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "basalt/msgbox.h"
+#include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "batch.h"
 #include "common/globalprogress.h"
@@ -28,8 +29,9 @@ BatchAdditionResultsDialog::BatchAdditionResultsDialog(wxWindow* parent, const I
         Translate("The following files have not been added to the batch (Not an image or unsupported format):"));
     m_notAdded = new wxListBox(this, wxID_ANY);
     auto* ok = new wxButton(this, wxID_OK, Translate("OK"));
+    // Each path as the file chooser shows it: a list takes valid text only.
     for (const ImageAddition& entry : list)
-        (entry.added ? m_added : m_notAdded)->Append(entry.path);
+        (entry.added ? m_added : m_notAdded)->Append(basalt::DisplayPath(entry.path));
 
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(addedText, 0, wxBOTTOM, 4);

@@ -14,6 +14,7 @@ Calls LookUp()
     Load(calls.mainDepth, "g_main_depth");
     Load(calls.free, "g_free");
     Load(calls.listFree, "g_list_free");
+    Load(calls.slistFree, "g_slist_free");
     Load(calls.isInstanceOf, "g_type_check_instance_is_a");
     Load(calls.typeFromName, "g_type_from_name");
     Load(calls.objectRef, "g_object_ref");
@@ -50,6 +51,12 @@ Calls LookUp()
     Load(calls.completionSetModel, "gtk_entry_completion_set_model");
     Load(calls.chooserFolder, "gtk_file_chooser_get_current_folder");
     Load(calls.chooserFileName, "gtk_file_chooser_get_filename");
+    Load(calls.chooserUri, "gtk_file_chooser_get_uri");
+    Load(calls.chooserFileNames, "gtk_file_chooser_get_filenames");
+    Load(calls.chooserListFilters, "gtk_file_chooser_list_filters");
+    Load(calls.filterAddCustom, "gtk_file_filter_add_custom");
+    Load(calls.filterFilter, "gtk_file_filter_filter");
+    Load(calls.filenameDisplayName, "g_filename_display_name");
     return calls;
 }
 
@@ -122,6 +129,22 @@ std::string ChooserText(void* chooser, char* (*getter)(void*))
     if (text && Get().free)
         Get().free(text);
     return result;
+}
+
+std::vector<std::string> ChooserFileNames(void* chooser)
+{
+    const Calls& gtk = Get();
+    std::vector<std::string> names;
+    if (!chooser || !gtk.chooserFileNames || !gtk.slistFree || !gtk.free)
+        return names;
+    SListNode* list = gtk.chooserFileNames(chooser);
+    for (SListNode* node = list; node; node = node->next) {
+        if (node->data)
+            names.emplace_back(static_cast<const char*>(node->data));
+        gtk.free(node->data);
+    }
+    gtk.slistFree(list);
+    return names;
 }
 
 } // namespace basalt::gtk

@@ -6,6 +6,7 @@
 // Every call is null where the process has no such function.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace basalt::gtk {
 
@@ -15,11 +16,32 @@ struct ListNode {
     ListNode* prev;
 };
 
+// GLib's singly linked list, as the file choosers give their files and
+// filters.
+struct SListNode {
+    void* data;
+    SListNode* next;
+};
+
+// What GTK tells a file filter's rule of the file it asks about: each
+// field is there when its flag is in contains.
+struct FileFilterInfo {
+    int contains;
+    const char* filename;     // the name's bytes, with its folder
+    const char* uri;
+    const char* displayName;  // the name as the chooser shows it
+    const char* mimeType;
+};
+
+// The flags of FileFilterInfo's fields.
+enum FileFilterFlags { kFilterFileName = 1, kFilterUri = 2, kFilterDisplayName = 4, kFilterMimeType = 8 };
+
 struct Calls {
     // GLib.
     int (*mainDepth)() = nullptr;
     void (*free)(void*) = nullptr;
     void (*listFree)(ListNode*) = nullptr;
+    void (*slistFree)(SListNode*) = nullptr;
     int (*isInstanceOf)(void*, unsigned long) = nullptr;
     void* (*objectRef)(void*) = nullptr;
     // A property's value, through the pointer after its name (null ends).
@@ -66,6 +88,17 @@ struct Calls {
     // The desktop's file and folder choosers (texts to free).
     char* (*chooserFolder)(void*) = nullptr;
     char* (*chooserFileName)(void*) = nullptr;
+    char* (*chooserUri)(void*) = nullptr;
+    // Every file chosen, as texts to free in a list to free.
+    SListNode* (*chooserFileNames)(void*) = nullptr;
+    // A chooser's filters (a list to free; the filters are the chooser's).
+    SListNode* (*chooserListFilters)(void*) = nullptr;
+    // A rule of a file filter that the function decides (data its own,
+    // with the notify that frees it), and the filter's answer for a file.
+    void (*filterAddCustom)(void*, int, int (*)(const FileFilterInfo*, void*), void*, void (*)(void*)) = nullptr;
+    int (*filterFilter)(void*, const FileFilterInfo*) = nullptr;
+    // How GLib shows a file name's bytes (a text to free).
+    char* (*filenameDisplayName)(const char*) = nullptr;
 };
 
 // Looked up once.
@@ -116,5 +149,9 @@ void* FindWidget(void* root, const std::function<bool(void*)>& wanted);
 // A text a chooser gives (its getter's own, freed here); empty when the
 // call is missing or gives none.
 std::string ChooserText(void* chooser, char* (*getter)(void*));
+
+// The files a chooser was left with, as their bytes; empty when the call
+// is missing or none is chosen.
+std::vector<std::string> ChooserFileNames(void* chooser);
 
 } // namespace basalt::gtk
