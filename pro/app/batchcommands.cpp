@@ -22,7 +22,7 @@
 #include "common/globalprogress.h"
 #include "controls/batchview.h"
 #include "dialogs/batchsettings.h"
-#include "dialogs/chooserpaths.h"
+#include "basalt/chooserpaths.h"
 #include "dialogs/folderchooser.h"
 #include "mainframe/mainframe.h"
 #include "mainframe/shownfilehistory.h"
@@ -156,10 +156,10 @@ void LattixApp::OpenBatchDialog()
     wxSystemOptions::SetOption("osx.openfiledialog.always-show-types", 1);
     wxFileDialog dialog(m_mainFrame, Translate("Open Batch"), wxString(), wxString(), BatchDoc::GetFileWildcard(),
                         wxFD_OPEN | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize, "filedlg");
-    ListNamesThatAreNoText(dialog);
+    basalt::ListNamesThatAreNoText(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString path = AcceptedPath(dialog);
+    const wxString path = basalt::AcceptedPath(dialog);
     if (!path.empty())
         OpenBatch(path, false);
 }
@@ -284,7 +284,7 @@ void AppBatchCommands::AddFolder(txBatchView& view, bool includeSubfolders)
     wxDirDialog dialog(wxTheApp->GetTopWindow(), Translate("Select a folder"), FolderChooserStart(m_lastFolder));
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString folder = AcceptedPath(dialog);
+    const wxString folder = basalt::AcceptedPath(dialog);
     if (folder.empty())
         return;
     BeginProgress(Translate("Scanning selected folder for images..."), true);

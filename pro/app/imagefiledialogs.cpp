@@ -12,7 +12,7 @@
 #include "basalt/strings.h"
 #include "basalt/systempath.h"
 #include "basalt/translate.h"
-#include "dialogs/chooserpaths.h"
+#include "basalt/chooserpaths.h"
 #include "imagecodec/codecregistry.h"
 
 namespace {
@@ -42,7 +42,7 @@ wxWindow* DialogParent() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 void PrepareDialog(wxFileDialog& dialog)
 {
     dialog.SetName(kDialogName);
-    ListNamesThatAreNoText(dialog);
+    basalt::ListNamesThatAreNoText(dialog);
 }
 
 // The open dialogs show their format menu.
@@ -108,7 +108,7 @@ bool qvImageApp::ShowOpenImageDialog(wxString& fileName)
     PrepareDialog(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    const wxString chosen = AcceptedPath(dialog);
+    const wxString chosen = basalt::AcceptedPath(dialog);
     if (chosen.empty())
         return false;
     fileName = chosen;
@@ -125,7 +125,7 @@ bool qvImageApp::ShowSelectImagesDialog(wxArrayString& paths)
     PrepareDialog(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    const wxArrayString chosen = AcceptedPaths(dialog);
+    const wxArrayString chosen = basalt::AcceptedPaths(dialog);
     if (chosen.empty())
         return false;
     StoreLastFolder(chosen[0]);
@@ -149,7 +149,7 @@ bool qvImageApp::ShowSaveAsDialog(wxString& fileName, wxString& format)
             dialog.SetFilterIndex(filter);
         if (dialog.ShowModal() != wxID_OK)
             return false;
-        const wxString chosen = AcceptedPath(dialog);
+        const wxString chosen = basalt::AcceptedPath(dialog);
         if (chosen.empty())
             return false;
         StoreLastFolder(chosen);

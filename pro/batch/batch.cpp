@@ -9,7 +9,9 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "basalt/chooserpaths.h"
 #include "basalt/msgbox.h"
+#include "basalt/systempath.h"
 #include "basalt/settings.h"
 #include "basalt/translate.h"
 #include "batchfile.h"
@@ -464,12 +466,16 @@ basalt::DynList<FilterDoc>* BatchDoc::GetSelectedDocs()
 wxString BatchDoc::AskSaveFileName()
 {
     const wxFileName current(GetFilename());
-    wxFileDialog dialog(GetBatchDialogParent(), Translate("Save Batch As"), current.GetPath(), current.GetName(),
-                        GetFileWildcard(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition,
-                        wxDefaultSize, "filedlg");
+    // The name proposed is the one the chooser shows: GTK refuses one that
+    // is no valid text.
+    wxFileDialog dialog(GetBatchDialogParent(), Translate("Save Batch As"), current.GetPath(),
+                        basalt::DisplayPath(current.GetName()), GetFileWildcard(),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    basalt::ListNamesThatAreNoText(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
-    return dialog.GetPath();
+    return basalt::AcceptedPath(dialog);
 }
 
 int BatchDoc::AskYesNoCancel(const wxString& question, long icon)

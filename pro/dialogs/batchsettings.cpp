@@ -18,7 +18,7 @@
 #include "basalt/systempath.h"
 #include "basalt/translate.h"
 #include "basalt/utils.h"
-#include "dialogs/chooserpaths.h"
+#include "basalt/chooserpaths.h"
 #include "dialogs/folderchooser.h"
 #include "guicontrols/saveoptions.h"
 #include "panels/formatchoice.h"
@@ -153,7 +153,7 @@ void GlobalBatchSettingsDialog::Browse()
                        wxDefaultSize, "wxDirCtrl");
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString folder = AcceptedPath(dialog);
+    const wxString folder = basalt::AcceptedPath(dialog);
     if (!folder.empty())
         ShowFolder(folder);
 }

@@ -13,6 +13,8 @@
 class wxDialog;
 class wxFileDialog;
 
+namespace basalt {
+
 // Every file (or the folder) the chooser was accepted with, in its order.
 // One that GTK gives no name of this computer for, or whose name the
 // conversion cannot read, is left out, and the user is told so, naming it
@@ -25,3 +27,5 @@ wxString AcceptedPath(wxDialog& chooser);
 // Lets each filter of the file dialog list a file whose name is no valid
 // text by that name as the chooser shows it (its stray bytes as U+FFFD).
 void ListNamesThatAreNoText(wxFileDialog& dialog);
+
+} // namespace basalt

@@ -1,4 +1,4 @@
-#include "dialogs/chooserpaths.h"
+#include "basalt/chooserpaths.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +11,7 @@
 #include "basalt/systempath.h"
 #include "basalt/translate.h"
 
-namespace gtk = basalt::gtk;
+namespace basalt {
 
 namespace {
 
@@ -98,3 +98,5 @@ void ListNamesThatAreNoText(wxFileDialog& dialog)
         calls.filterAddCustom(node->data, gtk::kFilterFileName, &MatchesNameAsShown, node->data, nullptr);
     calls.slistFree(filters);
 }
+
+} // namespace basalt
