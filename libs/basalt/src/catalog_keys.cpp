@@ -40,6 +40,7 @@ const char* const kKeys[] = {
     "%s Presets:",
     "%s Upgrade Information",
     "%s will run normally, but without GPU acceleration.",
+    "'%s' cannot be used: it has no file name on this computer that the program can read.",
     "'%s' is not a valid folder name.",
     "'%s' was skipped because the file exists.",
     "(Currently disabled because '%s' is on)",
